@@ -1,0 +1,159 @@
+#include "platform/diskio.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/exceptions.h"
+
+namespace {
+
+std::function<int(DiskStage)> gFaultHook;
+
+// Returns the injected errno for a stage, or 0.
+int Fault(DiskStage stage) { return gFaultHook ? gFaultHook(stage) : 0; }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the close's own error.
+    int Close() {
+        int r = ::close(fd_);
+        fd_ = -1;
+        return r == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& name) {
+    auto parent = std::filesystem::path(name).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// A symbolic link to an existing file is followed, so that saving through it replaces the
+// file it points to rather than the link.
+std::string ResolveTarget(const std::string& name) {
+    char buf[PATH_MAX];
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(name.c_str(), buf))
+        return buf;
+    return name;
+}
+
+mode_t DefaultFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetDiskFaultHook(std::function<int(DiskStage)> hook) { gFaultHook = std::move(hook); }
+
+Block ReadFileWhole(const std::string& name) {
+    if (int e = Fault(DiskStage::Open)) RaiseOSError(e);
+    // Non-blocking so that a FIFO or device name can never hang the open.
+    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) RaiseOSError(errno);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) RaiseOSError(errno);
+    if (!S_ISREG(st.st_mode)) RaiseInOutError(IOERR_ACCESS_DENIED);
+    if (st.st_size > INT32_MAX) throw EOutOfMemory();
+    Block data;
+    data.ResizeUninit(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < data.size()) {
+        if (int e = Fault(DiskStage::Read)) RaiseOSError(e);
+        ssize_t r = ::read(fd.get(), data.data() + got, data.size() - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            RaiseOSError(errno);
+        }
+        if (r == 0) RaiseInOutError(IOERR_READ_BEYOND_EOF);  // the file shrank meanwhile
+        got += static_cast<std::size_t>(r);
+    }
+    return data;
+}
+
+void CheckCanReplace(const std::string& name) {
+    if (name.empty()) RaiseInOutError(IOERR_FILE_NOT_FOUND);
+    std::string target = ResolveTarget(name);
+    std::string folder = FolderOf(target);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) RaiseOSError(errno);
+    if (!S_ISDIR(st.st_mode)) RaiseInOutError(IOERR_FILE_NOT_FOUND);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) RaiseInOutError(IOERR_ACCESS_DENIED);
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            RaiseInOutError(IOERR_ACCESS_DENIED);
+    } else if (errno != ENOENT) {
+        RaiseOSError(errno);
+    }
+}
+
+void ReplaceFileContents(const std::string& name,
+                         std::initializer_list<std::span<const std::uint8_t>> parts) {
+    CheckCanReplace(name);
+    std::string target = ResolveTarget(name);
+    struct stat st;
+    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
+
+    std::string tmp = (std::filesystem::path(FolderOf(target)) /
+                       ("." + std::filesystem::path(target).filename().string() + ".XXXXXX"))
+                          .string();
+    if (int e = Fault(DiskStage::Create)) RaiseOSError(e);
+    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.get() < 0) RaiseOSError(errno);
+
+    int err = 0;
+    for (auto part : parts) {
+        if ((err = Fault(DiskStage::Write)) != 0) break;
+        if (!WriteAll(fd.get(), part.data(), part.size())) {
+            err = errno;
+            break;
+        }
+    }
+    if (err == 0 && ::fchmod(fd.get(), mode) != 0) err = errno;
+    if (err == 0 && (err = Fault(DiskStage::Sync)) == 0 && ::fsync(fd.get()) != 0) err = errno;
+    int closeErr = fd.Close();
+    if (err == 0) err = closeErr;
+    if (err == 0 && (err = Fault(DiskStage::Rename)) == 0 &&
+        ::rename(tmp.c_str(), target.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(tmp.c_str());
+        RaiseOSError(err);
+    }
+    // Make the rename itself durable; a failure here no longer risks the contents.
+    Fd dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}

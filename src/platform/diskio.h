@@ -1,0 +1,32 @@
+// Whole-file disk access for the memory file: read a file in one go, and replace a file's
+// contents so that the old contents survive any failure (write a temporary file beside
+// the target, flush it to disk, rename it over the target).
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+#include "zfiles/block.h"
+
+// Reads the whole regular file. Raises EInOutError ("File not found", "File access
+// denied", ...) when it cannot; needs read permission only and changes nothing on disk.
+Block ReadFileWhole(const std::string& name);
+
+// Checks at once what would make ReplaceFileContents fail: a missing folder, a folder or
+// an existing target that may not be written (a target without any write permission bit
+// counts as read-only for every user). Raises EInOutError and touches nothing.
+void CheckCanReplace(const std::string& name);
+
+// Replaces the file's contents with the concatenation of parts. Either the file holds
+// exactly the new contents afterwards, or it is byte for byte as before and no temporary
+// file is left; an existing target keeps its permission bits.
+void ReplaceFileContents(const std::string& name,
+                         std::initializer_list<std::span<const std::uint8_t>> parts);
+
+// Test seam: the stages of a disk operation at which a fault can be injected.
+enum class DiskStage { Open, Read, Create, Write, Sync, Rename };
+// The hook returns an errno value to make that stage fail with it, or 0 to go on.
+// An empty function removes the hook.
+void SetDiskFaultHook(std::function<int(DiskStage)> hook);

@@ -1,0 +1,56 @@
+// Exception classes of the program. Every failure is an exception raised where it is
+// detected; only the top of a command (the window's error box, the CLI's main) catches.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Base of every exception the program raises itself.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failing disk operation. ErrorCode follows the classic I/O error numbers for the
+// errors that have their own text (2, 5, 100, 112) and is the system's errno otherwise.
+class EInOutError : public Exception {
+public:
+    EInOutError(int code, const std::string& message) : Exception(message), ErrorCode(code) {}
+    int ErrorCode;
+};
+
+// Classic I/O error numbers that have a text of their own.
+enum : int {
+    IOERR_FILE_NOT_FOUND = 2,
+    IOERR_ACCESS_DENIED = 5,
+    IOERR_READ_BEYOND_EOF = 100,
+    IOERR_DISK_FULL = 112,
+};
+
+// Text of an I/O error number: "File not found", "File access denied", "Disk full",
+// "Read beyond end of file", or "I/O error %d".
+std::string IOErrorText(int code);
+
+// Raises EInOutError for a system errno value, mapped to the classic numbers above.
+[[noreturn]] void RaiseOSError(int err);
+// Raises EInOutError for a classic I/O error number.
+[[noreturn]] void RaiseInOutError(int code);
+
+// The allocator could not satisfy a request (or a size does not fit the 32-bit fields).
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory() : Exception("Out of memory") {}
+};
+
+// Text that is not a 32-bit decimal integer.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A sound slot operation refused because the level does not allow it (a slot or sample
+// that does not exist, a level layout that carries no samples, a full entry).
+class ESoundError : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,100 @@
+// Narrow interfaces through which the core and the window reach the platform: message
+// boxes, file dialogs, the error box, the WAV player and the executable's path. The window
+// program installs Qt and SDL versions at start, quenvar-cli console versions, tests
+// scripted ones that record every call. Nothing here depends on Qt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// Message box types and answers, with the classic numeric values.
+enum : unsigned {
+    MB_OK = 0x00,
+    MB_YESNO = 0x04,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_TYPEMASK = 0x0F,
+    MB_ICONMASK = 0xF0,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// Shows a modal message box with no owner window and returns the answer (IDOK, IDYES,
+// IDNO). Texts are UTF-8.
+class IMessageBox {
+public:
+    virtual ~IMessageBox() = default;
+    virtual int Show(const std::string& text, const std::string& caption, unsigned type) = 0;
+};
+
+// Plays one WAV file image held in memory and returns when it has finished. Returns
+// false when the image could not be played (the caller ignores it).
+class ISoundPlayer {
+public:
+    virtual ~ISoundPlayer() = default;
+    virtual bool PlayWav(const std::uint8_t* data, std::size_t size) = 0;
+};
+
+class TOpenDialog;
+// Shows a file dialog for the given dialog object; on acceptance stores the chosen name
+// in its FileName and returns true.
+class IFileDialogRunner {
+public:
+    virtual ~IFileDialogRunner() = default;
+    virtual bool Run(TOpenDialog& dialog) = 0;
+};
+
+// Shows an exception that ended a command: its message with a "." added when it does not
+// end in one, the application's title as caption, an error icon and one OK button.
+class IErrorBox {
+public:
+    virtual ~IErrorBox() = default;
+    virtual void Show(const std::string& message, const std::string& title) = 0;
+};
+
+// A file-open dialog whose properties persist from one use to the next. Filter uses the
+// "description|pattern|description|pattern" form.
+class TOpenDialog {
+public:
+    std::string Title;
+    std::string Filter;
+    std::string FileName;
+    // Shows the dialog through the installed runner; false when cancelled (or when no
+    // runner is installed).
+    bool Execute();
+};
+
+namespace platform {
+
+// Installing nullptr restores the default (which answers IDOK / plays nothing / prints to
+// stderr, so that code running without a front end never blocks).
+void SetMessageBox(IMessageBox* box);
+void SetSoundPlayer(ISoundPlayer* player);
+void SetFileDialogRunner(IFileDialogRunner* runner);
+void SetErrorBox(IErrorBox* box);
+// Overrides the executable's path (tests); an empty text goes back to the real one.
+void SetExecutablePath(const std::string& path);
+
+IErrorBox& ErrorBox();
+
+// The message of an exception as the error box shows it: "." added unless it ends in one.
+std::string ErrorBoxText(const std::exception& e);
+// Shows an exception that ended a command in the installed error box.
+void ShowException(const std::exception& e);
+
+// The application's title: the executable's file name without its extension.
+std::string ApplicationTitle();
+
+}  // namespace platform
+
+// Shows a message box with no owner window (platform::SetMessageBox decides how).
+int MessageBoxA(const std::string& text, const std::string& caption, unsigned type);
+
+// Plays a WAV image in memory synchronously; the result says whether it could be played.
+bool PlaySoundMemory(const std::uint8_t* data, std::size_t size);
+
+// Full path of the running executable.
+std::string ExecutablePath();

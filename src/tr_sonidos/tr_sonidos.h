@@ -1,0 +1,53 @@
+// Operations on one sound slot of the open level: play its samples, add a WAV file as a
+// further sample, replace or extract one sample, and the percentage conversions of the
+// details panel. WAV files move byte for byte; they are never parsed.
+//
+// The slot's samples are reached by direct index: slot s -> entry e = SoundMap[s] ->
+// Samples[first .. first + count - 1] with first = SoundDetails[e].Sample and count the
+// entry's sample count. The operations refuse (ESoundError, nothing changed) indexes that
+// would reach outside the arrays, and levels whose layout carries no samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "trformato/trformato.h"
+
+// Bits of TR2_SoundDetail::Flags.
+inline constexpr std::uint16_t FlagLoop = 0x0001;          // "Loop Sound"
+inline constexpr std::uint16_t FlagRadio = 0x0002;         // "Radio"
+inline constexpr std::uint16_t FlagCountMask = 0x00FC;     // sample count, bits 2 to 7
+inline constexpr std::uint16_t FlagClearedOnAdd = 0x0100;  // cleared when a sample is added
+inline constexpr std::uint16_t FlagUserDefined = 0x0400;   // entry created by this program
+inline constexpr std::uint16_t FlagPitch = 0x2000;         // "Pitch"
+inline constexpr std::uint16_t FlagVariable = 0x4000;      // "Variable"
+inline constexpr int MaxSamplesPerEntry = 63;
+
+// The entry's sample count: bits 2 to 7 of Flags.
+inline int SampleCount(const TR2_SoundDetail& d) { return (d.Flags >> 2) & 0x3F; }
+
+// Plays every sample of the slot in order, each after the previous one has ended. An empty
+// slot shows "Slot vacio sin sonido"; a sample the player cannot play is skipped.
+void PlaySlot(const TR2_Nivel& level, std::int16_t slot);
+
+// Adds the WAV file as one more sample of the slot, behind its last sample, creating the
+// slot's entry when the slot is empty.
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name);
+
+// Puts the WAV file in place of sample index.
+void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index);
+
+// Writes the sample to the named file, adding ".wav" when the name has no extension.
+void ExtractSample(const TR4_Sample& sample, const std::string& name);
+
+// The sample record with the given index, for ExtractSample; refuses a level without
+// samples and an index outside Samples.
+const TR4_Sample& SampleForExtract(const TR2_Nivel& level, std::int32_t index);
+
+// The entry of a slot, or nullptr for an empty slot; refuses a slot outside the map and a
+// map value that names no entry.
+const TR2_SoundDetail* SlotEntry(const TR2_Nivel& level, std::int32_t slot);
+
+// round(p x 255 / 100) and round(b x 100 / 255), ties to even, low 8 bits of the result.
+std::uint8_t PercentToByte(std::uint8_t p);
+std::uint8_t ByteToPercent(std::uint8_t b);

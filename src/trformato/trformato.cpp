@@ -1,0 +1,236 @@
+#include "trformato/trformato.h"
+
+#include <functional>
+#include <future>
+#include <optional>
+
+#include "platform/platform.h"
+#include "trformato/layout.h"
+#include "zfiles/zfiles.h"
+
+namespace {
+
+std::int32_t KindOfTag(std::uint32_t tag) {
+    switch (tag) {
+        case TagTR1: return 1;
+        case TagTR2: return 2;
+        case TagTR3a:
+        case TagTR3b: return 3;
+        case TagTR4: return 4;
+        default: return 0;
+    }
+}
+
+void ShowReadError() { MessageBoxA("Error Reading File", "Error", MB_ICONERROR | MB_OK); }
+
+// Below this much compressed data the chunks are inflated one after the other: starting
+// threads would cost more than it saves.
+constexpr std::size_t kParallelThreshold = 256 * 1024;
+
+// Runs the jobs, concurrently when worth it, and rethrows the first failure in job order.
+template <std::size_t N, class F>
+void RunAll(std::array<F, N>& jobs, bool parallel) {
+    if (!parallel) {
+        for (auto& job : jobs) job();
+        return;
+    }
+    std::array<std::future<void>, N> pending;
+    for (std::size_t i = 1; i < N; ++i) pending[i] = std::async(std::launch::async, jobs[i]);
+    std::exception_ptr first;
+    try {
+        jobs[0]();
+    } catch (...) {
+        first = std::current_exception();
+    }
+    for (std::size_t i = 1; i < N; ++i) {
+        try {
+            pending[i].get();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+// A chunk's header as stored, and where its stream lies in the file.
+struct StoredChunk {
+    std::uint32_t UncompressedSize = 0;
+    std::uint32_t CompressedSize = 0;
+    const std::uint8_t* Stream = nullptr;
+};
+
+StoredChunk ReadChunkHeader(LevelReader& in) {
+    StoredChunk c;
+    in.u32(c.UncompressedSize);
+    in.u32(c.CompressedSize);
+    c.Stream = in.Take(c.CompressedSize);
+    return c;
+}
+
+// Reads the TR4 envelope and the level data inside it into level. Returns false when
+// bytes follow the last sample.
+bool ReadTR4(LevelReader& in, TR2_Nivel& L) {
+    in.u16(L.NumRoomTextiles);
+    in.u16(L.NumObjectTextiles);
+    in.u16(L.NumBumpTextiles);
+    std::array<StoredChunk, 4> stored;
+    for (auto& c : stored) c = ReadChunkHeader(in);
+
+    std::array<TR4_Chunk*, 4> chunks = {&L.Textiles32Chunk, &L.Textiles16Chunk,
+                                        &L.MiscTextilesChunk, &L.GeometryChunk};
+    std::array<Block, 4> contents;
+    std::size_t compressed = 0;
+    for (auto& c : stored) compressed += c.CompressedSize;
+    auto inflate = [&](std::size_t i) {
+        contents[i] = ZDecompressBuffer(stored[i].Stream,
+                                        static_cast<std::int32_t>(stored[i].CompressedSize), 0);
+    };
+    std::array<std::function<void()>, 4> jobs = {[&] { inflate(3); }, [&] { inflate(0); },
+                                                 [&] { inflate(1); }, [&] { inflate(2); }};
+    RunAll(jobs, compressed >= kParallelThreshold);
+    for (std::size_t i = 0; i < 4; ++i) {
+        chunks[i]->CompressedSize = stored[i].CompressedSize;
+        chunks[i]->UncompressedSize = static_cast<std::uint32_t>(contents[i].size());
+    }
+    L.Textiles32Chunk.Data = std::move(contents[0]);
+    L.Textiles16 = std::move(contents[1]);
+    L.MiscTextilesChunk.Data = std::move(contents[2]);
+    Block levelData = std::move(contents[3]);
+
+    in.u32(L.NumSamples);
+    in.Need(std::uint64_t{L.NumSamples} * 8);
+    L.Samples.resize(L.NumSamples);
+    for (auto& s : L.Samples) {
+        in.u32(s.UncompressedSize);
+        in.u32(s.CompressedSize);
+        in.block(s.Data, s.CompressedSize);
+    }
+    if (in.Left() != 0) return false;
+
+    LevelReader data(levelData.span());
+    layout::LevelData(data, L, 4);
+    return true;
+}
+
+}  // namespace
+
+std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
+    TZfile f;
+    ZAssign(f, fileName);
+    ZReset(f, 1);
+    Block file = std::move(f.Buffer);
+    file.ResizeUninit(static_cast<std::size_t>(f.Size));
+    ZClose(f, false);
+
+    LevelReader in(file.span());
+    std::uint32_t tag = 0;
+    in.u32(tag);  // a file shorter than a tag has no valid tag
+    std::int32_t kind = KindOfTag(tag);
+    if (kind == 0) {
+        if (tag == TagTexturesOnly)
+            MessageBoxA("This level only contains Textures", "Wrong File", MB_ICONWARNING | MB_OK);
+        else
+            ShowReadError();
+        return LoadDone;
+    }
+
+    TR2_Nivel fresh;
+    fresh.VersionTag = tag;
+    if (kind == 4) {
+        if (!ReadTR4(in, fresh)) {
+            ShowReadError();
+            return LoadTrailingBytes;
+        }
+    } else {
+        layout::Head(in, fresh, kind);
+        layout::LevelData(in, fresh, kind);
+    }
+    if (kind == 1) {
+        // The slot list works on SoundMap: show the TR1 map there, the rest as empty slots.
+        // The writer never writes SoundMap for TR1.
+        fresh.SoundMap.assign(SlotCount, -1);
+        std::copy(fresh.SoundMapTR1.begin(), fresh.SoundMapTR1.end(), fresh.SoundMap.begin());
+    }
+    fresh.FormatKind = kind;
+    level = std::move(fresh);
+    return LoadDone;
+}
+
+Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind) {
+    LevelWriter out;
+    layout::LevelData(out, const_cast<TR2_Nivel&>(level), kind);
+    return out.Release();
+}
+
+void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind) {
+    TZfile f;
+    ZAssign(f, fileName);
+    ZRewrite(f, 1);
+
+    if (kind != 4) {
+        LevelWriter out;
+        if (kind < 4) {
+            out.u32(level.VersionTag);
+            layout::Head(out, level, kind);
+        }
+        layout::LevelData(out, level, kind);
+        ZBlockWrite(f, out.Data(), static_cast<std::int32_t>(out.Size()));
+        ZClose(f, true);
+        return;
+    }
+
+    // TR4: the level data first, then the envelope with the four chunks compressed anew.
+    // The chunks are independent streams and are compressed concurrently.
+    Block levelData = SerializeLevelData(level, kind);
+    struct Source {
+        const std::uint8_t* data;
+        std::uint32_t size;
+    };
+    auto held = [](const Block& b, std::uint32_t size) {
+        if (b.size() < size)
+            throw Exception("The level in memory is inconsistent: a texture chunk is shorter than its size");
+        return Source{b.data(), size};
+    };
+    std::array<Source, 4> sources = {
+        held(level.Textiles32Chunk.Data, level.Textiles32Chunk.UncompressedSize),
+        held(level.Textiles16, level.Textiles16Chunk.UncompressedSize),
+        held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize),
+        Source{levelData.data(), static_cast<std::uint32_t>(levelData.size())}};
+    std::array<Block, 4> streams;
+    auto deflate = [&](std::size_t i) {
+        streams[i] = ZCompressBuffer(sources[i].data, static_cast<std::int32_t>(sources[i].size));
+    };
+    std::size_t total = 0;
+    for (auto& s : sources) total += s.size;
+    // Largest first, so that on two cores the biggest chunk starts at once.
+    std::array<std::function<void()>, 4> jobs = {[&] { deflate(0); }, [&] { deflate(1); },
+                                                 [&] { deflate(3); }, [&] { deflate(2); }};
+    RunAll(jobs, total >= kParallelThreshold);
+
+    level.GeometryChunk.UncompressedSize = static_cast<std::uint32_t>(levelData.size());
+    levelData.clear();
+    std::array<TR4_Chunk*, 4> chunks = {&level.Textiles32Chunk, &level.Textiles16Chunk,
+                                        &level.MiscTextilesChunk, &level.GeometryChunk};
+    for (std::size_t i = 0; i < 4; ++i)
+        chunks[i]->CompressedSize = static_cast<std::uint32_t>(streams[i].size());
+
+    LevelWriter env;
+    env.u32(level.VersionTag);
+    env.u16(level.NumRoomTextiles);
+    env.u16(level.NumObjectTextiles);
+    env.u16(level.NumBumpTextiles);
+    for (std::size_t i = 0; i < 4; ++i) {
+        env.u32(chunks[i]->UncompressedSize);
+        env.u32(chunks[i]->CompressedSize);
+        env.raw(streams[i].data(), streams[i].size());
+        streams[i].clear();
+    }
+    env.u32(level.NumSamples);
+    env.list(level.NumSamples, level.Samples, 8, [&](TR4_Sample& s) {
+        env.u32(s.UncompressedSize);
+        env.u32(s.CompressedSize);
+        env.block(s.Data, s.CompressedSize);
+    });
+    ZBlockWrite(f, env.Data(), static_cast<std::int32_t>(env.Size()));
+    ZClose(f, true);
+}

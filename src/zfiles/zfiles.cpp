@@ -1,0 +1,196 @@
+#include "zfiles/zfiles.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/diskio.h"
+#include "zfiles/le.h"
+
+namespace {
+
+constexpr std::uint32_t kZlibMagic = 0x42494C5A;  // "ZLIB" read as one little-endian number
+constexpr std::int64_t kMaxSize = INT32_MAX;
+
+void* ZAlloc(void*, uInt items, uInt size) { return std::calloc(items, size); }
+void ZFree(void*, void* p) { std::free(p); }
+
+std::int32_t RoundUp256(std::int64_t n) { return static_cast<std::int32_t>((n + 255) / 256 * 256); }
+
+}  // namespace
+
+void ZAssign(TZfile& f, const std::string& name) {
+    f.FileName = name;
+    f.Wrapped = false;
+    f.DiskFile.Name = name;
+}
+
+void ZReset(TZfile& f, std::uint16_t elementSize) {
+    bool wrapped = false;
+    Block contents = ZLoadFile(ReadFileWhole(f.FileName), wrapped);
+    f.DiskFile.Open = true;
+    f.ElementSize = elementSize;
+    f.Position = 0;
+    f.Wrapped = wrapped;
+    f.Size = static_cast<std::int32_t>(contents.size());
+    f.Capacity = f.Size;
+    f.Buffer = std::move(contents);
+}
+
+void ZRewrite(TZfile& f, std::uint16_t elementSize) {
+    CheckCanReplace(f.FileName);
+    f.DiskFile.Open = true;
+    f.Size = 0;
+    f.Position = 0;
+    f.ElementSize = elementSize;
+    f.Buffer = Block();
+    f.Buffer.ResizeUninit(ZGrowthStep);
+    f.Capacity = ZGrowthStep;
+}
+
+void ZBlockRead(TZfile& f, void* dest, std::int32_t count) {
+    std::int64_t n = static_cast<std::int64_t>(std::max(count, 0)) * f.ElementSize;
+    n = std::min<std::int64_t>(n, f.Size - f.Position);
+    if (n <= 0) return;
+    std::memcpy(dest, f.Buffer.data() + f.Position, static_cast<std::size_t>(n));
+    f.Position += static_cast<std::int32_t>(n);
+}
+
+void ZBlockWrite(TZfile& f, const void* source, std::int32_t count) {
+    std::int64_t n = static_cast<std::int64_t>(std::max(count, 0)) * f.ElementSize;
+    if (n == 0) return;
+    if (f.Position + n > kMaxSize) throw EOutOfMemory();
+    if (n > f.Size - f.Position) f.Size = static_cast<std::int32_t>(f.Position + n);
+    if (n > f.Capacity - f.Position) {
+        std::int64_t capacity = std::min<std::int64_t>(f.Position + n + ZGrowthStep, kMaxSize);
+        f.Buffer.ResizeUninit(static_cast<std::size_t>(capacity));
+        f.Capacity = static_cast<std::int32_t>(capacity);
+    }
+    std::memcpy(f.Buffer.data() + f.Position, source, static_cast<std::size_t>(n));
+    f.Position += static_cast<std::int32_t>(n);
+}
+
+void ZSeek(TZfile& f, std::int32_t offset) { f.Position = std::clamp(offset, 0, f.Size); }
+
+std::int32_t ZFilePos(const TZfile& f) { return f.Position; }
+std::int32_t ZFileSize(const TZfile& f) { return f.Size; }
+
+void ZClose(TZfile& f, bool flush) {
+    if (flush) {
+        if (f.Wrapped)
+            ZStoreWrapped(f.FileName, f.Buffer.data(), f.Size);
+        else
+            ReplaceFileContents(f.FileName, {{f.Buffer.data(), static_cast<std::size_t>(f.Size)}});
+    }
+    f.DiskFile.Open = false;
+    f.Buffer = Block();
+    f.Size = 0;
+    f.Position = 0;
+    f.Capacity = 0;
+}
+
+Block ZLoadFile(Block fileBytes, bool& wrapped) {
+    wrapped = false;
+    if (fileBytes.size() <= 12 || GetU32(fileBytes.data()) != kZlibMagic) return fileBytes;
+    std::uint32_t compressedSize = GetU32(fileBytes.data() + 4);
+    std::uint32_t uncompressedSize = GetU32(fileBytes.data() + 8);
+    if (compressedSize > fileBytes.size() - 12) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+    // The stored size is only a first guess; one that does not fit 32 bits is no guess.
+    std::int32_t guess = uncompressedSize > kMaxSize ? 0 : static_cast<std::int32_t>(uncompressedSize);
+    Block contents = ZDecompressBuffer(fileBytes.data() + 12,
+                                       static_cast<std::int32_t>(compressedSize), guess);
+    wrapped = true;
+    return contents;
+}
+
+void ZStoreWrapped(const std::string& name, const std::uint8_t* data, std::int32_t size) {
+    Block stream = ZCompressBuffer(data, size);
+    std::uint8_t header[12];
+    PutU32(header, kZlibMagic);
+    PutU32(header + 4, static_cast<std::uint32_t>(stream.size()));
+    PutU32(header + 8, static_cast<std::uint32_t>(size));
+    ReplaceFileContents(name, {{header, 12}, stream.span()});
+}
+
+Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize) {
+    std::int64_t n = std::max(inputSize, 0);
+    Block out;
+    std::int64_t first = RoundUp256(n + n / 10 + 12);
+    if (first > kMaxSize) throw ECompressionError();
+    out.ResizeUninit(static_cast<std::size_t>(first));
+
+    z_stream s{};
+    s.zalloc = ZAlloc;
+    s.zfree = ZFree;
+    if (deflateInit(&s, Z_BEST_COMPRESSION) != Z_OK) throw ECompressionError();
+    s.next_in = const_cast<Bytef*>(input);
+    s.avail_in = static_cast<uInt>(n);
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    for (;;) {
+        int r = deflate(&s, Z_FINISH);
+        if (r == Z_STREAM_END) break;
+        if ((r != Z_OK && r != Z_BUF_ERROR) || s.avail_out != 0 || out.size() + 256 > kMaxSize) {
+            deflateEnd(&s);
+            throw ECompressionError();
+        }
+        std::size_t used = out.size();
+        out.ResizeUninit(used + 256);
+        s.next_out = out.data() + used;
+        s.avail_out = 256;
+    }
+    std::size_t total = s.total_out;
+    if (deflateEnd(&s) != Z_OK) throw ECompressionError();
+    out.ResizeUninit(total);
+    return out;
+}
+
+Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess) {
+    std::int64_t n = std::max(inputSize, 0);
+    // One step of new room per fill; never 0, so that an empty input cannot loop.
+    std::int64_t step = std::max<std::int64_t>(RoundUp256(n), 256);
+    std::int64_t room = sizeGuess > 0 ? sizeGuess : step;
+
+    // The block's allocation grows geometrically while the room offered to zlib grows by
+    // one step at a time, so that a small stream with a large output costs no quadratic
+    // copying.
+    Block out;
+    out.ResizeUninit(static_cast<std::size_t>(room));
+    z_stream s{};
+    s.zalloc = ZAlloc;
+    s.zfree = ZFree;
+    s.next_in = const_cast<Bytef*>(input);
+    s.avail_in = static_cast<uInt>(n);
+    if (inflateInit2(&s, 15) != Z_OK) throw EDecompressionError();
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(room);
+    for (;;) {
+        int r = inflate(&s, Z_FINISH);
+        if (r == Z_STREAM_END) break;
+        bool full = s.avail_out == 0 && (r == Z_OK || r == Z_BUF_ERROR);
+        if (!full || room + step > kMaxSize) {
+            inflateEnd(&s);
+            throw EDecompressionError();
+        }
+        room += step;
+        if (static_cast<std::size_t>(room) > out.size()) {
+            std::int64_t grown = std::min<std::int64_t>(
+                std::max<std::int64_t>(room, static_cast<std::int64_t>(out.size()) * 3 / 2),
+                kMaxSize);
+            try {
+                out.ResizeUninit(static_cast<std::size_t>(grown));
+            } catch (...) {
+                inflateEnd(&s);
+                throw;
+            }
+        }
+        s.next_out = out.data() + s.total_out;
+        s.avail_out = static_cast<uInt>(step);
+    }
+    std::size_t total = s.total_out;
+    if (inflateEnd(&s) != Z_OK) throw EDecompressionError();
+    out.ResizeUninit(total);
+    return out;
+}

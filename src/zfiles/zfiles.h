@@ -1,0 +1,74 @@
+// The memory file: a disk file held whole in memory, read and written at a position, and
+// written back to disk in one go. A file may carry its contents in the "ZLIB" container
+// ("ZLIB", CompressedSize, UncompressedSize, one zlib stream): opening unwraps it and a
+// flush wraps it again. Also compression and decompression of memory blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/exceptions.h"
+#include "zfiles/block.h"
+
+// Spare room left behind every growth of a memory file's buffer.
+inline constexpr std::int32_t ZGrowthStep = 262144;
+
+// The disk side of a memory file: the bound name and whether the file is open.
+struct TDiskFile {
+    std::string Name;
+    bool Open = false;
+};
+
+struct TZfile {
+    std::string FileName;
+    TDiskFile DiskFile;
+    bool Wrapped = false;
+    Block Buffer;  // Capacity bytes; the first Size of them are the contents
+    std::int32_t Size = 0;
+    std::int32_t Position = 0;
+    std::int32_t Capacity = 0;
+    std::uint16_t ElementSize = 0;
+};
+
+class EZlibError : public Exception {
+public:
+    using Exception::Exception;
+};
+class ECompressionError : public EZlibError {
+public:
+    ECompressionError() : EZlibError("error") {}
+};
+class EDecompressionError : public EZlibError {
+public:
+    EDecompressionError() : EZlibError("error") {}
+};
+
+void ZAssign(TZfile& f, const std::string& name);
+// Opens an existing file and loads it whole (unwrapping the container). Needs read
+// permission only.
+void ZReset(TZfile& f, std::uint16_t elementSize);
+// Starts a new, empty contents for the bound name. Checks at once that the file could be
+// written later (raising "File access denied" and the like) but leaves the disk alone: the
+// old contents stay until a flush has completed the new ones.
+void ZRewrite(TZfile& f, std::uint16_t elementSize);
+// Copies count x ElementSize bytes, cut to what is left, to dest.
+void ZBlockRead(TZfile& f, void* dest, std::int32_t count);
+void ZBlockWrite(TZfile& f, const void* source, std::int32_t count);
+void ZSeek(TZfile& f, std::int32_t offset);
+std::int32_t ZFilePos(const TZfile& f);
+std::int32_t ZFileSize(const TZfile& f);
+// With flush, replaces the disk file's contents safely (raw or wrapped, by Wrapped); then
+// releases the buffer. Without flush the disk file stays as it was.
+void ZClose(TZfile& f, bool flush);
+
+// Internal steps of the memory file, exposed for tests.
+// Unwraps the container from a file's bytes when there is one.
+Block ZLoadFile(Block fileBytes, bool& wrapped);
+// Writes data to the named file inside the container.
+void ZStoreWrapped(const std::string& name, const std::uint8_t* data, std::int32_t size);
+
+// One zlib stream at level 9 of the input, in a block exactly as long as the stream.
+Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize);
+// The contents of one complete zlib stream; sizeGuess 0 means no guess. Output beyond
+// what a signed 32-bit size can hold raises EDecompressionError.
+Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess);
