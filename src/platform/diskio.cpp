@@ -127,9 +127,9 @@ void ReplaceFileContents(const std::string& name,
     struct stat st;
     mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
 
-    std::string tmp = (std::filesystem::path(FolderOf(target)) /
-                       ("." + std::filesystem::path(target).filename().string() + ".XXXXXX"))
-                          .string();
+    // A hidden name beside the target, so that the rename stays within one file system.
+    std::string tmp = FolderOf(target);
+    tmp.append("/.").append(std::filesystem::path(target).filename().string()).append(".XXXXXX");
     if (int e = Fault(DiskStage::Create)) RaiseOSError(e);
     Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) RaiseOSError(errno);
