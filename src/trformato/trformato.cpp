@@ -68,8 +68,8 @@ StoredChunk ReadChunkHeader(LevelReader& in) {
 }
 
 // Reads the TR4 envelope and the level data inside it into level. Returns false when
-// bytes follow the last sample.
-bool ReadTR4(LevelReader& in, TR2_Nivel& L) {
+// bytes follow the last sample. The file's bytes are released once the envelope is read.
+bool ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     in.u16(L.NumRoomTextiles);
     in.u16(L.NumObjectTextiles);
     in.u16(L.NumBumpTextiles);
@@ -106,6 +106,7 @@ bool ReadTR4(LevelReader& in, TR2_Nivel& L) {
         in.block(s.Data, s.CompressedSize);
     }
     if (in.Left() != 0) return false;
+    file.clear();
 
     LevelReader data(levelData.span());
     layout::LevelData(data, L, 4);
@@ -137,7 +138,7 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     TR2_Nivel fresh;
     fresh.VersionTag = tag;
     if (kind == 4) {
-        if (!ReadTR4(in, fresh)) {
+        if (!ReadTR4(file, in, fresh)) {
             ShowReadError();
             return LoadTrailingBytes;
         }
@@ -214,23 +215,37 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     for (std::size_t i = 0; i < 4; ++i)
         chunks[i]->CompressedSize = static_cast<std::uint32_t>(streams[i].size());
 
-    LevelWriter env;
-    env.u32(level.VersionTag);
-    env.u16(level.NumRoomTextiles);
-    env.u16(level.NumObjectTextiles);
-    env.u16(level.NumBumpTextiles);
+    // The envelope goes straight into the memory file; each stream is freed once written.
+    auto put = [&f](const std::uint8_t* p, std::size_t n) {
+        ZBlockWrite(f, p, static_cast<std::int32_t>(n));
+    };
+    auto put32 = [&put](std::uint32_t v) {
+        std::uint8_t b[4];
+        PutU32(b, v);
+        put(b, 4);
+    };
+    std::uint8_t head[10];
+    PutU32(head, level.VersionTag);
+    PutU16(head + 4, level.NumRoomTextiles);
+    PutU16(head + 6, level.NumObjectTextiles);
+    PutU16(head + 8, level.NumBumpTextiles);
+    put(head, sizeof head);
     for (std::size_t i = 0; i < 4; ++i) {
-        env.u32(chunks[i]->UncompressedSize);
-        env.u32(chunks[i]->CompressedSize);
-        env.raw(streams[i].data(), streams[i].size());
+        put32(chunks[i]->UncompressedSize);
+        put32(chunks[i]->CompressedSize);
+        put(streams[i].data(), streams[i].size());
         streams[i].clear();
     }
-    env.u32(level.NumSamples);
-    env.list(level.NumSamples, level.Samples, 8, [&](TR4_Sample& s) {
-        env.u32(s.UncompressedSize);
-        env.u32(s.CompressedSize);
-        env.block(s.Data, s.CompressedSize);
-    });
-    ZBlockWrite(f, env.Data(), static_cast<std::int32_t>(env.Size()));
+    if (level.Samples.size() < level.NumSamples)
+        throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
+    put32(level.NumSamples);
+    for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
+        const TR4_Sample& s = level.Samples[i];
+        if (s.Data.size() < s.CompressedSize)
+            throw Exception("The level in memory is inconsistent: a sample is shorter than its size");
+        put32(s.UncompressedSize);
+        put32(s.CompressedSize);
+        put(s.Data.data(), s.CompressedSize);
+    }
     ZClose(f, true);
 }
