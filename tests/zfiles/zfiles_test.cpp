@@ -1,0 +1,637 @@
+// The memory file: loading raw and wrapped files, reads, writes and seeks on the buffer,
+// flushing raw and wrapped, closing without flush, and the safety of the flush on disk
+// (nothing destroyed before the new contents are complete, permissions kept, no temporary
+// file left behind). Also compression and decompression of memory blocks.
+#include "zfiles/zfiles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/diskio.h"
+#include "zfiles/le.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class Scratch {
+  public:
+    Scratch() {
+        std::string tmpl = (fs::temp_directory_path() / "zfiles-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        path_ = tmpl;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        // Give back write permission so that read-only folders made by a test can go.
+        for (auto& e : fs::recursive_directory_iterator(path_, ec))
+            if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, ec);
+        fs::permissions(path_, fs::perms::owner_all, ec);
+        fs::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
+    // Names of the entries of the folder (hidden ones included).
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename().string());
+        return names;
+    }
+
+  private:
+    std::string path_;
+};
+
+void Write(const std::string& path, const Bytes& b) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+Bytes Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Pattern(std::size_t n, std::uint32_t seed = 1) {
+    Bytes b(n);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (auto& c : b) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<std::uint8_t>(x >> 24);
+    }
+    return b;
+}
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// zlib stream made with zlib itself, independent of ZCompressBuffer.
+Bytes Deflate(const Bytes& data) {
+    uLongf len = compressBound(data.size());
+    Bytes out(len);
+    if (compress2(out.data(), &len, data.data(), data.size(), 9) != Z_OK) throw 1;
+    out.resize(len);
+    return out;
+}
+
+Bytes Inflate(const Bytes& stream, std::size_t expected) {
+    Bytes out(expected + 1);
+    uLongf len = out.size();
+    if (uncompress(out.data(), &len, stream.data(), stream.size()) != Z_OK) throw 1;
+    out.resize(len);
+    return out;
+}
+
+Bytes Container(const Bytes& stream, std::uint32_t compressedSize, std::uint32_t uncompressedSize) {
+    Bytes b = Text("ZLIB");
+    b.resize(12);
+    PutU32(b.data() + 4, compressedSize);
+    PutU32(b.data() + 8, uncompressedSize);
+    b.insert(b.end(), stream.begin(), stream.end());
+    return b;
+}
+
+Bytes Wrap(const Bytes& data) {
+    Bytes s = Deflate(data);
+    return Container(s, static_cast<std::uint32_t>(s.size()),
+                     static_cast<std::uint32_t>(data.size()));
+}
+
+Bytes Contents(const TZfile& f) {
+    return Bytes(f.Buffer.data(), f.Buffer.data() + f.Size);
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Expects EInOutError with the given text from the call.
+template <class F>
+void ExpectInOutError(F&& call, const std::string& text) {
+    try {
+        call();
+        ADD_FAILURE() << "no EInOutError, expected \"" << text << "\"";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(std::string(e.what()), text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading: the "ZLIB" container is recognised only in a file longer than 12 bytes.
+
+TEST(ZReset, TwelveBytesStartingWithZlibLoadRaw) {
+    Scratch dir;
+    Bytes twelve = Text("ZLIB");
+    twelve.resize(12, 0x07);
+    Write(dir / "f", twelve);
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ZReset(f, 1);
+    EXPECT_FALSE(f.Wrapped);
+    EXPECT_EQ(ZFileSize(f), 12);
+    EXPECT_EQ(f.Capacity, 12);
+    EXPECT_EQ(Contents(f), twelve);
+    ZClose(f, false);
+}
+
+TEST(ZReset, ThirteenBytesStartingWithZlibAreAContainer) {
+    Scratch dir;
+    // A one-byte "stream": taken as a container, so the stream is decompressed and fails.
+    Write(dir / "f", Container({0x78}, 1, 100));
+    TZfile f;
+    ZAssign(f, dir / "f");
+    EXPECT_THROW(ZReset(f, 1), EDecompressionError);
+    // The same length without the signature is raw.
+    Bytes raw = Container({0x78}, 1, 100);
+    raw[3] = 'X';
+    Write(dir / "g", raw);
+    ZAssign(f, dir / "g");
+    ZReset(f, 1);
+    EXPECT_FALSE(f.Wrapped);
+    EXPECT_EQ(Contents(f), raw);
+    ZClose(f, false);
+}
+
+TEST(ZReset, ContainerLoadsUnwrappedWhateverFollowsTheStream) {
+    Scratch dir;
+    Bytes data = Pattern(5000);
+    Bytes file = Wrap(data);
+    file.insert(file.end(), {1, 2, 3});  // ignored
+    Write(dir / "f", file);
+    // UncompressedSize is only a guess: a wrong one changes nothing.
+    for (std::uint32_t guess : {0u, 1u, 5000u, 70000u, 0xFFFFFFFFu}) {
+        PutU32(file.data() + 8, guess);
+        Write(dir / "f", file);
+        TZfile f;
+        ZAssign(f, dir / "f");
+        ZReset(f, 1);
+        EXPECT_TRUE(f.Wrapped) << guess;
+        EXPECT_EQ(Contents(f), data) << guess;
+        EXPECT_EQ(f.Capacity, f.Size) << guess;
+        ZClose(f, false);
+    }
+}
+
+TEST(ZReset, ContainerWithStreamShorterThanCompressedSize) {
+    Scratch dir;
+    Bytes s = Deflate(Pattern(300));
+    Write(dir / "f", Container(s, static_cast<std::uint32_t>(s.size() + 1), 300));
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ExpectInOutError([&] { ZReset(f, 1); }, "Read beyond end of file");
+}
+
+TEST(ZReset, DamagedContainerStream) {
+    Scratch dir;
+    Bytes s = Deflate(Pattern(300));
+    s[s.size() / 2] ^= 0xFF;
+    Write(dir / "f", Container(s, static_cast<std::uint32_t>(s.size()), 300));
+    TZfile f;
+    ZAssign(f, dir / "f");
+    EXPECT_THROW(ZReset(f, 1), EDecompressionError);
+}
+
+TEST(ZReset, MissingFile) {
+    Scratch dir;
+    TZfile f;
+    ZAssign(f, dir / "none");
+    ExpectInOutError([&] { ZReset(f, 1); }, "File not found");
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(ZReset, ReadOnlyFileOpensForReadingAndKeepsItsPermissions) {
+    Scratch dir;
+    Bytes data = Pattern(100);
+    Write(dir / "f", data);
+    ::chmod((dir / "f").c_str(), 0444);
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ZReset(f, 1);
+    EXPECT_EQ(Contents(f), data);
+    ZClose(f, false);
+    EXPECT_EQ(Mode(dir / "f"), 0444u);
+    EXPECT_EQ(Read(dir / "f"), data);
+
+    // Writing it back is refused and leaves it alone.
+    ZReset(f, 1);
+    ZBlockWrite(f, "xyz", 3);
+    ExpectInOutError([&] { ZClose(f, true); }, "File access denied");
+    EXPECT_EQ(Mode(dir / "f"), 0444u);
+    EXPECT_EQ(Read(dir / "f"), data);
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"f"});
+}
+
+// A directory or a FIFO is no file to load; the open must neither succeed nor block.
+TEST(ZReset, DirectoryAndFifoFailWithoutHanging) {
+    Scratch dir;
+    ::mkdir((dir / "sub").c_str(), 0755);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    for (const char* name : {"sub", "fifo"}) {
+        std::string path = dir / name;
+        auto result = std::async(std::launch::async, [path] {
+            TZfile f;
+            ZAssign(f, path);
+            try {
+                ZReset(f, 1);
+            } catch (const EInOutError& e) {
+                return std::string(e.what());
+            }
+            return std::string("opened");
+        });
+        if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Release a reader blocked on the FIFO so that the test can end.
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            ADD_FAILURE() << name << ": ZReset blocked";
+            result.wait();
+            continue;
+        }
+        EXPECT_EQ(result.get(), "File access denied") << name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Reads, writes and seeks on the buffer.
+
+TEST(ZBlock, EmptyFileThenFirstWriteLeavesOneGrowthStepSpare) {
+    Scratch dir;
+    Write(dir / "f", {});
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ZReset(f, 1);
+    EXPECT_EQ(f.Size, 0);
+    EXPECT_EQ(f.Capacity, 0);
+    EXPECT_EQ(f.Position, 0);
+    EXPECT_FALSE(f.Wrapped);
+    Bytes data = Pattern(1000);
+    ZBlockWrite(f, data.data(), 1000);
+    EXPECT_EQ(f.Size, 1000);
+    EXPECT_EQ(f.Position, 1000);
+    EXPECT_EQ(f.Capacity, 1000 + 262144);
+    ZClose(f, true);
+    EXPECT_EQ(Read(dir / "f"), data);
+}
+
+TEST(ZBlock, RewriteStartsWithOneGrowthStepAndGrowsPastIt) {
+    Scratch dir;
+    TZfile f;
+    ZAssign(f, dir / "new");
+    ZRewrite(f, 1);
+    EXPECT_EQ(f.Capacity, 262144);
+    EXPECT_EQ(f.Size, 0);
+    Bytes a = Pattern(262000, 1), b = Pattern(1000, 2);
+    ZBlockWrite(f, a.data(), static_cast<std::int32_t>(a.size()));
+    EXPECT_EQ(f.Capacity, 262144);  // still fits
+    ZBlockWrite(f, b.data(), static_cast<std::int32_t>(b.size()));
+    EXPECT_EQ(f.Capacity, 263000 + 262144);
+    ZClose(f, true);
+    Bytes all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    EXPECT_EQ(Read(dir / "new"), all);
+}
+
+TEST(ZBlock, ShortReadCopiesWhatIsLeftAndLeavesTheRest) {
+    Scratch dir;
+    Write(dir / "f", Text("0123456789"));
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ZReset(f, 1);
+    ZSeek(f, 6);
+    Bytes dest(10, 0xEE);
+    ZBlockRead(f, dest.data(), 10);
+    EXPECT_EQ(dest, (Bytes{'6', '7', '8', '9', 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(ZFilePos(f), ZFileSize(f));
+    ZBlockRead(f, dest.data(), 10);  // at the end: nothing
+    EXPECT_EQ(dest[0], '6');
+    ZClose(f, false);
+
+    // Counts are in elements, and the cut is in bytes.
+    ZReset(f, 4);
+    std::fill(dest.begin(), dest.end(), 0xEE);
+    Bytes big(16, 0xEE);
+    ZBlockRead(f, big.data(), 3);
+    EXPECT_EQ(Bytes(big.begin(), big.begin() + 12), Text("0123456789\xEE\xEE"));
+    EXPECT_EQ(ZFilePos(f), 10);
+    ZClose(f, false);
+}
+
+TEST(ZBlock, SeekPastEndStopsAtSizeAndSizeNeverShrinks) {
+    Scratch dir;
+    Write(dir / "f", Text("abcdefghij"));
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ZReset(f, 1);
+    ZSeek(f, 1000);
+    EXPECT_EQ(ZFilePos(f), 10);
+    ZSeek(f, 10);
+    EXPECT_EQ(ZFilePos(f), 10);
+    ZSeek(f, 0);
+    ZBlockWrite(f, "XY", 2);
+    EXPECT_EQ(ZFileSize(f), 10);
+    EXPECT_EQ(ZFilePos(f), 2);
+    ZSeek(f, 8);
+    ZBlockWrite(f, "1234", 4);  // runs past the end: grows by 2
+    EXPECT_EQ(ZFileSize(f), 12);
+    ZClose(f, true);
+    EXPECT_EQ(Read(dir / "f"), Text("XYcdefgh1234"));
+}
+
+TEST(ZBlock, ElementSizeZeroMovesNothing) {
+    Scratch dir;
+    Write(dir / "f", Text("abcdef"));
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ZReset(f, 0);
+    ZSeek(f, 2);
+    Bytes dest(4, 0xEE);
+    ZBlockRead(f, dest.data(), 4);
+    EXPECT_EQ(dest, Bytes(4, 0xEE));
+    ZBlockWrite(f, "zzzz", 4);
+    EXPECT_EQ(ZFilePos(f), 2);
+    EXPECT_EQ(ZFileSize(f), 6);
+    EXPECT_EQ(Contents(f), Text("abcdef"));
+    ZClose(f, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing: flush raw or wrapped, or leave the disk alone.
+
+TEST(ZClose, RawFlushWritesExactlySizeBytesOverALongerFile) {
+    Scratch dir;
+    Write(dir / "f", Pattern(5000));
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ZRewrite(f, 1);
+    ZBlockWrite(f, "short", 5);
+    ZClose(f, true);
+    EXPECT_EQ(Read(dir / "f"), Text("short"));
+    EXPECT_EQ(f.Size, 0);
+    EXPECT_EQ(f.Capacity, 0);
+    EXPECT_EQ(f.Position, 0);
+
+    // Opened raw, changed in place: flushed raw.
+    ZReset(f, 1);
+    ZSeek(f, 1);
+    ZBlockWrite(f, "H", 1);
+    ZClose(f, true);
+    EXPECT_EQ(Read(dir / "f"), Text("sHort"));
+}
+
+TEST(ZClose, WrappedFileIsFlushedAsAContainerAgain) {
+    Scratch dir;
+    Bytes data = Pattern(3000);
+    Write(dir / "f", Wrap(data));
+    TZfile f;
+    ZAssign(f, dir / "f");
+    ZReset(f, 1);
+    ASSERT_TRUE(f.Wrapped);
+    ZSeek(f, 3000);
+    ZBlockWrite(f, "tail", 4);
+    Bytes expected = data;
+    expected.insert(expected.end(), {'t', 'a', 'i', 'l'});
+    ZClose(f, true);
+
+    Bytes disk = Read(dir / "f");
+    ASSERT_GT(disk.size(), 12u);
+    EXPECT_EQ(Bytes(disk.begin(), disk.begin() + 4), Text("ZLIB"));
+    EXPECT_EQ(GetU32(disk.data() + 4), disk.size() - 12);
+    EXPECT_EQ(GetU32(disk.data() + 8), expected.size());
+    EXPECT_EQ(disk[12], 0x78);  // zlib header of a level 9 stream
+    EXPECT_EQ(disk[13], 0xDA);
+    EXPECT_EQ(Inflate(Bytes(disk.begin() + 12, disk.end()), expected.size()), expected);
+
+    ZReset(f, 1);
+    EXPECT_TRUE(f.Wrapped);
+    EXPECT_EQ(Contents(f), expected);
+    ZClose(f, false);
+}
+
+TEST(ZClose, WithoutFlushTheFileStaysAsItWas) {
+    Scratch dir;
+    Bytes raw = Pattern(700, 1);
+    Bytes wrapped = Wrap(Pattern(700, 2));
+    Write(dir / "raw", raw);
+    Write(dir / "wrapped", wrapped);
+    for (auto [name, before] : {std::pair{"raw", raw}, std::pair{"wrapped", wrapped}}) {
+        TZfile f;
+        ZAssign(f, dir / name);
+        ZReset(f, 1);
+        ZBlockWrite(f, "changed", 7);
+        ZSeek(f, 1000000);
+        ZBlockWrite(f, "grown", 5);
+        ZClose(f, false);
+        EXPECT_EQ(Read(dir / name), before) << name;
+
+        ZRewrite(f, 1);
+        ZBlockWrite(f, "new", 3);
+        ZClose(f, false);
+        EXPECT_EQ(Read(dir / name), before) << name;
+    }
+
+    TZfile f;
+    ZAssign(f, dir / "created");
+    ZRewrite(f, 1);
+    ZBlockWrite(f, "abc", 3);
+    ZClose(f, false);
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"raw", "wrapped"}));
+}
+
+TEST(ZClose, FlushKeepsPermissionBits) {
+    Scratch dir;
+    for (mode_t mode : {0600u, 0640u, 0604u, 0755u}) {
+        Write(dir / "f", Pattern(10));
+        ::chmod((dir / "f").c_str(), mode);
+        for (bool wrapped : {false, true}) {
+            TZfile f;
+            ZAssign(f, dir / "f");
+            ZReset(f, 1);
+            f.Wrapped = wrapped;
+            ZBlockWrite(f, "x", 1);
+            ZClose(f, true);
+            EXPECT_EQ(Mode(dir / "f"), mode) << std::oct << mode << " wrapped " << wrapped;
+        }
+    }
+    // A created file gets the usual mode for new files.
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    TZfile f;
+    ZAssign(f, dir / "created");
+    ZRewrite(f, 1);
+    ZClose(f, true);
+    EXPECT_EQ(Mode(dir / "created"), 0666u & ~mask);
+}
+
+// A flush through a symbolic link replaces the file it points to and keeps the link.
+TEST(ZClose, FlushThroughASymlinkReplacesItsTarget) {
+    Scratch dir;
+    ::mkdir((dir / "real").c_str(), 0755);
+    Write(dir / "real/f", Text("old"));
+    ASSERT_EQ(::symlink((dir / "real/f").c_str(), (dir / "link").c_str()), 0);
+    TZfile f;
+    ZAssign(f, dir / "link");
+    ZRewrite(f, 1);
+    ZBlockWrite(f, "new", 3);
+    ZClose(f, true);
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(Read(dir / "real/f"), Text("new"));
+}
+
+// ---------------------------------------------------------------------------------------
+// ZRewrite checks at once what would make the flush fail, and writes nothing.
+
+TEST(ZRewrite, RefusesReadOnlyTargetAndMissingFolder) {
+    Scratch dir;
+    Write(dir / "ro", Text("keep"));
+    ::chmod((dir / "ro").c_str(), 0444);
+    TZfile f;
+    ZAssign(f, dir / "ro");
+    ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+    EXPECT_EQ(Read(dir / "ro"), Text("keep"));
+    EXPECT_EQ(Mode(dir / "ro"), 0444u);
+
+    ZAssign(f, dir / "missing/f");
+    ExpectInOutError([&] { ZRewrite(f, 1); }, "File not found");
+
+    ::mkdir((dir / "d").c_str(), 0755);
+    ZAssign(f, dir / "d");
+    ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"ro", "d"}));
+    EXPECT_TRUE(fs::is_empty(dir / "d"));
+}
+
+TEST(ZRewrite, RefusesAFolderThatMayNotBeWritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
+    Scratch dir;
+    ::mkdir((dir / "ro").c_str(), 0755);
+    Write(dir / "ro/f", Text("keep"));
+    ::chmod((dir / "ro").c_str(), 0555);
+    TZfile f;
+    ZAssign(f, dir / "ro/f");
+    ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+    ZAssign(f, dir / "ro/new");
+    ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+    EXPECT_EQ(Read(dir / "ro/f"), Text("keep"));
+}
+
+// A flush that fails at any stage leaves the old file byte for byte and no temporary
+// file, for an existing target and for a new one, raw and wrapped.
+TEST(ZClose, FailedFlushLeavesTheOldFileIntact) {
+    struct Case {
+        DiskStage stage;
+        int err;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DiskStage::Create, ENOSPC, "Disk full"},
+        {DiskStage::Create, EACCES, "File access denied"},
+        {DiskStage::Write, ENOSPC, "Disk full"},
+        {DiskStage::Sync, EDQUOT, "Disk full"},
+        {DiskStage::Rename, EACCES, "File access denied"},
+        {DiskStage::Rename, EXDEV, "I/O error 18"},
+    };
+    Bytes raw = Pattern(2000, 1);
+    Bytes wrapped = Wrap(Pattern(2000, 2));
+    for (const Case& c : cases) {
+        for (bool existingWrapped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "stage " << static_cast<int>(c.stage) << " err "
+                                            << c.err << " wrapped " << existingWrapped);
+            Scratch dir;
+            Bytes before = existingWrapped ? wrapped : raw;
+            Write(dir / "f", before);
+            ::chmod((dir / "f").c_str(), 0640);
+
+            TZfile f;
+            ZAssign(f, dir / "f");
+            ZReset(f, 1);
+            ZBlockWrite(f, "changed", 7);
+            SetDiskFaultHook([&](DiskStage s) { return s == c.stage ? c.err : 0; });
+            ExpectInOutError([&] { ZClose(f, true); }, c.text);
+            TZfile g;
+            ZAssign(g, dir / "g");
+            ZRewrite(g, 1);
+            ZBlockWrite(g, "new file", 8);
+            ExpectInOutError([&] { ZClose(g, true); }, c.text);
+            SetDiskFaultHook({});
+
+            EXPECT_EQ(Read(dir / "f"), before);
+            EXPECT_EQ(Mode(dir / "f"), 0640u);
+            EXPECT_EQ(dir.Entries(), std::set<std::string>{"f"});
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Compression of memory blocks.
+
+TEST(ZCompress, RoundTripIncludingEmptyBlock) {
+    for (std::size_t n : {0u, 1u, 255u, 256u, 1000u, 70000u, 300000u}) {
+        for (bool random : {false, true}) {
+            Bytes data = random ? Pattern(n, 7) : Bytes(n, 'a');
+            Block stream = ZCompressBuffer(data.data(), static_cast<std::int32_t>(n));
+            ASSERT_GE(stream.size(), 2u);
+            EXPECT_EQ(stream[0], 0x78) << n;
+            EXPECT_EQ(stream[1], 0xDA) << n;  // level 9
+            Bytes s(stream.begin(), stream.end());
+            EXPECT_EQ(Inflate(s, n), data) << n;
+            for (std::int32_t guess : {0, 1, static_cast<std::int32_t>(n)}) {
+                Block back =
+                    ZDecompressBuffer(stream.data(), static_cast<std::int32_t>(s.size()), guess);
+                EXPECT_EQ(Bytes(back.begin(), back.end()), data) << n << " guess " << guess;
+            }
+        }
+    }
+}
+
+TEST(ZDecompress, SmallOrZeroGuessStillGivesEverything) {
+    Bytes data = Pattern(100000, 3);
+    Bytes s = Deflate(data);
+    for (std::int32_t guess : {0, 1, 255, 99999, 100000, 100001, 1 << 20}) {
+        Block out = ZDecompressBuffer(s.data(), static_cast<std::int32_t>(s.size()), guess);
+        EXPECT_EQ(out.size(), data.size()) << guess;
+        EXPECT_TRUE(Bytes(out.begin(), out.end()) == data) << guess;
+    }
+}
+
+TEST(ZDecompress, DamagedStreamRaisesError) {
+    Bytes good = Deflate(Pattern(5000, 4));
+    Bytes flipped = good;
+    flipped[flipped.size() / 2] ^= 0x55;
+    Bytes badChecksum = good;
+    badChecksum.back() ^= 0x01;
+    const std::pair<const char*, Bytes> cases[] = {
+        {"not zlib", Text("this is not a zlib stream at all")},
+        {"empty", {}},
+        {"cut short", Bytes(good.begin(), good.end() - 10)},
+        {"header only", Bytes(good.begin(), good.begin() + 2)},
+        {"flipped byte", flipped},
+        {"bad checksum", badChecksum},
+    };
+    for (const auto& [name, input] : cases) {
+        try {
+            ZDecompressBuffer(input.data(), static_cast<std::int32_t>(input.size()), 0);
+            ADD_FAILURE() << name << ": no exception";
+        } catch (const EDecompressionError& e) {
+            EXPECT_STREQ(e.what(), "error") << name;
+            EXPECT_NE(dynamic_cast<const EZlibError*>(&e), nullptr);
+        }
+    }
+}
+
+}  // namespace
