@@ -29,6 +29,8 @@ void RaiseOSError(int err) {
         case EDQUOT:
         case EFBIG: RaiseInOutError(IOERR_DISK_FULL);
         case ENOMEM: throw EOutOfMemory();
-        default: RaiseInOutError(err);
+        // Not through RaiseInOutError: an errno may equal a classic number with a text of
+        // its own (EIO is 5, "File access denied"), and would then show that wrong text.
+        default: throw EInOutError(err, "I/O error " + std::to_string(err));
     }
 }
