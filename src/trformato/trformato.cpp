@@ -26,6 +26,7 @@ void ShowReadError() { MessageBoxA("Error Reading File", "Error", MB_ICONERROR |
 // Below this much compressed data the chunks are inflated one after the other: starting
 // threads would cost more than it saves.
 constexpr std::size_t kParallelThreshold = 256 * 1024;
+bool gParallel = true;
 
 // Runs the jobs, concurrently when worth it, and rethrows the first failure in job order.
 template <std::size_t N, class F>
@@ -87,7 +88,7 @@ bool ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     };
     std::array<std::function<void()>, 4> jobs = {[&] { inflate(3); }, [&] { inflate(0); },
                                                  [&] { inflate(1); }, [&] { inflate(2); }};
-    RunAll(jobs, compressed >= kParallelThreshold);
+    RunAll(jobs, gParallel && compressed >= kParallelThreshold);
     for (std::size_t i = 0; i < 4; ++i) {
         chunks[i]->CompressedSize = stored[i].CompressedSize;
         chunks[i]->UncompressedSize = static_cast<std::uint32_t>(contents[i].size());
@@ -157,6 +158,8 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     return LoadDone;
 }
 
+void SetParallelChunks(bool parallel) { gParallel = parallel; }
+
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind) {
     LevelWriter out;
     layout::LevelData(out, const_cast<TR2_Nivel&>(level), kind);
@@ -206,7 +209,7 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     // Largest first, so that on two cores the biggest chunk starts at once.
     std::array<std::function<void()>, 4> jobs = {[&] { deflate(0); }, [&] { deflate(1); },
                                                  [&] { deflate(3); }, [&] { deflate(2); }};
-    RunAll(jobs, total >= kParallelThreshold);
+    RunAll(jobs, gParallel && total >= kParallelThreshold);
 
     level.GeometryChunk.UncompressedSize = static_cast<std::uint32_t>(levelData.size());
     levelData.clear();

@@ -297,3 +297,7 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
 // The sections of the level data in the layout of kind, without any envelope or head:
 // what a TR4 GeometryChunk decompresses to. Exposed for tests and tools.
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind);
+
+// Whether LoadLevel and SaveLevel may inflate and deflate the four TR4 chunks on several
+// threads (the default). The file's bytes are the same either way; tests compare the two.
+void SetParallelChunks(bool parallel);

@@ -19,6 +19,8 @@ void ZFree(void*, void* p) { std::free(p); }
 
 std::int32_t RoundUp256(std::int64_t n) { return static_cast<std::int32_t>((n + 255) / 256 * 256); }
 
+std::function<bool(const std::uint8_t*, std::int32_t)> gCompressFault;
+
 }  // namespace
 
 void ZAssign(TZfile& f, const std::string& name) {
@@ -114,7 +116,12 @@ void ZStoreWrapped(const std::string& name, const std::uint8_t* data, std::int32
     ReplaceFileContents(name, {{header, 12}, stream.span()});
 }
 
+void SetCompressFaultHook(std::function<bool(const std::uint8_t*, std::int32_t)> hook) {
+    gCompressFault = std::move(hook);
+}
+
 Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize) {
+    if (gCompressFault && gCompressFault(input, inputSize)) throw ECompressionError();
     std::int64_t n = std::max(inputSize, 0);
     Block out;
     std::int64_t first = RoundUp256(n + n / 10 + 12);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -72,3 +73,8 @@ Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize);
 // The contents of one complete zlib stream; sizeGuess 0 means no guess. Output beyond
 // what a signed 32-bit size can hold raises EDecompressionError.
 Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess);
+
+// Test seam: when set and returning true for an input, ZCompressBuffer fails on it with
+// ECompressionError as a zlib error would. Called from any thread; an empty function
+// removes it.
+void SetCompressFaultHook(std::function<bool(const std::uint8_t* input, std::int32_t size)> hook);

@@ -1,0 +1,66 @@
+// The TR4 chunks are compressed and decompressed on several threads; the file must not
+// depend on it, and a failure in any chunk must leave the previous file as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fixtures/fixtures.h"
+#include "synth/synth.h"
+#include "trformato/trformato.h"
+#include "zfiles/zfiles.h"
+
+namespace {
+
+class ParallelChunks : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetParallelChunks(true);
+        SetCompressFaultHook({});
+    }
+    // Big enough for the threaded path.
+    TR2_Nivel level_ = synth::MakeTR4({2, 200000, 12, 2000}, 3);
+    fx::TempDir dir_;
+};
+
+TEST_F(ParallelChunks, SaveGivesTheSameBytesAsSerialAndLoadsTheSameLevel) {
+    SetParallelChunks(false);
+    SaveLevel(level_, dir_ / "serial.tr4", 4);
+    SetParallelChunks(true);
+    SaveLevel(level_, dir_ / "parallel.tr4", 4);
+    auto serial = fx::ReadFile(dir_ / "serial.tr4");
+    ASSERT_GT(serial.size(), 256u * 1024);
+    EXPECT_EQ(serial, fx::ReadFile(dir_ / "parallel.tr4"));
+
+    TR2_Nivel a, b;
+    SetParallelChunks(false);
+    ASSERT_EQ(LoadLevel(a, dir_ / "parallel.tr4"), LoadDone);
+    SetParallelChunks(true);
+    ASSERT_EQ(LoadLevel(b, dir_ / "parallel.tr4"), LoadDone);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(b.Textiles32Chunk.Data, level_.Textiles32Chunk.Data);
+    EXPECT_EQ(SerializeLevelData(b, 4), SerializeLevelData(level_, 4));
+}
+
+TEST_F(ParallelChunks, CompressionFailureInAnyChunkLeavesThePreviousFile) {
+    const fx::Bytes previous = {'o', 'l', 'd'};
+    Block levelData = SerializeLevelData(level_, 4);
+    // The four inputs by their sizes, which differ in this level.
+    const std::int32_t sizes[] = {
+        static_cast<std::int32_t>(level_.Textiles32Chunk.UncompressedSize),
+        static_cast<std::int32_t>(level_.Textiles16Chunk.UncompressedSize),
+        static_cast<std::int32_t>(level_.MiscTextilesChunk.UncompressedSize),
+        static_cast<std::int32_t>(levelData.size())};
+    for (bool parallel : {true, false}) {
+        for (std::int32_t failing : sizes) {
+            SCOPED_TRACE(testing::Message() << "parallel " << parallel << ", chunk of " << failing);
+            SetParallelChunks(parallel);
+            SetCompressFaultHook([failing](const std::uint8_t*, std::int32_t n) { return n == failing; });
+            fx::WriteFile(dir_ / "level.tr4", previous);
+            EXPECT_THROW(SaveLevel(level_, dir_ / "level.tr4", 4), ECompressionError);
+            EXPECT_EQ(fx::ReadFile(dir_ / "level.tr4"), previous);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);
+        }
+    }
+}
+
+}  // namespace
