@@ -1,0 +1,514 @@
+#include "Unit1/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/exceptions.h"
+#include "platform/text.h"
+#include "tr_sonidos/tr_sonidos.h"
+#include "trformato/soundnames.h"
+
+namespace {
+
+constexpr int ClientWidth = 381;
+constexpr int ClientHeight = 455;
+constexpr int WindowLeft = 304;
+constexpr int WindowTop = 111;
+constexpr int ListLineHeight = 13;
+
+const char* const WindowFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string Text(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+
+// Gives every line of a list box the same height.
+class FixedLineDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(ListLineHeight);
+        return size;
+    }
+};
+
+template <class W>
+W* Place(W* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
+                        int width, int height) {
+    auto* b =
+        Place(new QPushButton(QString::fromUtf8(caption), parent), name, left, top, width, height);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
+                  int width, int height) {
+    auto* l = Place(new QLabel(QString::fromUtf8(caption), parent), name, left, top, width, height);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int left, int top,
+                     int width, int height) {
+    auto* g =
+        Place(new QGroupBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
+    g->setFocusPolicy(Qt::NoFocus);
+    return g;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, int left, int top,
+                     int width, int height) {
+    return Place(new QCheckBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    return Place(new QLineEdit(parent), name, left, top, width, height);
+}
+
+}  // namespace
+
+QFont WindowFont() {
+    static const QString family = [] {
+        int id = QFontDatabase::addApplicationFont(QString::fromLatin1(WindowFontFile));
+        if (id >= 0) {
+            QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty()) return families.first();
+        }
+        return QStringLiteral("Liberation Sans");
+    }();
+    QFont font(family);
+    // 8 points at 96 dots per inch: a character height of 11 pixels whatever the screen's
+    // resolution, since every control is laid out in pixels.
+    font.setPixelSize(11);
+    return font;
+}
+
+// ---------------------------------------------------------------------------------------
+// TListBox
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setItemDelegate(new FixedLineDelegate(this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+int TListBox::ItemIndex() const {
+    QListWidgetItem* item = currentItem();
+    return item != nullptr && item->isSelected() ? row(item) : -1;
+}
+
+void TListBox::SetItemIndex(int index) {
+    if (index < 0 || index >= count()) {
+        setCurrentRow(-1);
+        clearSelection();
+        return;
+    }
+    setCurrentRow(index);
+    scrollToItem(item(index));
+}
+
+void TListBox::mousePressEvent(QMouseEvent* event) {
+    QListWidget::mousePressEvent(event);
+    pressedOnItem_ =
+        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    bool click = event->button() == Qt::LeftButton && pressedOnItem_ && ItemIndex() >= 0;
+    pressedOnItem_ = false;
+    if (click) emit Click();
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    int before = ItemIndex();
+    QListWidget::keyPressEvent(event);
+    int after = ItemIndex();
+    if (after >= 0 && after != before) emit Click();
+}
+
+// A line stays selected until another one is: Ctrl+click does not clear the selection.
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    auto command = QListWidget::selectionCommand(index, event);
+    if (index.isValid() &&
+        (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return command;
+}
+
+// ---------------------------------------------------------------------------------------
+// TForm1: the window
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), SoundNames(std::size_t(SoundNamesHighest) + 1) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quenvar v.1.1"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    // Group boxes as the layout expects them: the frame line runs through the middle of
+    // the title, and children are placed from the box's own top-left corner.
+    setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 2px; background-color: palette(window); }"));
+
+    // Menu.
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setNativeMenuBar(false);
+    setMenuBar(MainMenu1);
+    d1 = MainMenu1->addMenu(QStringLiteral("Archivo"));
+    d1->setObjectName(QStringLiteral("d1"));
+    N1 = d1->addAction(QStringLiteral("Abrir"));
+    N1->setObjectName(QStringLiteral("N1"));
+    f1 = d1->addAction(QStringLiteral("Guardar"));
+    f1->setObjectName(QStringLiteral("f1"));
+    N2 = d1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    Salir1 = d1->addAction(QStringLiteral("Salir"));
+    Salir1->setObjectName(QStringLiteral("Salir1"));
+    N3 = MainMenu1->addMenu(QStringLiteral("Ayuda"));
+    N3->setObjectName(QStringLiteral("N3"));
+    Acerca1 = N3->addAction(QStringLiteral("Acerca"));
+    Acerca1->setObjectName(QStringLiteral("Acerca1"));
+
+    // Client area; every control is placed within its parent in pixels.
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(client);
+
+    GroupBox2 = MakeGroup(client, "GroupBox2", "Sonidos Disponibles", 8, 16, 361, 412);
+    ListBox2 = Place(new TListBox(GroupBox2), "ListBox2", 8, 24, 249, 97);
+    Button1 = MakeButton(GroupBox2, "Button1", "Silenciar sonidos", 264, 24, 89, 25);
+    GroupBox3 = MakeGroup(GroupBox2, "GroupBox3", "Sound Info", 8, 128, 169, 241);
+    Label2 = MakeLabel(GroupBox3, "Label2", "Wav samples usados: -", 8, 16, 110, 13);
+    Edit1 = MakeEdit(GroupBox3, "Edit1", 8, 40, 41, 21);
+    Label1 = MakeLabel(GroupBox3, "Label1", "Volume", 56, 48, 35, 13);
+    Edit3 = MakeEdit(GroupBox3, "Edit3", 8, 64, 41, 21);
+    Label3 = MakeLabel(GroupBox3, "Label3", "Radio", 56, 72, 28, 13);
+    Edit4 = MakeEdit(GroupBox3, "Edit4", 8, 88, 41, 21);
+    Label6 = MakeLabel(GroupBox3, "Label6", "Chance", 56, 96, 37, 13);
+    GroupBox4 = MakeGroup(GroupBox3, "GroupBox4", "Bit Flags", 8, 112, 153, 89);
+    CheckBox1 = MakeCheck(GroupBox4, "CheckBox1", "Loop Sound", 8, 16, 81, 17);
+    CheckBox2 = MakeCheck(GroupBox4, "CheckBox2", "Radio", 8, 32, 81, 17);
+    CheckBox3 = MakeCheck(GroupBox4, "CheckBox3", "Variable", 8, 48, 73, 17);
+    CheckBox4 = MakeCheck(GroupBox4, "CheckBox4", "Pitch", 8, 64, 97, 17);
+    Button8 = MakeButton(GroupBox3, "Button8", "Aplicar cambios", 8, 208, 89, 25);
+    GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", "Sample Wavs usados", 192, 128, 153, 201);
+    ListBox3 = Place(new TListBox(GroupBox5), "ListBox3", 8, 24, 137, 73);
+    Button4 = MakeButton(GroupBox5, "Button4", "Agregar Wav", 8, 104, 73, 25);
+    Button5 = MakeButton(GroupBox5, "Button5", "Extraer Wav", 8, 136, 73, 25);
+    Button6 = MakeButton(GroupBox5, "Button6", "Reemplazar Wav", 8, 168, 105, 25);
+    Button3 = MakeButton(GroupBox2, "Button3", "Play >", 8, 376, 105, 33);
+
+    Button1->setEnabled(false);
+
+    // Tab order: within each parent by its tab index, parents before their children.
+    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,     Edit4,
+                        CheckBox1, CheckBox2, CheckBox3, CheckBox4, Button8,
+                        ListBox3,  Button4,   Button5,   Button6,   Button1};
+    for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+
+    Connect(N1, &TForm1::N1Click);
+    Connect(f1, &TForm1::f1Click);
+    Connect(Salir1, &TForm1::Salir1Click);
+    Connect(Acerca1, &TForm1::Acerca1Click);
+    Connect(ListBox2, &TForm1::ListBox2Click);
+    Connect(Button8, &TForm1::Button8Click);
+    Connect(Button1, &TForm1::Button1Click);
+    Connect(Button3, &TForm1::Button3Click);
+    Connect(Button4, &TForm1::Button4Click);
+    Connect(Button5, &TForm1::Button5Click);
+    Connect(Button6, &TForm1::Button6Click);
+    Connect(ListBox3, &TForm1::ListBox3Click);
+
+    // The client area below the menu bar is exactly 381 x 455 and the window cannot be
+    // resized.
+    setFixedSize(ClientWidth, MainMenu1->sizeHint().height() + ClientHeight);
+    move(WindowLeft, WindowTop);
+}
+
+void TForm1::RunCommand(Handler handler, QObject* sender) {
+    try {
+        (this->*handler)(sender);
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    } catch (...) {
+        platform::ShowException(std::runtime_error("Unknown exception"));
+    }
+}
+
+void TForm1::Connect(QAction* action, Handler handler) {
+    connect(action, &QAction::triggered, this,
+            [this, action, handler] { RunCommand(handler, action); });
+}
+
+void TForm1::Connect(QPushButton* button, Handler handler) {
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { RunCommand(handler, button); });
+}
+
+void TForm1::Connect(TListBox* list, Handler handler) {
+    connect(list, &TListBox::Click, this, [this, list, handler] { RunCommand(handler, list); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Slot list and file commands
+
+void TForm1::FillSoundList(int SelectIndex) {
+    QStringList lines;
+    lines.reserve(qsizetype(Level.SoundMap.size()));
+    for (std::size_t i = 0; i < Level.SoundMap.size(); ++i) {
+        const auto slot = static_cast<std::int32_t>(i);
+        const TR2_SoundDetail* d = nullptr;
+        bool named = Level.SoundMap[i] != -1;
+        if (named) {
+            try {
+                d = SlotEntry(Level, slot);
+            } catch (const ESoundError&) {
+                named = false;  // a map value that names no entry is listed as empty
+            }
+        }
+        if (!named) {
+            lines << QStringLiteral("vacio");
+            continue;
+        }
+        QString line = QStringLiteral("Sound ID #") + QString::number(slot) + QLatin1Char(' ');
+        if (d->Flags & FlagUserDefined)
+            line += QStringLiteral("--DEFINIDO POR EL USUARIO");
+        else if (i < SoundNames.size())
+            line += Utf8(Cp1252ToUtf8(SoundNames[i]));  // the names file is Windows-1252
+        lines << line;
+    }
+    ListBox2->clear();
+    ListBox2->addItems(lines);
+    ListBox2->SetItemIndex(SelectIndex);
+}
+
+void TForm1::OpenChosenLevel(const std::string& fileName) {
+    if (fileName.empty()) return;
+    // A refused file (its message is shown by the reader) leaves Level as it was; the
+    // command goes on either way.
+    LoadLevel(Level, fileName);
+    Button1->setEnabled(true);
+    Button3->setEnabled(true);
+    Button4->setEnabled(true);
+    Button5->setEnabled(true);
+    // Without the names file the list is still rebuilt from the level just read, so that
+    // it never shows the lines of another level; the failure is reported afterwards.
+    std::exception_ptr namesFailure;
+    try {
+        LoadSoundNames(SoundNames, SoundNamesHighest, ExecutablePath());
+    } catch (...) {
+        namesFailure = std::current_exception();
+    }
+    FillSoundList(-1);
+    if (namesFailure) std::rethrow_exception(namesFailure);
+}
+
+void TForm1::OpenFromCommandLine(const std::string& fileName) {
+    OpenDialog1.Title = "Abrir Archivo Tr";
+    OpenDialog1.Filter = "Tomb Raider 4 (*.tr4)|*.tr4";
+    OpenDialog1.FileName = fileName;
+    try {
+        OpenChosenLevel(fileName);
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    }
+}
+
+void TForm1::N1Click(QObject*) {
+    OpenDialog1.Title = "Abrir Archivo Tr";
+    OpenDialog1.Filter = "Tomb Raider 4 (*.tr4)|*.tr4";
+    if (!OpenDialog1.Execute()) return;
+    OpenChosenLevel(OpenDialog1.FileName);
+}
+
+void TForm1::f1Click(QObject*) {
+    OpenDialog1.Title = "Guardar archivo Tr como...";
+    if (!OpenDialog1.Execute() || OpenDialog1.FileName.empty()) return;
+    if (ExtractFileExt(OpenDialog1.FileName).empty()) OpenDialog1.FileName += ".tr4";
+    SaveLevel(Level, OpenDialog1.FileName, Level.FormatKind);
+    MessageBoxA("Guardado", "Quenvar", MB_OK);
+}
+
+void TForm1::Acerca1Click(QObject*) {
+    MessageBoxA("Quenvar v.1.1: editor de los sonidos de niveles TR1 a TR4", "Acerca de", MB_OK);
+}
+
+void TForm1::Salir1Click(QObject*) {
+    close();
+    QCoreApplication::quit();
+}
+
+// ---------------------------------------------------------------------------------------
+// Sound details panel
+
+TR2_SoundDetail* TForm1::SelectedEntry(int slot) {
+    if (SlotEntry(Level, slot) == nullptr) return nullptr;
+    return &Level.SoundDetails[static_cast<std::size_t>(
+        Level.SoundMap[static_cast<std::size_t>(slot)])];
+}
+
+void TForm1::ListBox2Click(QObject*) {
+    const int s = ListBox2->ItemIndex();
+    if (s < 0) return;
+
+    ListBox3->clear();
+    for (QLineEdit* e : {Edit1, Edit3, Edit4}) {
+        e->clear();
+        e->setEnabled(false);
+    }
+    for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) {
+        c->setChecked(false);
+        c->setEnabled(false);
+    }
+    for (QPushButton* b : {Button5, Button6, Button3}) b->setEnabled(false);
+
+    const TR2_SoundDetail* d = SelectedEntry(s);
+    if (d == nullptr) return;  // empty slot: the panel stays reset, Label2 unchanged
+
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Edit1, Edit3, Edit4, Button5, Button6, Button3})
+        w->setEnabled(true);
+    const int count = SampleCount(*d);
+    Edit1->setText(QString::number(ByteToPercent(d->Volume)));
+    Label2->setText(QStringLiteral("Wav samples usados = ") + QString::number(count));
+    Edit3->setText(QString::number(d->Radius));
+    Edit4->setText(QString::number(ByteToPercent(d->Chance)));
+
+    const std::pair<QCheckBox*, std::uint16_t> boxes[] = {{CheckBox1, FlagLoop},
+                                                          {CheckBox2, FlagRadio},
+                                                          {CheckBox3, FlagVariable},
+                                                          {CheckBox4, FlagPitch}};
+    for (const auto& [box, bit] : boxes) {
+        box->setEnabled(true);
+        box->setChecked((d->Flags & bit) != 0);
+    }
+
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QString::number(std::int32_t{d->Sample} + i) + QStringLiteral(".wav");
+    ListBox3->addItems(lines);
+}
+
+void TForm1::Button8Click(QObject*) {
+    const int s = ListBox2->ItemIndex();
+    if (s < 0) return;  // no slot selected: nothing to apply to
+    if (SelectedEntry(s) == nullptr) {
+        MessageBoxA("Slot vacio sin sonido, si quiere usar este Slot, agregue un Wav",
+                    "Advertencia", MB_ICONWARNING | MB_OK);
+        return;
+    }
+    // Each field is converted and stored before the next is read, so a bad field leaves
+    // the fields before it stored. Typed numbers enter as their low 8 bits.
+    SelectedEntry(s)->Volume = PercentToByte(static_cast<std::uint8_t>(StrToInt(Text(Edit1))));
+    SelectedEntry(s)->Chance = PercentToByte(static_cast<std::uint8_t>(StrToInt(Text(Edit4))));
+    SelectedEntry(s)->Radius = static_cast<std::uint8_t>(StrToInt(Text(Edit3)));
+    const std::pair<QCheckBox*, std::uint16_t> boxes[] = {{CheckBox1, FlagLoop},
+                                                          {CheckBox2, FlagRadio},
+                                                          {CheckBox3, FlagVariable},
+                                                          {CheckBox4, FlagPitch}};
+    for (const auto& [box, bit] : boxes) {
+        TR2_SoundDetail* d = SelectedEntry(s);
+        d->Flags = static_cast<std::uint16_t>(box->isChecked() ? d->Flags | bit : d->Flags & ~bit);
+    }
+}
+
+void TForm1::Button1Click(QObject*) {
+    if (MessageBoxA("¿Desea silenciar todos los sonidos? ADVERTENCIA: Los valores tendrán que ser "
+                    "restaurados luego manualmente",
+                    "SILENCIAR", MB_YESNO) != IDYES)
+        return;
+    // Every entry, also those no slot refers to.
+    for (std::uint32_t i = 0; i < Level.NumSoundDetails && i < Level.SoundDetails.size(); ++i)
+        Level.SoundDetails[i].Volume = PercentToByte(0);
+    MessageBoxA("Sonidos silenciados", "OK", MB_OK);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sample commands
+
+std::int32_t TForm1::SelectedSample(int slot, int line) {
+    const TR2_SoundDetail* d = SelectedEntry(slot);
+    if (d == nullptr) throw ESoundError("Slot vacio sin sonido");
+    const std::int32_t n = std::int32_t{d->Sample} + line;
+    SampleForExtract(Level, n);  // refuses a level without samples and a missing sample
+    return n;
+}
+
+void TForm1::Button3Click(QObject*) {
+    const int s = ListBox2->ItemIndex();
+    if (s < 0) return;  // no slot selected
+    PlaySlot(Level, static_cast<std::int16_t>(s));
+}
+
+void TForm1::Button4Click(QObject*) {
+    OpenDialog2.Filter = "*.ADPCM Wav File|*.wav";
+    const int s = ListBox2->ItemIndex();
+    if (s < 0) return;
+    if (!OpenDialog2.Execute()) return;
+    const std::string name = OpenDialog2.FileName;
+    if (ExtractFileExt(name) != ".wav") return;  // case-sensitive: ".WAV" is refused
+    if (name.empty()) return;
+    AddWavToSlot(Level, s, name);
+    FillSoundList(s);
+    ListBox2Click(nullptr);
+}
+
+void TForm1::Button5Click(QObject*) {
+    OpenDialog2.Filter = "Wav Files(*.wav)|*.wav";
+    OpenDialog2.Title = "Guardar Como...";
+    const int j = ListBox3->ItemIndex();
+    if (j < 0) return;
+    const int s = ListBox2->ItemIndex();
+    if (s < 0) return;  // sample lines left from before an Open, no slot selected
+    OpenDialog2.FileName = std::to_string(SelectedSample(s, j));
+    if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
+    ExtractSample(SampleForExtract(Level, SelectedSample(s, j)), OpenDialog2.FileName);
+}
+
+void TForm1::Button6Click(QObject*) {
+    OpenDialog2.Title = "abrir archivo..";
+    OpenDialog2.Filter = "WAV files(*.wav)|*.wav";
+    const int j = ListBox3->ItemIndex();
+    if (j < 0) return;
+    const int s = ListBox2->ItemIndex();
+    if (s < 0) return;
+    SelectedSample(s, j);  // a missing sample is refused before the dialog is shown
+    if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
+    ReplaceSample(Level, OpenDialog2.FileName, SelectedSample(s, j));
+}
+
+void TForm1::ListBox3Click(QObject*) {
+    // Selecting a sample line only chooses the sample that Extract and Replace act on.
+}

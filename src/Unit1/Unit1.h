@@ -1,0 +1,144 @@
+// The main window: the slot list, the sound details panel, the sample commands and the
+// menu with the file commands. The window owns the open level and the slot names for the
+// whole run; each click handler is the entry point of one command.
+#pragma once
+
+#include <QFont>
+#include <QListWidget>
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "trformato/trformato.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+struct TR2_SoundDetail;
+
+// The window's font: "MS Sans Serif" at 8 points (11 pixels at 96 dots per inch), taken
+// from the look-alike shipped with Wine, which has to be registered with Qt because
+// fontconfig does not list it; Liberation Sans when it is missing.
+QFont WindowFont();
+
+// A single-selection list box with fixed 13-pixel lines. Click() is emitted only when the
+// user selects a line with the mouse or the keyboard, never when code selects one.
+class TListBox : public QListWidget {
+    Q_OBJECT
+  public:
+    explicit TListBox(QWidget* parent);
+    // Index of the selected line, -1 when none is selected.
+    int ItemIndex() const;
+    // Selects a line (-1: none) without emitting Click().
+    void SetItemIndex(int index);
+
+  signals:
+    void Click();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+  private:
+    bool pressedOnItem_ = false;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // The menu.
+    QMenuBar* MainMenu1;
+    QMenu* d1;  // "Archivo"
+    QAction* N1;
+    QAction* f1;
+    QAction* N2;  // separator
+    QAction* Salir1;
+    QMenu* N3;  // "Ayuda"
+    QAction* Acerca1;
+
+    // The controls, by parent.
+    QGroupBox* GroupBox2;
+    TListBox* ListBox2;
+    QPushButton* Button1;
+    QGroupBox* GroupBox3;
+    QLabel* Label2;
+    QLineEdit* Edit1;
+    QLabel* Label1;
+    QLineEdit* Edit3;
+    QLabel* Label3;
+    QLineEdit* Edit4;
+    QLabel* Label6;
+    QGroupBox* GroupBox4;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
+    QCheckBox* CheckBox4;
+    QPushButton* Button8;
+    QGroupBox* GroupBox5;
+    TListBox* ListBox3;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    QPushButton* Button3;
+
+    // The two file dialogs; their Title, Filter and FileName persist between uses.
+    TOpenDialog OpenDialog1;
+    TOpenDialog OpenDialog2;
+
+    // The open level (the empty level until the first Open) and the slot names.
+    TR2_Nivel Level;
+    std::vector<std::string> SoundNames;
+
+    // Rebuilds the slot list from Level and SoundNames, one line per slot, and selects
+    // line SelectIndex (-1: none) without running ListBox2Click.
+    void FillSoundList(int SelectIndex);
+
+    // Opens a level as "Abrir" does after its dialog, for a name given on the command
+    // line; an error is shown in the error box as for any command.
+    void OpenFromCommandLine(const std::string& fileName);
+
+    // The click handlers. Each runs one command to its end; they raise on failure, and the
+    // connections to the controls show what they raise in the error box.
+    void N1Click(QObject* Sender = nullptr);        // "Abrir"
+    void f1Click(QObject* Sender = nullptr);        // "Guardar"
+    void Acerca1Click(QObject* Sender = nullptr);   // "Acerca"
+    void Salir1Click(QObject* Sender = nullptr);    // "Salir"
+    void ListBox2Click(QObject* Sender = nullptr);  // a slot selected
+    void Button8Click(QObject* Sender = nullptr);   // "Aplicar cambios"
+    void Button1Click(QObject* Sender = nullptr);   // "Silenciar sonidos"
+    void Button3Click(QObject* Sender = nullptr);   // "Play >"
+    void Button4Click(QObject* Sender = nullptr);   // "Agregar Wav"
+    void Button5Click(QObject* Sender = nullptr);   // "Extraer Wav"
+    void Button6Click(QObject* Sender = nullptr);   // "Reemplazar Wav"
+    void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
+
+  private:
+    using Handler = void (TForm1::*)(QObject*);
+    // Runs a handler as a command: an exception that leaves it is shown in the error box
+    // and the window goes on.
+    void RunCommand(Handler handler, QObject* sender);
+    void Connect(QAction* action, Handler handler);
+    void Connect(QPushButton* button, Handler handler);
+    void Connect(TListBox* list, Handler handler);
+
+    // Steps of "Abrir" after the dialog: read the level, enable the commands, read the
+    // names and rebuild the list.
+    void OpenChosenLevel(const std::string& fileName);
+    // The detail entry of the selected slot, looked up afresh; nullptr for an empty slot.
+    // Refuses (ESoundError) a map value that names no entry.
+    TR2_SoundDetail* SelectedEntry(int slot);
+    // The sample number of line j of the sample list for the slot's entry; refuses a
+    // sample the level does not hold.
+    std::int32_t SelectedSample(int slot, int line);
+};

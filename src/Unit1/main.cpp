@@ -1,0 +1,95 @@
+// Program start: installs the Qt versions of the platform layer, shows the window and runs
+// until it is closed. "quenvar [LEVEL]" opens LEVEL at start as "Abrir" would;
+// "--screenshot FILE" saves a picture of the window to FILE and ends.
+#include <QApplication>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "Unit1/Unit1.h"
+#include "Unit1/qt_platform.h"
+#ifdef QUENVAR_HAVE_SDL
+#include "platform/sdl_player.h"
+#endif
+
+namespace {
+
+struct Options {
+    std::string level;
+    QString screenshot;
+    bool ok = true;
+};
+
+Options ParseArguments(const QStringList& args) {
+    Options o;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size())
+            o.screenshot = args[++i];
+        else if (o.level.empty() && !args[i].startsWith(QLatin1String("--")))
+            o.level = args[i].toStdString();
+        else
+            o.ok = false;
+    }
+    return o;
+}
+
+// Selects the first slot that has sound, as a user would, so that the picture shows a
+// filled panel.
+void SelectFirstSlotWithSound(TForm1& form) {
+    for (int i = 0; i < form.ListBox2->count(); ++i) {
+        if (form.ListBox2->item(i)->text() != QLatin1String("vacio")) {
+            form.ListBox2->SetItemIndex(i);
+            form.ListBox2Click(form.ListBox2);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Every control is laid out in pixels; Fusion draws them the same on every desktop.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(WindowFont());
+
+    const Options options = ParseArguments(QApplication::arguments());
+    if (!options.ok) {
+        std::fprintf(stderr, "usage: quenvar [LEVEL] [--screenshot FILE]\n");
+        return 2;
+    }
+
+    QtMessageBox messageBox;
+    QtFileDialogRunner fileDialogs;
+    QtErrorBox errorBox;
+    platform::SetMessageBox(&messageBox);
+    platform::SetFileDialogRunner(&fileDialogs);
+    platform::SetErrorBox(&errorBox);
+#ifdef QUENVAR_HAVE_SDL
+    SdlSoundPlayer sdl;
+    BackgroundSoundPlayer player(sdl);
+    platform::SetSoundPlayer(&player);
+#endif
+
+    int status = 0;
+    {
+        TForm1 Form1;
+        Form1.show();
+        if (!options.level.empty()) Form1.OpenFromCommandLine(options.level);
+        if (!options.screenshot.isEmpty()) {
+            SelectFirstSlotWithSound(Form1);
+            QTimer::singleShot(200, &Form1, [&] {
+                const bool saved = Form1.grab().save(options.screenshot);
+                if (!saved) std::fprintf(stderr, "quenvar: cannot write the screenshot\n");
+                QCoreApplication::exit(saved ? 0 : 1);
+            });
+        }
+        status = QApplication::exec();
+    }
+    platform::SetSoundPlayer(nullptr);
+    platform::SetErrorBox(nullptr);
+    platform::SetFileDialogRunner(nullptr);
+    platform::SetMessageBox(nullptr);
+    return status;
+}
