@@ -217,6 +217,12 @@ void Room(IO& io, TR2_Room& r, std::int32_t kind) {
     if (kind >= 3) io.bytes(r.RoomExtra);
 }
 
+// A TR4 level with an engine-extension block and a NumDemoData other than 0 stores no
+// demo bytes: NumDemoData is then the length of its sound map.
+inline bool SoundMapCounted(const TR2_Nivel& L, std::int32_t kind) {
+    return kind == 4 && !L.ExtensionBlock.empty() && L.NumDemoData != 0;
+}
+
 // Everything from Reserved32 up to and including the sound map.
 template <class IO>
 void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
@@ -336,9 +342,9 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
         io.block(L.CinematicFrames, u64{L.NumCinematicFrames} * 16);
     }
     io.u16(L.NumDemoData);
-    io.block(L.DemoData, L.NumDemoData);
+    if (!SoundMapCounted(L, kind)) io.block(L.DemoData, L.NumDemoData);
     if (kind == 1) io.i16s(L.SoundMapTR1);
-    if (kind > 1) io.i16s(L.SoundMap, SlotCount);
+    if (kind > 1) io.i16s(L.SoundMap, SoundMapCounted(L, kind) ? L.NumDemoData : SlotCount);
 }
 
 // The sound details and what follows them, to the end of the level data.

@@ -1,5 +1,7 @@
 #include "trformato/trformato.h"
 
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <optional>
@@ -68,14 +70,82 @@ StoredChunk ReadChunkHeader(LevelReader& in) {
     return c;
 }
 
-// Reads the TR4 envelope and the level data inside it into level. Returns false when
-// bytes follow the last sample. The file's bytes are released once the envelope is read.
-bool ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
+// How a TR4 read ended.
+enum class TR4Read { Done, TrailingBytes, TR5, OutsideSounds, BadLevelDataEnd };
+
+// The stored UncompressedSize of the third chunk that marks a TR5 level (three 256 x 256
+// 32-bit pages instead of two).
+constexpr std::uint32_t kTR5MiscSize = 786432;
+
+// Length of the engine-extension block that ends the file, or 0 when there is none. The
+// block starts with "NG" and ends with a zero 32-bit word, "NGLE" and its own length L;
+// between them lies a list of chunks (16-bit size in words, header included, and a tag
+// 0x80xx) that must arrive exactly at the zero word. It may not start before minStart.
+std::size_t ExtensionBlockLength(std::span<const std::uint8_t> f, std::size_t minStart) {
+    const std::size_t n = f.size();
+    if (n < 14 || std::memcmp(f.data() + n - 8, "NGLE", 4) != 0) return 0;
+    std::int32_t len = static_cast<std::int32_t>(GetU32(f.data() + n - 4));
+    if (len < 14 || static_cast<std::size_t>(len) > n || n - len < minStart) return 0;
+    std::size_t start = n - static_cast<std::size_t>(len);
+    if (f[start] != 'N' || f[start + 1] != 'G') return 0;
+    const std::size_t zeroWord = n - 12;
+    std::size_t p = start + 2;
+    while (p != zeroWord) {
+        if (p + 4 > zeroWord) return 0;
+        std::uint16_t words = GetU16(f.data() + p);
+        std::uint16_t tag = GetU16(f.data() + p + 2);
+        if (words < 2 || (tag & 0xFF00) != 0x8000) return 0;
+        p += std::size_t{words} * 2;
+    }
+    return GetU32(f.data() + zeroWord) == 0 ? static_cast<std::size_t>(len) : 0;
+}
+
+// Where NumSamples sample records starting at pos end, or SIZE_MAX when they run past
+// the end of the file.
+std::size_t SamplesEnd(std::span<const std::uint8_t> f, std::size_t pos, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (f.size() - pos < 8) return SIZE_MAX;
+        std::uint32_t size = GetU32(f.data() + pos + 4);
+        pos += 8;
+        if (f.size() - pos < size) return SIZE_MAX;
+        pos += size;
+    }
+    return pos;
+}
+
+// Reads the TR4 envelope and the level data inside it into L. The file's bytes are
+// released once the envelope is read.
+TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     in.u16(L.NumRoomTextiles);
     in.u16(L.NumObjectTextiles);
     in.u16(L.NumBumpTextiles);
     std::array<StoredChunk, 4> stored;
-    for (auto& c : stored) c = ReadChunkHeader(in);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        stored[i] = ReadChunkHeader(in);
+        if (i == 2 && stored[i].UncompressedSize == kTR5MiscSize) return TR4Read::TR5;
+    }
+
+    // Decide how the file ends before inflating anything: right after the samples, or
+    // with an engine-extension block behind them.
+    std::uint32_t numSamples = 0;
+    in.u32(numSamples);
+    const std::size_t n = file.size();
+    const std::size_t samplesEnd = SamplesEnd(file.span(), in.Pos(), numSamples);
+    std::size_t blockLength = 0;
+    if (samplesEnd != n) {
+        blockLength = ExtensionBlockLength(file.span(), in.Pos());
+        if (blockLength == 0) {
+            if (samplesEnd == SIZE_MAX) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+            return TR4Read::TrailingBytes;
+        }
+        if (samplesEnd != n - blockLength) {
+            // Offset and size pairs instead of sample records: the sounds live elsewhere.
+            if (numSamples > 0 && in.Pos() + std::uint64_t{numSamples} * 8 == n - blockLength)
+                return TR4Read::OutsideSounds;
+            if (samplesEnd == SIZE_MAX) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+            return TR4Read::TrailingBytes;
+        }
+    }
 
     std::array<TR4_Chunk*, 4> chunks = {&L.Textiles32Chunk, &L.Textiles16Chunk,
                                         &L.MiscTextilesChunk, &L.GeometryChunk};
@@ -98,20 +168,21 @@ bool ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     L.MiscTextilesChunk.Data = std::move(contents[2]);
     Block levelData = std::move(contents[3]);
 
-    in.u32(L.NumSamples);
-    in.Need(std::uint64_t{L.NumSamples} * 8);
-    L.Samples.resize(L.NumSamples);
+    L.NumSamples = numSamples;
+    L.Samples.resize(numSamples);
     for (auto& s : L.Samples) {
         in.u32(s.UncompressedSize);
         in.u32(s.CompressedSize);
         in.block(s.Data, s.CompressedSize);
     }
-    if (in.Left() != 0) return false;
+    if (blockLength != 0) L.ExtensionBlock = Block(file.data() + n - blockLength, blockLength);
     file.clear();
 
     LevelReader data(levelData.span());
     layout::LevelData(data, L, 4);
-    return true;
+    // A level whose sound map length stands in NumDemoData must end right after it.
+    if (layout::SoundMapCounted(L, 4) && data.Left() != 0) return TR4Read::BadLevelDataEnd;
+    return TR4Read::Done;
 }
 
 }  // namespace
@@ -139,9 +210,17 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     TR2_Nivel fresh;
     fresh.VersionTag = tag;
     if (kind == 4) {
-        if (!ReadTR4(file, in, fresh)) {
-            ShowReadError();
-            return LoadTrailingBytes;
+        switch (ReadTR4(file, in, fresh)) {
+            case TR4Read::Done: break;
+            case TR4Read::TrailingBytes: ShowReadError(); return LoadTrailingBytes;
+            case TR4Read::BadLevelDataEnd: ShowReadError(); return LoadDone;
+            case TR4Read::TR5:
+                MessageBoxA("Los niveles TR5 no están soportados", "Wrong File", MB_ICONWARNING | MB_OK);
+                return LoadDone;
+            case TR4Read::OutsideSounds:
+                MessageBoxA("Este nivel guarda sus sonidos fuera del archivo y no se puede abrir",
+                            "Wrong File", MB_ICONWARNING | MB_OK);
+                return LoadDone;
         }
     } else {
         layout::Head(in, fresh, kind);
@@ -250,5 +329,6 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         put32(s.CompressedSize);
         put(s.Data.data(), s.CompressedSize);
     }
+    put(level.ExtensionBlock.data(), level.ExtensionBlock.size());  // carried byte for byte
     ZClose(f, true);
 }

@@ -270,7 +270,8 @@ struct TR2_Nivel {
     std::uint16_t NumDemoData = 0;
     Block DemoData;
     std::array<std::int16_t, SlotCountTR1> SoundMapTR1{};
-    // The sound slots: 370 entries (-1 empty, otherwise an index into SoundDetails).
+    // The sound slots (-1 empty, otherwise an index into SoundDetails): 370 entries, or
+    // NumDemoData entries for a TR4 level with an extension block that says so.
     std::vector<std::int16_t> SoundMap = std::vector<std::int16_t>(SlotCount, 0);
     std::uint32_t NumSoundDetails = 0;
     std::vector<TR2_SoundDetail> SoundDetails;
@@ -279,6 +280,10 @@ struct TR2_Nivel {
     std::uint32_t NumRawSampleBytes = 0;
     Block RawSamples;
     std::array<std::uint8_t, 6> Trailer{};
+    // TR4: the engine-extension block that some levels carry after their last sample,
+    // kept byte for byte (empty when the level has none). With it, a NumDemoData other
+    // than 0 is the length of SoundMap and the level stores no demo bytes.
+    Block ExtensionBlock;
 
     bool operator==(const TR2_Nivel&) const = default;
 };
