@@ -1,0 +1,183 @@
+// Shared pieces of the level reader and writer tests: a message box that records its
+// calls, a test base with a temporary folder, the level layouts to run over, and
+// little-endian reads of fixture bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fixtures/fixtures.h"
+#include "platform/exceptions.h"
+#include "platform/platform.h"
+#include "trformato/trformato.h"
+
+namespace lt {
+
+struct BoxCall {
+    std::string Text;
+    std::string Caption;
+    unsigned Type = 0;
+};
+
+class RecordingBox final : public IMessageBox {
+  public:
+    int Show(const std::string& text, const std::string& caption, unsigned type) override {
+        Calls.push_back({text, caption, type});
+        return IDOK;
+    }
+    std::vector<BoxCall> Calls;
+};
+
+// One layout under test: the fixture kind and the tag the file carries.
+struct Layout {
+    const char* Name;
+    int Kind;
+    std::uint32_t Tag;
+};
+
+inline const Layout kLayouts[] = {
+    {"TR1", 1, TagTR1},   {"TR2", 2, TagTR2}, {"TR3", 3, TagTR3a},
+    {"TR3b", 3, TagTR3b}, {"TR4", 4, TagTR4},
+};
+inline const Layout kClassicLayouts[] = {
+    {"TR1", 1, TagTR1},
+    {"TR2", 2, TagTR2},
+    {"TR3", 3, TagTR3a},
+    {"TR3b", 3, TagTR3b},
+};
+
+inline void PrintTo(const Layout& layout, std::ostream* os) {
+    *os << layout.Name;
+}
+
+inline std::string LayoutName(const ::testing::TestParamInfo<Layout>& info) {
+    return info.param.Name;
+}
+
+// A level description with a sound set: the typical TR4 slots and entries in every
+// layout (TR1 keeps the first 256 slots), samples only in TR4.
+inline fx::Spec SoundSpec(const Layout& layout) {
+    fx::Spec s = fx::TypicalTR4();
+    s.Kind = layout.Kind;
+    s.Tag = layout.Tag;
+    if (layout.Kind != 4) s.Samples.clear();
+    return s;
+}
+
+inline std::uint16_t U16(const fx::Bytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
+}
+inline std::uint32_t U32(const fx::Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(U16(b, at)) | static_cast<std::uint32_t>(U16(b, at + 2))
+                                                        << 16;
+}
+inline std::int16_t S16(const fx::Bytes& b, std::size_t at) {
+    return static_cast<std::int16_t>(U16(b, at));
+}
+inline std::int32_t S32(const fx::Bytes& b, std::size_t at) {
+    return static_cast<std::int32_t>(U32(b, at));
+}
+inline fx::Bytes Slice(const fx::Bytes& b, std::size_t at, std::size_t n) {
+    if (at + n > b.size()) throw std::out_of_range("slice past the end");
+    return fx::Bytes(b.begin() + static_cast<std::ptrdiff_t>(at),
+                     b.begin() + static_cast<std::ptrdiff_t>(at + n));
+}
+template <class C>
+fx::Bytes ToBytes(const C& c) {
+    return fx::Bytes(c.begin(), c.end());
+}
+
+// The level data of a built file: for TR4 the decompressed data and its "data:" names,
+// otherwise the file itself.
+struct DataView {
+    DataView(const fx::Built& built, int kind)
+        : Bytes(kind == 4 ? built.LevelData : built.Bytes), built_(built), kind_(kind) {}
+    std::size_t At(const std::string& name) const {
+        return built_.Offset(kind_ == 4 ? "data:" + name : name);
+    }
+    fx::Bytes Section(const std::string& name, std::size_t skip, std::size_t n) const {
+        return Slice(Bytes, At(name) + skip, n);
+    }
+    const fx::Bytes& Bytes;
+
+  private:
+    const fx::Built& built_;
+    int kind_;
+};
+
+// A TR4 chunk as stored in a file.
+struct StoredChunk {
+    std::uint32_t UncompressedSize = 0;
+    std::uint32_t CompressedSize = 0;
+    fx::Bytes Contents;   // the stream inflated
+    std::size_t End = 0;  // offset just after the chunk
+};
+
+inline StoredChunk ReadChunk(const fx::Bytes& file, std::size_t at) {
+    StoredChunk c;
+    c.UncompressedSize = U32(file, at);
+    c.CompressedSize = U32(file, at + 4);
+    c.Contents = fx::Inflate(Slice(file, at + 8, c.CompressedSize));
+    c.End = at + 8 + c.CompressedSize;
+    return c;
+}
+
+// A TR4 file taken apart independently of the reader under test.
+struct TR4File {
+    std::uint32_t Tag = 0;
+    std::uint16_t Counts[3] = {};
+    StoredChunk Chunks[4];
+    std::uint32_t NumSamples = 0;
+    std::size_t SamplesAt = 0;  // offset of NumSamples
+    std::size_t End = 0;        // offset just after the last sample record
+};
+
+inline TR4File ParseTR4(const fx::Bytes& file) {
+    TR4File t;
+    t.Tag = U32(file, 0);
+    for (int i = 0; i < 3; ++i) t.Counts[i] = U16(file, 4 + 2 * static_cast<std::size_t>(i));
+    std::size_t at = 10;
+    for (auto& c : t.Chunks) {
+        c = ReadChunk(file, at);
+        at = c.End;
+    }
+    t.SamplesAt = at;
+    t.NumSamples = U32(file, at);
+    at += 4;
+    for (std::uint32_t i = 0; i < t.NumSamples; ++i) at += 8 + U32(file, at + 4);
+    t.End = at;
+    return t;
+}
+
+// Every test gets a recording message box and a temporary folder.
+class LevelTest : public ::testing::Test {
+  protected:
+    void SetUp() override { platform::SetMessageBox(&box); }
+    void TearDown() override { platform::SetMessageBox(nullptr); }
+
+    std::string Put(const fx::Bytes& bytes, const std::string& name = "level.bin") {
+        std::string path = dir / name;
+        fx::WriteFile(path, bytes);
+        return path;
+    }
+    // Loads bytes that must read completely and without any message.
+    TR2_Nivel LoadOk(const fx::Bytes& bytes) {
+        TR2_Nivel level;
+        std::int32_t status = LoadLevel(level, Put(bytes));
+        EXPECT_EQ(status, LoadDone);
+        EXPECT_TRUE(box.Calls.empty()) << box.Calls.front().Text;
+        return level;
+    }
+
+    RecordingBox box;
+    fx::TempDir dir;
+};
+
+template <class P>
+class LevelTestP : public LevelTest, public ::testing::WithParamInterface<P> {};
+
+}  // namespace lt

@@ -1,0 +1,192 @@
+// Writing levels: byte-exact round trips of TR1 to TR3, TR4 files whose chunks hold the same
+// contents, the empty level of kind 0, and saving over the file that was opened.
+#include <filesystem>
+
+#include "level_test_util.h"
+#include "platform/diskio.h"
+
+namespace {
+
+using namespace lt;
+
+class ClassicRoundTrip : public LevelTestP<Layout> {};
+
+TEST_P(ClassicRoundTrip, GivesBackTheFileByteForByte) {
+    for (std::uint8_t seed : {1, 2}) {
+        fx::Spec spec = SoundSpec(GetParam());
+        spec.Seed = seed;
+        spec.Textiles = seed;
+        fx::Built built = fx::Build(spec);
+        TR2_Nivel L = LoadOk(built.Bytes);
+        std::string out = dir / "saved.bin";
+        SaveLevel(L, out, L.FormatKind);
+        EXPECT_EQ(fx::ReadFile(out), built.Bytes) << int{seed};
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ClassicRoundTrip, ::testing::ValuesIn(kClassicLayouts),
+                         LayoutName);
+
+// Checks a saved TR4 file against the file it was read from: same tag, texture counts,
+// chunk contents and samples, the chunk sizes the model now holds, nothing after the
+// samples.
+void ExpectSameTR4(const fx::Bytes& saved, const fx::Built& original, const TR2_Nivel& model) {
+    TR4File s = ParseTR4(saved);
+    TR4File o = ParseTR4(original.Bytes);
+    EXPECT_EQ(s.Tag, TagTR4);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.Counts[i], o.Counts[i]) << i;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.Chunks[i].Contents, o.Chunks[i].Contents) << "chunk " << i;
+        EXPECT_EQ(s.Chunks[i].UncompressedSize, s.Chunks[i].Contents.size()) << "chunk " << i;
+    }
+    EXPECT_EQ(s.Chunks[3].Contents, original.LevelData);
+    const TR4_Chunk* held[] = {&model.Textiles32Chunk, &model.Textiles16Chunk,
+                               &model.MiscTextilesChunk, &model.GeometryChunk};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(held[i]->CompressedSize, s.Chunks[i].CompressedSize) << "chunk " << i;
+        EXPECT_EQ(held[i]->UncompressedSize, s.Chunks[i].UncompressedSize) << "chunk " << i;
+    }
+    // The samples go out as held, size fields included, and end the file.
+    EXPECT_EQ(Slice(saved, s.SamplesAt, saved.size() - s.SamplesAt),
+              Slice(original.Bytes, o.SamplesAt, original.Bytes.size() - o.SamplesAt));
+    EXPECT_EQ(s.End, saved.size());
+}
+
+struct TR4Case {
+    const char* Name;
+    void (*Apply)(fx::Spec&);
+};
+const TR4Case kTR4Cases[] = {
+    {"Typical", [](fx::Spec&) {}},
+    {"WrongChunkSizes", [](fx::Spec& s) { s.WrongChunkSizes = true; }},
+    {"NoSamples", [](fx::Spec& s) { s.Samples.clear(); }},
+    {"NoTextures", [](fx::Spec& s) { s.Textiles = 0; }},
+    {"ManyPages", [](fx::Spec& s) { s.Textiles = 5; }},
+    // The envelope is shorter than the level data: the tail of the data must not reach the
+    // file.
+    {"EnvelopeShorterThanData",
+     [](fx::Spec& s) {
+         s.Textiles = 0;
+         s.Samples.clear();
+         s.FloorDataZeros = 100000;
+     }},
+};
+
+void PrintTo(const TR4Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class TR4RoundTrip : public LevelTestP<TR4Case> {};
+
+TEST_P(TR4RoundTrip, KeepsContentsAndSamplesAndLoadsAgain) {
+    fx::Spec spec = fx::TypicalTR4();
+    GetParam().Apply(spec);
+    fx::Built built = fx::Build(spec);
+    TR2_Nivel L = LoadOk(built.Bytes);
+    // The writer sets these five size fields itself: stale values must not reach the file.
+    L.Textiles32Chunk.CompressedSize = 1;
+    L.Textiles16Chunk.CompressedSize = 2;
+    L.MiscTextilesChunk.CompressedSize = 3;
+    L.GeometryChunk.CompressedSize = 4;
+    L.GeometryChunk.UncompressedSize = 5;
+    std::string out = dir / "saved.tr4";
+    SaveLevel(L, out, L.FormatKind);
+    fx::Bytes saved = fx::ReadFile(out);
+    ExpectSameTR4(saved, built, L);
+    if (spec.FloorDataZeros) {
+        EXPECT_LT(saved.size(), built.LevelData.size());
+    }
+
+    TR2_Nivel again;
+    ASSERT_EQ(LoadLevel(again, out), LoadDone);
+    EXPECT_TRUE(box.Calls.empty());
+    EXPECT_TRUE(again == L);  // the model saved, with the chunk sizes just written
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TR4RoundTrip, ::testing::ValuesIn(kTR4Cases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Kind 0 is what the save command passes before any level was opened: the empty level goes
+// out as 8298 zero bytes (tag, NumTextiles, Reserved32, the counts and LightMap).
+TEST_F(LevelTest, KindZeroWritesTheEmptyLevelAsZeros) {
+    TR2_Nivel empty;
+    std::string out = dir / "empty.bin";
+    SaveLevel(empty, out, 0);
+    EXPECT_EQ(fx::ReadFile(out), fx::Bytes(8298, 0));
+    EXPECT_TRUE(empty == TR2_Nivel{});
+}
+
+// A level read from the "ZLIB" container is saved raw.
+class WrappedSavedRaw : public LevelTestP<Layout> {};
+
+TEST_P(WrappedSavedRaw, ContainerLevelIsSavedRaw) {
+    fx::Spec spec = SoundSpec(GetParam());
+    fx::Built raw = fx::Build(spec);
+    spec.Wrapped = true;
+    TR2_Nivel L = LoadOk(fx::Build(spec).Bytes);
+    std::string out = dir / "saved.bin";
+    SaveLevel(L, out, L.FormatKind);
+    fx::Bytes saved = fx::ReadFile(out);
+    if (GetParam().Kind < 4) {
+        EXPECT_EQ(saved, raw.Bytes);
+    } else {
+        ExpectSameTR4(saved, raw, L);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WrappedSavedRaw, ::testing::ValuesIn(kLayouts), LayoutName);
+
+// Saving over the file that was opened replaces it entirely, also when it was longer.
+TEST_F(LevelTest, SaveOverTheOpenedFileReplacesIt) {
+    for (const Layout& lay : kLayouts) {
+        fx::Spec spec = SoundSpec(lay);
+        fx::Built clean = fx::Build(spec);
+        if (lay.Kind < 4) spec.Trailing = fx::Bytes(5000, 0xEE);  // ignored by the reader
+        std::string path = Put(fx::Build(spec).Bytes, std::string(lay.Name) + ".lvl");
+        TR2_Nivel L;
+        ASSERT_EQ(LoadLevel(L, path), LoadDone) << lay.Name;
+        L.SoundDetails.at(1).Volume = 17;  // an edit, so the file must really change
+        SaveLevel(L, path, L.FormatKind);
+        fx::Bytes saved = fx::ReadFile(path);
+        TR2_Nivel again;
+        ASSERT_EQ(LoadLevel(again, path), LoadDone) << lay.Name;
+        EXPECT_TRUE(again == L) << lay.Name;
+        if (lay.Kind < 4) {
+            fx::Bytes expected = clean.Bytes;
+            DataView v(clean, lay.Kind);
+            expected.at(v.At("SoundDetails") + 4 + 8 + 2) = 17;
+            EXPECT_EQ(saved, expected) << lay.Name;
+        } else {
+            EXPECT_EQ(ParseTR4(saved).End, saved.size());
+        }
+    }
+    EXPECT_TRUE(box.Calls.empty());
+}
+
+// A save that cannot complete leaves the previous file as it was.
+TEST_F(LevelTest, FailedSaveKeepsThePreviousFile) {
+    fx::Spec spec = SoundSpec(kLayouts[1]);
+    fx::Built built = fx::Build(spec);
+    std::string path = Put(built.Bytes);
+    TR2_Nivel L;
+    ASSERT_EQ(LoadLevel(L, path), LoadDone);
+    L.SoundDetails.at(0).Volume = 1;
+
+    SetDiskFaultHook([](DiskStage stage) { return stage == DiskStage::Write ? ENOSPC : 0; });
+    try {
+        SaveLevel(L, path, L.FormatKind);
+        ADD_FAILURE() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Disk full");
+    }
+    SetDiskFaultHook({});
+    EXPECT_EQ(fx::ReadFile(path), built.Bytes);
+
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_THROW(SaveLevel(L, path, L.FormatKind), EInOutError);
+    EXPECT_EQ(fx::ReadFile(path), built.Bytes);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+}  // namespace
