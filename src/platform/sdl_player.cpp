@@ -142,9 +142,12 @@ Millis DurationOf(std::uint64_t frames, int rate) {
 }  // namespace
 
 bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
+    last_ = Failure::Undecodable;
     auto sound = audio::DecodeWav(data, size);
     if (!sound) return false;
+    last_ = Failure::None;
     if (sound->Frames() == 0) return true;  // nothing to sound
+    last_ = Failure::NoDevice;
     if (!AudioReady()) return false;
 
     SDL_AudioSpec want{};
@@ -156,10 +159,12 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
     // No changes allowed: SDL converts rate, format and channels to the hardware's itself.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) return false;
+    last_ = Failure::None;
 
     const auto bytes = sound->Samples.size() * sizeof(float);
     if (SDL_QueueAudio(device, sound->Samples.data(), static_cast<Uint32>(bytes)) != 0) {
         SDL_CloseAudioDevice(device);
+        last_ = Failure::NoDevice;
         return false;
     }
     // An empty queue is not yet silence: the device's last buffer is still sounding.
@@ -184,5 +189,6 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
         std::this_thread::sleep_for(std::min(buffer + Millis(10), std::max(left, Millis(0))));
     }
     SDL_CloseAudioDevice(device);
+    if (!finished) last_ = Failure::Stalled;
     return finished;
 }

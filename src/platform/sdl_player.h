@@ -42,4 +42,11 @@ std::optional<std::uint32_t> FactSampleCount(const std::uint8_t* data, std::size
 class SdlSoundPlayer final : public ISoundPlayer {
   public:
     bool PlayWav(const std::uint8_t* data, std::size_t size) override;
+
+    // Why the last PlayWav returned false, for callers that report it.
+    enum class Failure { None, Undecodable, NoDevice, Stalled };
+    Failure LastFailure() const { return last_; }
+
+  private:
+    Failure last_ = Failure::None;
 };
