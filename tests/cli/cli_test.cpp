@@ -1,0 +1,406 @@
+// quenvar-cli run as a program on level files built by the fixtures: its output, the
+// files it writes, its exit status and its messages on stderr.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "fixtures/fixtures.h"
+#include "tr_sonidos/tr_sonidos.h"
+#include "trformato/trformato.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Text(const fx::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+// Runs the program with the arguments and extra environment variables, stdout and stderr
+// caught in files of dir.
+Result RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                  const fx::TempDir& dir, const std::map<std::string, std::string>& env = {}) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (!env.count(v.substr(0, v.find('=')))) envText.push_back(v);
+    }
+    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    std::vector<char*> envp, argv{const_cast<char*>(exe.c_str())};
+    for (auto& v : envText) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const std::string outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Result r;
+    if (rc != 0) return r;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = Text(fx::ReadFile(outFile));
+    r.err = Text(fx::ReadFile(errFile));
+    return r;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    fx::TempDir dir;
+    Result Run(const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {}) {
+        return RunProgram(QUENVAR_CLI, args, dir, env);
+    }
+    std::string Write(const std::string& name, const fx::Bytes& bytes) {
+        std::string path = dir / name;
+        fx::WriteFile(path, bytes);
+        return path;
+    }
+    std::string Level(const fx::Spec& spec, const std::string& name = "level.tr4") {
+        return Write(name, fx::Build(spec).Bytes);
+    }
+    static TR2_Nivel Load(const std::string& path) {
+        TR2_Nivel l;
+        EXPECT_EQ(LoadLevel(l, path), LoadDone);
+        EXPECT_NE(l.FormatKind, 0) << path;
+        return l;
+    }
+};
+
+TEST_F(Cli, DumpJsonReportsTheSoundSet) {
+    fx::Spec spec = fx::TypicalTR4();
+    Result r = Run({"dump", Level(spec), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Json j = Json::parse(r.out);
+    EXPECT_EQ(j["kind"], 4);
+    EXPECT_EQ(j["version_tag"], TagTR4);
+    EXPECT_EQ(j["num_rooms"], spec.Rooms);
+    EXPECT_EQ(j["num_samples"], spec.Samples.size());
+    EXPECT_EQ(j["sound_map"].get<std::vector<int>>(),
+              std::vector<int>(spec.SoundMap.begin(), spec.SoundMap.end()));
+    ASSERT_EQ(j["sound_details"].size(), spec.Details.size());
+    for (std::size_t i = 0; i < spec.Details.size(); ++i) {
+        const fx::Detail& d = spec.Details[i];
+        EXPECT_EQ(j["sound_details"][i], (Json{{"sample", d.Sample},
+                                               {"volume", d.Volume},
+                                               {"radius", d.Radius},
+                                               {"chance", d.Chance},
+                                               {"pitch", d.Pitch},
+                                               {"flags", d.Flags}}))
+            << i;
+    }
+    ASSERT_EQ(j["samples"].size(), spec.Samples.size());
+    for (std::size_t i = 0; i < spec.Samples.size(); ++i) {
+        EXPECT_EQ(j["samples"][i]["uncompressed_size"], spec.Samples[i].size());
+        EXPECT_EQ(j["samples"][i]["compressed_size"], spec.Samples[i].size());
+    }
+    // The text form shows the same facts.
+    Result text = Run({"dump", dir / "level.tr4"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("kind: 4\n"), std::string::npos);
+    EXPECT_NE(text.out.find("version_tag: 0x00345254\n"), std::string::npos);
+    EXPECT_NE(text.out.find("sound_details: 5 entries\n"), std::string::npos);
+}
+
+TEST_F(Cli, DumpJsonOfEveryKind) {
+    const std::uint32_t tags[] = {0, TagTR1, TagTR2, TagTR3a, TagTR4};
+    for (int kind = 1; kind <= 4; ++kind) {
+        fx::Spec spec;
+        spec.Kind = kind;
+        spec.Rooms = 3;
+        spec.Details = {{0, 1, 2, 3, 4, 0x0004}};
+        if (kind == 4) spec.Samples = {fx::Wav()};
+        Result r = Run({"dump", "--json", Level(spec)});
+        ASSERT_EQ(r.status, 0) << kind << r.err;
+        Json j = Json::parse(r.out);
+        EXPECT_EQ(j["kind"], kind);
+        EXPECT_EQ(j["version_tag"], tags[kind]);
+        EXPECT_EQ(j["num_rooms"], 3);
+        EXPECT_EQ(j["sound_map"].size(), 370u);
+        EXPECT_EQ(j.contains("sound_map_tr1"), kind == 1);
+        if (kind == 1) {
+            EXPECT_EQ(j["sound_map_tr1"].size(), 256u);
+        }
+        EXPECT_EQ(j["sound_details"][0]["radius"], 2) << kind;
+        EXPECT_EQ(j["samples"].size(), kind == 4 ? 1u : 0u);
+    }
+}
+
+TEST_F(Cli, ResaveGivesTheSameBytes) {
+    for (int kind = 1; kind <= 3; ++kind) {
+        fx::Spec spec;
+        spec.Kind = kind;
+        spec.Details = {{0, 200, 10, 255, 0, 0x0004}, {1, 10, 0, 1, 2, 0x0008}};
+        spec.SoundMap.assign(kind == 1 ? 256 : 370, -1);
+        spec.SoundMap[3] = 1, spec.SoundMap[7] = 0;
+        std::string in = Level(spec, "in.phd");
+        std::string out = dir / "out.phd";
+        Result r = Run({"resave", in, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fx::ReadFile(out) == fx::ReadFile(in)) << "kind " << kind;
+    }
+}
+
+TEST_F(Cli, RefusedFilesExitWithTheReadersMessage) {
+    fx::Spec badTag;
+    badTag.Kind = 2;
+    badTag.Tag = 0x12345678;
+    fx::Spec texturesOnly = badTag;
+    texturesOnly.Tag = TagTexturesOnly;
+    fx::Spec trailing = fx::TypicalTR4();
+    trailing.Trailing = {0};
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"unknown tag", Level(badTag, "tag.tr2"), "Error: Error Reading File"},
+        {"textures only", Level(texturesOnly, "tex.tr2"),
+         "Wrong File: This level only contains Textures"},
+        {"a byte after the samples", Level(trailing, "trail.tr4"), "Error: Error Reading File"},
+        {"no such file", dir / "missing.tr4", "File not found"},
+    };
+    for (const auto& c : cases)
+        for (const char* command : {"dump", "slots", "mute"}) {
+            auto before = fs::exists(c.file) ? fx::ReadFile(c.file) : fx::Bytes{};
+            Result r = Run({command, c.file});
+            EXPECT_EQ(r.status, 1) << c.what << ' ' << command;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_EQ(r.out, "") << c.what;
+            if (fs::exists(c.file)) {
+                EXPECT_TRUE(fx::ReadFile(c.file) == before) << c.what;
+            }
+        }
+}
+
+TEST_F(Cli, SlotsShowNamesPercentagesFlagsAndRanges) {
+    std::string level = Level(fx::TypicalTR4());
+    Result r = Run({"slots", level});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t p = 0, e; (e = r.out.find('\n', p)) != std::string::npos; p = e + 1)
+        lines.push_back(r.out.substr(p, e - p));
+    ASSERT_EQ(lines.size(), 370u);
+    // Names come from the SFX_TR4.txt shipped beside the program.
+    EXPECT_EQ(lines[1],
+              "  1  LARA_CLIMB2               vol  50%  chance  39%  radius   8  loop=1 radio=0 "
+              "variable=0 pitch=0  samples 1-3");
+    EXPECT_EQ(lines[5].substr(0, 7), "  5  LA");
+    EXPECT_NE(
+        lines[5].find(
+            "vol 100%  chance  20%  radius  20  loop=0 radio=0 variable=0 pitch=1  samples 4-4"),
+        std::string::npos);
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 7), "  vacio");
+    EXPECT_NE(lines[369].find("variable=1 pitch=0  samples 5-5"), std::string::npos);
+
+    Result js = Run({"slots", level, "--json"});
+    ASSERT_EQ(js.status, 0) << js.err;
+    Json j = Json::parse(js.out);
+    ASSERT_EQ(j.size(), 370u);
+    EXPECT_EQ(j[0]["name"], "LARA_FEET");
+    EXPECT_EQ(j[0]["volume_percent"], 78);  // 200 of 255
+    EXPECT_EQ(j[0]["chance_percent"], 100);
+    EXPECT_EQ(j[1]["first_sample"], 1);
+    EXPECT_EQ(j[1]["sample_count"], 3);
+    EXPECT_EQ(j[1]["loop"], true);
+    EXPECT_EQ(j[2]["empty"], true);
+    EXPECT_FALSE(j[2].contains("volume_percent"));
+}
+
+TEST_F(Cli, SlotNamesComeFromTheFileBesideTheProgram) {
+    // A copy of the program in a folder of its own, first without a names file.
+    std::string exe = dir / "quenvar-cli";
+    fs::copy_file(QUENVAR_CLI, exe);
+    std::string level = Level(fx::TypicalTR4());
+    Result bare = RunProgram(exe, {"slots", level}, dir);
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    EXPECT_NE(bare.err.find("warning"), std::string::npos);
+    EXPECT_NE(bare.err.find("File not found"), std::string::npos);
+    EXPECT_EQ(bare.out.substr(0, bare.out.find('\n')),
+              "  0                            vol  78%  chance 100%  radius  10  loop=0 radio=0 "
+              "variable=0 pitch=0  samples 0-0");
+
+    // 8-bit names are shown as UTF-8.
+    Write("SFX_TR4.txt", {'0', '0', '0', ':', ' ', 'C',  'a', 'f', 0xE9, '\r', '\n', '0',
+                          '0', '1', ':', ' ', 'X', '\n', '/', 'F', 'I',  'N',  '\n'});
+    Result named = RunProgram(exe, {"slots", level, "--json"}, dir);
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.err, "");
+    Json j = Json::parse(named.out);
+    EXPECT_EQ(j[0]["name"], "Caf\u00e9");
+    EXPECT_EQ(j[1]["name"], "X");
+    EXPECT_EQ(j[5]["name"], "");
+}
+
+TEST_F(Cli, EditsRoundTripThroughFiles) {
+    fx::Spec spec = fx::TypicalTR4();
+    std::string level = Level(spec);
+    fx::Bytes newWav = fx::Wav(100, 8000, 9), other = fx::Wav(30, 11025, 4);
+    std::string wav = Write("new.wav", newWav), wav2 = Write("other.wav", other);
+
+    // Add to the empty slot 2, writing elsewhere: the level itself stays as it was.
+    fx::Bytes original = fx::ReadFile(level);
+    std::string added = dir / "added.tr4";
+    Result r = Run({"add", level, "2", wav, "-o", added});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "slot 2: added sample 7 (" + std::to_string(newWav.size()) +
+                         " bytes); wrote " + added + "\n");
+    EXPECT_TRUE(fx::ReadFile(level) == original);
+    TR2_Nivel l = Load(added);
+    ASSERT_EQ(l.SoundMap[2], 5);
+    EXPECT_EQ(l.SoundDetails[5].Sample, 7);
+    EXPECT_EQ(l.SoundDetails[5].Flags, 0x0404);
+
+    // Extract it again, ".wav" added to a name without extension.
+    r = Run({"extract", added, "--sample", "7", "-o", dir / "back"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, dir / "back.wav" + "\n");
+    EXPECT_TRUE(fx::ReadFile(dir / "back.wav") == newWav);
+
+    // Add to slot 1 (samples 1 to 3) in place: the new sample goes in as sample 4.
+    r = Run({"add", added, "1", wav2});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run({"extract", added, "--slot", "1", "-o", dir / "slot1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 1; i <= 4; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/slot1/sample_%04d.wav", i);
+        EXPECT_TRUE(fx::ReadFile(dir.Path() + name) == (i < 4 ? spec.Samples[i] : other)) << i;
+    }
+
+    // Replace sample 0, then set and mute, all in place.
+    ASSERT_EQ(Run({"replace", added, "0", wav}).status, 0);
+    r = Run({"set", added, "0", "--volume", "50", "--chance", "10", "--radius", "77", "--loop",
+             "--radio", "--no-pitch", "--variable"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    l = Load(added);
+    EXPECT_TRUE(l.Samples[0].Data == Block(newWav.data(), newWav.size()));
+    EXPECT_EQ(l.Samples[0].CompressedSize, newWav.size());
+    const TR2_SoundDetail& d = l.SoundDetails[0];
+    EXPECT_EQ(d.Volume, 128);  // 50 % with ties to even
+    EXPECT_EQ(d.Chance, 26);
+    EXPECT_EQ(d.Radius, 77);
+    EXPECT_EQ(d.Flags, (1 << 2) | FlagLoop | FlagRadio | FlagVariable);
+    // Clearing and setting flags of another slot leaves its other bits alone.
+    ASSERT_EQ(Run({"set", added, "5", "--no-pitch", "--loop"}).status, 0);
+    EXPECT_EQ(Load(added).SoundDetails[2].Flags, (1 << 2) | FlagLoop);
+
+    ASSERT_EQ(Run({"mute", added}).status, 0);
+    l = Load(added);
+    for (const auto& e : l.SoundDetails) EXPECT_EQ(e.Volume, 0);
+    EXPECT_EQ(l.SoundDetails.size(), 6u);  // the unreferenced entry included
+
+    // Every sample out into a folder, byte for byte.
+    r = Run({"extract", added, "--all", "-o", dir / "all"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(std::distance(fs::directory_iterator(dir / "all"), fs::directory_iterator()), 9);
+    for (std::uint32_t i = 0; i < l.NumSamples; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/all/sample_%04u.wav", i);
+        fx::Bytes b = fx::ReadFile(dir.Path() + name);
+        EXPECT_TRUE(Block(b.data(), b.size()) == l.Samples[i].Data) << i;
+    }
+}
+
+TEST_F(Cli, RefusedOperationsExitNonZeroAndChangeNothing) {
+    std::string level = Level(fx::TypicalTR4());
+    fx::Spec tr2;
+    tr2.Kind = 2;
+    tr2.Details = {{0, 1, 2, 3, 4, 0x0004}};
+    tr2.SoundMap.assign(370, -1);
+    tr2.SoundMap[0] = 0;
+    std::string level2 = Level(tr2, "level.tr2");
+    std::string wav = Write("a.wav", fx::Wav());
+    const fx::Bytes before = fx::ReadFile(level), before2 = fx::ReadFile(level2);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // part of stderr
+    };
+    const Case cases[] = {
+        // What the core refuses: exit 1 with its message.
+        {{"add", level, "370", wav}, 1, "370"},
+        {{"add", level, "-1", wav}, 1, "-1"},
+        {{"replace", level, "7", wav}, 1, "7"},
+        {{"extract", level, "--sample", "7", "-o", dir / "x.wav"}, 1, "7"},
+        {{"add", level2, "0", wav}, 1, "TR4"},
+        {{"extract", level2, "--all", "-o", dir / "none"}, 1, "TR4"},
+        {{"add", level, "0", dir / "missing.wav"}, 1, "File not found"},
+        {{"set", level, "2", "--volume", "5"}, 1, "vacio"},
+        {{"extract", level, "--slot", "2", "-o", dir / "none"}, 1, "vacio"},
+        {{"play", level, "2"}, 1, "Error: Slot vacio sin sonido"},
+        {{"play", level, "400"}, 1, "400"},
+        // Command lines it cannot use: exit 2.
+        {{}, 2, "subcommand"},
+        {{"frobnicate", level}, 2, "subcommand"},
+        {{"dump"}, 2, "LEVEL"},
+        {{"set", level, "0", "--volume", "101"}, 2, "101"},
+        {{"set", level, "0", "--chance", "-1"}, 2, "-1"},
+        {{"set", level, "0", "--radius", "256"}, 2, "256"},
+        {{"set", level, "0"}, 2, "nothing to change"},
+        {{"set", level, "0", "--loop", "--no-loop"}, 2, "--no-loop"},
+        {{"add", level, "five", wav}, 2, "five"},
+        {{"extract", level, "--sample", "1"}, 2, "--output"},
+        {{"extract", level, "-o", dir / "x"}, 2, ""},
+        {{"extract", level, "--sample", "1", "--all", "-o", dir / "x"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + ' ';
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << "\n" << r.err;
+    }
+    EXPECT_TRUE(fx::ReadFile(level) == before);
+    EXPECT_TRUE(fx::ReadFile(level2) == before2);
+    EXPECT_FALSE(fs::exists(dir / "x.wav"));
+    EXPECT_FALSE(fs::exists(dir / "none"));
+}
+
+TEST_F(Cli, PlaySoundsTheSlotThroughSdl) {
+    fx::Spec spec = fx::TypicalTR4();
+    std::string level = Level(spec);
+    std::string out = dir / "played.raw";
+    Result r = Run({"play", level, "5"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", out}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+    fx::Bytes played = fx::ReadFile(out);
+    // Sample 4 (seed 4, 22050 Hz, 112 frames) as floats: its loudest value reached the output.
+    std::vector<float> v(played.size() / 4);
+    std::memcpy(v.data(), played.data(), v.size() * 4);
+    float peak = 0;
+    for (float x : v) peak = std::max(peak, std::abs(x));
+    EXPECT_GE(v.size(), 112u);
+    EXPECT_GT(peak, 0.2f);  // the tone's amplitude is 8000 of 32768
+
+    // A sample that is no sound is passed over with a warning.
+    spec.Samples[4] = fx::Bytes(50, 0x33);
+    r = Run({"play", Level(spec, "bad.tr4"), "5"}, {{"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("sample 4 could not be played"), std::string::npos) << r.err;
+}
+
+}  // namespace

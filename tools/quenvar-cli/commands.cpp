@@ -1,0 +1,317 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iomanip>
+
+#include "platform/exceptions.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "tr_sonidos/tr_sonidos.h"
+#include "trformato/soundnames.h"
+
+namespace cli {
+
+namespace {
+
+const char* KindName(std::int32_t kind) {
+    static const char* const names[] = {"none", "TR1", "TR2", "TR3", "TR4"};
+    return kind >= 0 && kind <= 4 ? names[kind] : "unknown";
+}
+
+Json ChunkJson(const TR4_Chunk& c) {
+    return Json{{"uncompressed_size", c.UncompressedSize}, {"compressed_size", c.CompressedSize}};
+}
+
+std::string Hex(std::uint64_t v, int digits) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%0*llX", digits, static_cast<unsigned long long>(v));
+    return buf;
+}
+
+// Display width of UTF-8 text, counting code points.
+std::size_t Width(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string SampleFileName(std::int32_t index) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "sample_%04d.wav", static_cast<int>(index));
+    return buf;
+}
+
+}  // namespace
+
+TR2_Nivel LoadOrRefuse(const std::string& path) {
+    TR2_Nivel level;
+    std::int32_t status = LoadLevel(level, path);
+    // The reader has shown its message box; a refused file leaves the level empty.
+    if (status == LoadTrailingBytes)
+        throw Exception(path + ": refused: the file goes on after its last sample");
+    if (level.FormatKind == 0) throw Exception(path + ": refused: not a level file it can read");
+    return level;
+}
+
+void WriteLevel(TR2_Nivel& level, const std::string& path) {
+    SaveLevel(level, path, level.FormatKind);
+}
+
+Json DumpJson(const TR2_Nivel& L) {
+    const std::int32_t kind = L.FormatKind;
+    Json j;
+    j["kind"] = kind;
+    j["kind_name"] = KindName(kind);
+    j["version_tag"] = L.VersionTag;
+    if (kind == 4) {
+        j["num_room_textiles"] = L.NumRoomTextiles;
+        j["num_object_textiles"] = L.NumObjectTextiles;
+        j["num_bump_textiles"] = L.NumBumpTextiles;
+        j["chunks"] = Json{{"textiles32", ChunkJson(L.Textiles32Chunk)},
+                           {"textiles16", ChunkJson(L.Textiles16Chunk)},
+                           {"misc_textiles", ChunkJson(L.MiscTextilesChunk)},
+                           {"geometry", ChunkJson(L.GeometryChunk)}};
+    } else {
+        j["num_textiles"] = L.NumTextiles;
+    }
+    j["num_rooms"] = L.NumRooms;
+    j["num_floor_data"] = L.NumFloorData;
+    j["num_mesh_data"] = L.NumMeshData;
+    j["num_mesh_pointers"] = L.NumMeshPointers;
+    j["num_animations"] = L.NumAnimations;
+    j["num_state_changes"] = L.NumStateChanges;
+    j["num_anim_dispatches"] = L.NumAnimDispatches;
+    j["num_anim_commands"] = L.NumAnimCommands;
+    j["num_mesh_trees"] = L.NumMeshTrees;
+    j["num_frames"] = L.NumFrames;
+    j["num_moveables"] = L.NumMoveables;
+    j["num_static_meshes"] = L.NumStaticMeshes;
+    j["num_object_textures"] = L.NumObjectTextures;
+    j["num_sprite_textures"] = L.NumSpriteTextures;
+    j["num_sprite_sequences"] = L.NumSpriteSequences;
+    j["num_cameras"] = L.NumCameras;
+    if (kind == 4) j["num_flyby_cameras"] = L.NumFlybyCameras;
+    j["num_sound_sources"] = L.NumSoundSources;
+    j["num_boxes"] = L.NumBoxes;
+    j["num_overlaps"] = L.NumOverlaps;
+    j["num_animated_textures"] = L.NumAnimatedTextures;
+    j["num_items"] = L.NumItems;
+    if (kind == 4)
+        j["num_ai_objects"] = L.NumAIObjects;
+    else
+        j["num_cinematic_frames"] = L.NumCinematicFrames;
+    j["num_demo_data"] = L.NumDemoData;
+    j["num_sound_details"] = L.NumSoundDetails;
+    if (kind == 1) j["num_raw_sample_bytes"] = L.NumRawSampleBytes;
+    j["num_sample_indices"] = L.NumSampleIndices;
+    if (kind == 4) j["num_samples"] = L.NumSamples;
+
+    // The map as the level holds it (for TR1 the slot list's view of SoundMapTR1).
+    j["sound_map"] = L.SoundMap;
+    if (kind == 1) j["sound_map_tr1"] = L.SoundMapTR1;
+    Json details = Json::array();
+    for (const auto& d : L.SoundDetails)
+        details.push_back({{"sample", d.Sample},
+                           {"volume", d.Volume},
+                           {"radius", d.Radius},
+                           {"chance", d.Chance},
+                           {"pitch", d.Pitch},
+                           {"flags", d.Flags}});
+    j["sound_details"] = std::move(details);
+    Json samples = Json::array();
+    for (const auto& s : L.Samples)
+        samples.push_back(
+            {{"uncompressed_size", s.UncompressedSize}, {"compressed_size", s.CompressedSize}});
+    j["samples"] = std::move(samples);
+    return j;
+}
+
+void PrintDump(std::ostream& out, const Json& dump) {
+    for (const auto& [key, value] : dump.items()) {
+        if (key == "version_tag") {
+            out << key << ": " << Hex(value.get<std::uint64_t>(), 8) << '\n';
+        } else if (value.is_object()) {  // the chunks
+            out << key << ":\n";
+            for (const auto& [name, sizes] : value.items())
+                out << "  " << name << ": uncompressed " << sizes["uncompressed_size"]
+                    << ", compressed " << sizes["compressed_size"] << '\n';
+        } else if (value.is_array()) {
+            out << key << ": " << value.size() << " entries\n";
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const Json& v = value[i];
+                if (v.is_object()) {
+                    out << "  [" << i << "]";
+                    for (const auto& [field, x] : v.items())
+                        out << ' ' << field << ' '
+                            << (field == "flags" ? Hex(x.get<std::uint64_t>(), 4) : x.dump());
+                    out << '\n';
+                } else {  // numbers, sixteen a row
+                    if (i % 16 == 0) out << "  [" << std::setw(3) << i << "]";
+                    out << ' ' << std::setw(4) << v.dump();
+                    if (i % 16 == 15 || i + 1 == value.size()) out << '\n';
+                }
+            }
+        } else {
+            out << key << ": " << (value.is_string() ? value.get<std::string>() : value.dump())
+                << '\n';
+        }
+    }
+}
+
+std::vector<std::string> SlotNames(std::ostream& warn) {
+    std::vector<std::string> names(SoundNamesHighest + 1);
+    try {
+        LoadSoundNames(names, SoundNamesHighest, ExecutablePath());
+    } catch (const EInOutError& e) {
+        warn << "quenvar-cli: warning: cannot read the slot names file " << SoundNamesFile << " ("
+             << e.what() << "); the names stay empty\n";
+    }
+    for (auto& n : names) n = Cp1252ToUtf8(n);
+    return names;
+}
+
+std::vector<SlotRow> SlotRows(const TR2_Nivel& level, const std::vector<std::string>& names) {
+    std::vector<SlotRow> rows;
+    for (std::size_t s = 0; s < level.SoundMap.size(); ++s) {
+        SlotRow row;
+        row.Slot = static_cast<int>(s);
+        if (s < names.size()) row.Name = names[s];
+        try {
+            row.Detail = SlotEntry(level, row.Slot);
+            if (row.Detail) row.DetailIndex = level.SoundMap[s];
+        } catch (const ESoundError& e) {
+            row.Error = e.what();
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Json SlotsJson(const std::vector<SlotRow>& rows) {
+    Json list = Json::array();
+    for (const auto& r : rows) {
+        Json j{{"slot", r.Slot}, {"name", r.Name}, {"empty", r.Detail == nullptr}};
+        if (!r.Error.empty()) j["error"] = r.Error;
+        if (const TR2_SoundDetail* d = r.Detail) {
+            j["detail"] = r.DetailIndex;
+            j["volume_percent"] = ByteToPercent(d->Volume);
+            j["chance_percent"] = ByteToPercent(d->Chance);
+            j["radius"] = d->Radius;
+            j["loop"] = (d->Flags & FlagLoop) != 0;
+            j["radio"] = (d->Flags & FlagRadio) != 0;
+            j["variable"] = (d->Flags & FlagVariable) != 0;
+            j["pitch"] = (d->Flags & FlagPitch) != 0;
+            j["user_defined"] = (d->Flags & FlagUserDefined) != 0;
+            j["first_sample"] = d->Sample;
+            j["sample_count"] = SampleCount(*d);
+            j["flags"] = d->Flags;
+        }
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+
+void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows) {
+    for (const auto& r : rows) {
+        out << std::setw(3) << r.Slot << "  " << r.Name
+            << std::string(Width(r.Name) < 24 ? 24 - Width(r.Name) : 0, ' ') << "  ";
+        if (!r.Error.empty()) {
+            out << "error: " << r.Error << '\n';
+            continue;
+        }
+        const TR2_SoundDetail* d = r.Detail;
+        if (d == nullptr) {
+            out << "vacio\n";
+            continue;
+        }
+        out << "vol " << std::setw(3) << int(ByteToPercent(d->Volume)) << "%  chance "
+            << std::setw(3) << int(ByteToPercent(d->Chance)) << "%  radius " << std::setw(3)
+            << int(d->Radius) << "  loop=" << ((d->Flags & FlagLoop) != 0)
+            << " radio=" << ((d->Flags & FlagRadio) != 0)
+            << " variable=" << ((d->Flags & FlagVariable) != 0)
+            << " pitch=" << ((d->Flags & FlagPitch) != 0) << "  samples ";
+        int count = SampleCount(*d);
+        if (count == 0)
+            out << "none";
+        else
+            out << d->Sample << '-' << (d->Sample + count - 1);
+        if (d->Flags & FlagUserDefined) out << "  user-defined";
+        out << '\n';
+    }
+}
+
+void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& c) {
+    auto percent = [](const std::optional<int>& p, const char* what) {
+        if (p && (*p < 0 || *p > 100))
+            throw UsageError(std::string(what) + " must be a percentage from 0 to 100");
+    };
+    percent(c.VolumePercent, "--volume");
+    percent(c.ChancePercent, "--chance");
+    if (c.Radius && (*c.Radius < 0 || *c.Radius > 255))
+        throw UsageError("--radius must lie from 0 to 255");
+    if (SlotEntry(level, slot) == nullptr)
+        throw Exception("slot " + std::to_string(slot) + " is empty (vacio): add a sample first");
+    TR2_SoundDetail& d = level.SoundDetails[static_cast<std::size_t>(level.SoundMap[slot])];
+    if (c.VolumePercent) d.Volume = PercentToByte(static_cast<std::uint8_t>(*c.VolumePercent));
+    if (c.ChancePercent) d.Chance = PercentToByte(static_cast<std::uint8_t>(*c.ChancePercent));
+    if (c.Radius) d.Radius = static_cast<std::uint8_t>(*c.Radius);
+    auto flag = [&d](const std::optional<bool>& on, std::uint16_t bit) {
+        if (on) d.Flags = static_cast<std::uint16_t>(*on ? d.Flags | bit : d.Flags & ~bit);
+    };
+    flag(c.Loop, FlagLoop);
+    flag(c.Radio, FlagRadio);
+    flag(c.Variable, FlagVariable);
+    flag(c.Pitch, FlagPitch);
+}
+
+std::size_t MuteAll(TR2_Nivel& level) {
+    std::size_t n = std::min<std::size_t>(level.NumSoundDetails, level.SoundDetails.size());
+    for (std::size_t i = 0; i < n; ++i) level.SoundDetails[i].Volume = PercentToByte(0);
+    return n;
+}
+
+std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::int32_t number,
+                                 const std::string& target) {
+    namespace fs = std::filesystem;
+    std::vector<std::int32_t> indexes;
+    switch (what) {
+        case ExtractWhat::Sample:
+            indexes.push_back(number);
+            break;
+        case ExtractWhat::Slot: {
+            const TR2_SoundDetail* d = SlotEntry(level, number);
+            if (d == nullptr)
+                throw Exception("slot " + std::to_string(number) + " is empty (vacio)");
+            if (SampleCount(*d) == 0)
+                throw Exception("slot " + std::to_string(number) + " has no samples");
+            for (int k = 0; k < SampleCount(*d); ++k) indexes.push_back(d->Sample + k);
+            break;
+        }
+        case ExtractWhat::All:
+            // A level without samples of its own is refused as for one sample.
+            if (level.FormatKind != 4) SampleForExtract(level, 0);
+            for (std::uint32_t i = 0; i < level.NumSamples; ++i)
+                indexes.push_back(static_cast<std::int32_t>(i));
+            break;
+    }
+    // Every index is checked before the first file is written.
+    std::vector<const TR4_Sample*> samples;
+    for (std::int32_t i : indexes) samples.push_back(&SampleForExtract(level, i));
+
+    std::vector<std::string> written;
+    if (what == ExtractWhat::Sample && !fs::is_directory(target)) {
+        ExtractSample(*samples.front(), target);
+        written.push_back(ExtractFileExt(target).empty() ? target + ".wav" : target);
+        return written;
+    }
+    fs::create_directories(target);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        std::string name = (fs::path(target) / SampleFileName(indexes[k])).string();
+        ExtractSample(*samples[k], name);
+        written.push_back(name);
+    }
+    return written;
+}
+
+}  // namespace cli

@@ -1,0 +1,80 @@
+// The commands of quenvar-cli, apart from argument parsing: each works on a level loaded
+// whole and goes through the same core operations as the window, so it refuses exactly
+// what the window refuses. Failures are exceptions; main turns them into an exit status.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "trformato/trformato.h"
+
+namespace cli {
+
+using Json = nlohmann::ordered_json;
+
+// A command line that parses but asks for something meaningless; exit status 2.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a level. The reader's refusals (a tag it does not know, bytes after the TR4
+// samples) have already shown their message box on stderr; they raise an error here.
+TR2_Nivel LoadOrRefuse(const std::string& path);
+
+// Writes the level in its own layout (safely: the old file survives a failure).
+void WriteLevel(TR2_Nivel& level, const std::string& path);
+
+// The kind, tag, section counts, texture counts and chunk sizes, the sound map, the sound
+// details and the sample sizes.
+Json DumpJson(const TR2_Nivel& level);
+// The same as "key: value" lines.
+void PrintDump(std::ostream& out, const Json& dump);
+
+// One line of the slot list.
+struct SlotRow {
+    int Slot = 0;
+    std::string Name;                         // UTF-8
+    std::string Error;                        // the slot names an entry that does not exist
+    const TR2_SoundDetail* Detail = nullptr;  // nullptr: empty slot
+    int DetailIndex = -1;
+};
+
+// The names file beside the program, as UTF-8; missing or unreadable: empty names and a
+// warning on warn.
+std::vector<std::string> SlotNames(std::ostream& warn);
+std::vector<SlotRow> SlotRows(const TR2_Nivel& level, const std::vector<std::string>& names);
+Json SlotsJson(const std::vector<SlotRow>& rows);
+void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows);
+
+// What "set" changes; absent values stay.
+struct SlotChanges {
+    std::optional<int> VolumePercent, ChancePercent, Radius;
+    std::optional<bool> Loop, Radio, Variable, Pitch;
+    bool Empty() const {
+        return !VolumePercent && !ChancePercent && !Radius && !Loop && !Radio && !Variable &&
+               !Pitch;
+    }
+};
+// Changes the slot's detail entry as the details panel does (percentages through
+// PercentToByte). Refuses an empty slot and values outside 0..100 and 0..255.
+void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& changes);
+
+// Sets the volume of every detail entry to 0; returns how many entries there are.
+std::size_t MuteAll(TR2_Nivel& level);
+
+// Which samples "extract" writes.
+enum class ExtractWhat { Sample, Slot, All };
+// Writes the samples and returns the names written. For one sample, target is a file
+// name (".wav" added when it has no extension) unless it is an existing folder; for a
+// slot or all samples, target is a folder (created when missing). Files in a folder are
+// named sample_NNNN.wav after the sample's index.
+std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::int32_t number,
+                                 const std::string& target);
+
+}  // namespace cli
