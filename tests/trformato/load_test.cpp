@@ -327,6 +327,11 @@ const EmptyCase kEmptyCases[] = {
     {"NoRooms", [](fx::Spec& s) { s.Rooms = 0; }},
     {"ZeroZSectors", [](fx::Spec& s) { s.ZSectors = 0; }},
     {"ZeroXSectors", [](fx::Spec& s) { s.XSectors = 0; }},
+    {"NoSectorGrid",
+     [](fx::Spec& s) {
+         s.ZSectors = 0;
+         s.XSectors = 0;
+     }},
     {"NoRecords", [](fx::Spec& s) { s.Records = 0; }},  // AnimCommands, MeshTrees... 0
     {"NoBoxes", [](fx::Spec& s) { s.Boxes = 0; }},      // and no zones
     {"NoTextiles", [](fx::Spec& s) { s.Textiles = 0; }},
