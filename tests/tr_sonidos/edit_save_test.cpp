@@ -4,7 +4,13 @@
 // checked against bytes it did not produce.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
 #include "fixtures/fixtures.h"
+#include "platform/diskio.h"
+#include "platform/exceptions.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
 
@@ -100,6 +106,36 @@ TEST(EditAndSave, EditsSurviveAndNothingElseChanges) {
         SCOPED_TRACE("after mute");
         SaveAndReload(level, dir / "edited.tr4", expected);
     }
+}
+
+// Saving over a level whose write fails at any stage keeps the old file byte for byte and
+// leaves no temporary file beside it.
+TEST(EditAndSave, FailedSaveKeepsTheOldLevel) {
+    fx::TempDir dir;
+    const fx::Bytes before = fx::Build(fx::TypicalTR4()).Bytes;
+    fx::WriteFile(dir / "level.tr4", before);
+    fx::WriteFile(dir / "x.wav", fx::Wav(40, 22050, 9));
+    TR2_Nivel level;
+    ASSERT_EQ(LoadLevel(level, dir / "level.tr4"), LoadDone);
+    AddWavToSlot(level, 0, dir / "x.wav");
+    for (DiskStage stage :
+         {DiskStage::Create, DiskStage::Write, DiskStage::Sync, DiskStage::Rename}) {
+        SetDiskFaultHook([stage](DiskStage s) { return s == stage ? ENOSPC : 0; });
+        EXPECT_THROW(SaveLevel(level, dir / "level.tr4", 4), EInOutError)
+            << "stage " << static_cast<int>(stage);
+        SetDiskFaultHook({});
+        EXPECT_TRUE(fx::ReadFile(dir / "level.tr4") == before)
+            << "stage " << static_cast<int>(stage);
+        std::set<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(dir.Path()))
+            names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"level.tr4", "x.wav"}))
+            << "stage " << static_cast<int>(stage);
+    }
+    SaveLevel(level, dir / "level.tr4", 4);  // and without a fault it goes through
+    TR2_Nivel loaded;
+    ASSERT_EQ(LoadLevel(loaded, dir / "level.tr4"), LoadDone);
+    EXPECT_EQ(loaded.NumSamples, 8u);
 }
 
 }  // namespace
