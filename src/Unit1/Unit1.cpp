@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <exception>
 #include <stdexcept>
@@ -72,17 +74,58 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int le
     return l;
 }
 
+// A group box drawn the classic way: an etched frame whose top line runs through the
+// middle of the title, the title set in at the left. Children are placed from the box's
+// own top-left corner, not below the title.
+class TGroupBox final : public QGroupBox {
+  public:
+    using QGroupBox::QGroupBox;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const QRect frame = rect().adjusted(0, fm.height() / 2, -1, -1);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(frame.adjusted(1, 1, 0, 0));
+        if (title().isEmpty()) return;
+        const int inset = 8, pad = 2;
+        const QRect text(inset, 0, fm.horizontalAdvance(title()) + 2 * pad, fm.height());
+        p.fillRect(text, palette().color(QPalette::Window));
+        style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextSingleLine, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
+    }
+};
+
+// Labels size themselves to their text, so that a longer caption set later is shown whole.
+void SetLabelCaption(QLabel* label, const QString& caption) {
+    label->setText(caption);
+    label->resize(label->fontMetrics().horizontalAdvance(caption), label->height());
+}
+
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int left, int top,
                      int width, int height) {
     auto* g =
-        Place(new QGroupBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
+        Place(new TGroupBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
     g->setFocusPolicy(Qt::NoFocus);
     return g;
 }
 
+// A check box that toggles on a click anywhere within its bounds, not only on the box and
+// its text.
+class TCheckBox final : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, int left, int top,
                      int width, int height) {
-    return Place(new QCheckBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
+    return Place(new TCheckBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -173,12 +216,6 @@ TForm1::TForm1(QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(WindowFont());
-    // Group boxes as the layout expects them: the frame line runs through the middle of
-    // the title, and children are placed from the box's own top-left corner.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-        " left: 6px; padding: 0px 2px; background-color: palette(window); }"));
 
     // Menu.
     MainMenu1 = new QMenuBar(this);
@@ -402,7 +439,7 @@ void TForm1::ListBox2Click(QObject*) {
         w->setEnabled(true);
     const int count = SampleCount(*d);
     Edit1->setText(QString::number(ByteToPercent(d->Volume)));
-    Label2->setText(QStringLiteral("Wav samples usados = ") + QString::number(count));
+    SetLabelCaption(Label2, QStringLiteral("Wav samples usados = ") + QString::number(count));
     Edit3->setText(QString::number(d->Radius));
     Edit4->setText(QString::number(ByteToPercent(d->Chance)));
 

@@ -9,9 +9,7 @@
 
 #include "Unit1/Unit1.h"
 #include "Unit1/qt_platform.h"
-#ifdef QUENVAR_HAVE_SDL
 #include "platform/sdl_player.h"
-#endif
 
 namespace {
 
@@ -66,11 +64,9 @@ int main(int argc, char** argv) {
     platform::SetMessageBox(&messageBox);
     platform::SetFileDialogRunner(&fileDialogs);
     platform::SetErrorBox(&errorBox);
-#ifdef QUENVAR_HAVE_SDL
     SdlSoundPlayer sdl;
     BackgroundSoundPlayer player(sdl);
     platform::SetSoundPlayer(&player);
-#endif
 
     int status = 0;
     {

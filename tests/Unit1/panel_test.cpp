@@ -1,0 +1,556 @@
+// The sound details panel and the sample commands, driven through the real widgets:
+// select slots and sample lines, type into the fields, tick boxes, press the buttons.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "platform/exceptions.h"
+#include "tr_sonidos/tr_sonidos.h"
+#include "trformato/trformato.h"
+#include "window_harness.h"
+
+namespace {
+
+constexpr std::uint16_t ManyBits =
+    (3 << 2) | FlagLoop | FlagRadio | FlagClearedOnAdd | FlagPitch | 0x0800 | 0x8000;
+
+// Slot 0: one sample, Volume 255, Chance 0, "Loop Sound" and "Variable".
+// Slot 1: samples 1 to 3, Volume 200, Chance 255, many flag bits.
+// Slot 2: empty. Slot 3: samples 40 to 44. Slot 4: an entry with no samples.
+// Slot 5: a map value naming no entry. Entry 3 belongs to no slot.
+fx::Spec PanelSpec() {
+    fx::Spec s;
+    s.SoundMap.assign(SlotCount, -1);
+    s.SoundMap[0] = 0;
+    s.SoundMap[1] = 1;
+    s.SoundMap[3] = 2;
+    s.SoundMap[4] = 4;
+    s.SoundMap[5] = 60;
+    s.Details = {{0, 255, 10, 0, 0, (1 << 2) | FlagLoop | FlagVariable},
+                 {1, 200, 7, 255, 9, ManyBits},
+                 {40, 0, 255, 128, 0, 5 << 2},
+                 {45, 99, 1, 1, 0, 0},
+                 {45, 50, 2, 2, 0, 0}};
+    for (int i = 0; i < 45; ++i) s.Samples.push_back(fx::Wav(16 + i, 22050, std::uint8_t(i)));
+    return s;
+}
+
+fx::Bytes BytesOf(const Block& b) {
+    return fx::Bytes(b.begin(), b.end());
+}
+
+}  // namespace
+
+class PanelTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowHarness> h;
+    std::string panelLevel;
+    TForm1* form() { return h->form.get(); }
+    TR2_SoundDetail& Entry(int slot) {
+        return form()->Level.SoundDetails.at(form()->Level.SoundMap.at(slot));
+    }
+    void OpenPanelLevel() {
+        panelLevel = h->WriteLevel("panel.tr4", PanelSpec());
+        h->Open(panelLevel);
+    }
+    QList<QWidget*> PanelControls() {
+        return {form()->Edit1,     form()->Edit3,     form()->Edit4,     form()->CheckBox1,
+                form()->CheckBox2, form()->CheckBox3, form()->CheckBox4, form()->Button3,
+                form()->Button5,   form()->Button6};
+    }
+
+  private slots:
+    void init() { h = std::make_unique<WindowHarness>(); }
+    void cleanup() { h.reset(); }
+
+    void slotWithSound();
+    void emptySlotLook();
+    void applyStores_data();
+    void applyStores();
+    void applyUnchangedRoundTrips();
+    void applyOnlyVariable();
+    void applyStopsAtBadField_data();
+    void applyStopsAtBadField();
+    void applyOnEmptySlotWarns();
+    void muteAnsweredNo();
+    void muteAnsweredYesThenApply();
+    void muteWithoutEntries();
+    void playSlot();
+    void addToEmptySlot();
+    void addToSlotWithThreeSamples();
+    void addRefusesOtherExtensions_data();
+    void addRefusesOtherExtensions();
+    void extractAndDialogTitles();
+    void replaceKeepsLines();
+    void sampleLineClickChangesNothing();
+    void commandsWithoutSelection();
+    void layoutsWithoutSamples_data();
+    void layoutsWithoutSamples();
+    void slotNamingMissingEntry();
+};
+
+void PanelTest::slotWithSound() {
+    OpenPanelLevel();
+    h->ClickSlot(3);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("255"));
+    QCOMPARE(form()->Edit4->text(), QStringLiteral("50"));  // Chance 128
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 5"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3),
+             (QStringList{"40.wav", "41.wav", "42.wav", "43.wav", "44.wav"}));
+    // The label grows with its text: the count is shown whole, from the same place.
+    QCOMPARE(form()->Label2->pos(), QPoint(8, 16));
+    QVERIFY(form()->Label2->fontMetrics().horizontalAdvance(form()->Label2->text()) <=
+            form()->Label2->width());
+    QCOMPARE(form()->ListBox3->visualItemRect(form()->ListBox3->item(0)).height(), 13);
+    for (QWidget* w : PanelControls()) QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+
+    h->ClickSlot(0);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("100"));  // Volume 255
+    QCOMPARE(form()->Edit4->text(), QStringLiteral("0"));
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("10"));
+    QVERIFY(form()->CheckBox1->isChecked());
+    QVERIFY(!form()->CheckBox2->isChecked());
+    QVERIFY(form()->CheckBox3->isChecked());
+    QVERIFY(!form()->CheckBox4->isChecked());
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), QStringList{"0.wav"});
+
+    h->ClickSlot(4);  // an entry with no samples
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 0"));
+    QCOMPARE(form()->ListBox3->count(), 0);
+    QVERIFY(form()->Edit1->isEnabled());
+}
+
+void PanelTest::emptySlotLook() {
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    h->ClickSample(0);
+    h->ClickSlot(2);
+    for (QLineEdit* e : {form()->Edit1, form()->Edit3, form()->Edit4})
+        QCOMPARE(e->text(), QString());
+    for (QCheckBox* c :
+         {form()->CheckBox1, form()->CheckBox2, form()->CheckBox3, form()->CheckBox4})
+        QVERIFY(!c->isChecked());
+    for (QWidget* w : PanelControls()) QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(form()->ListBox3->count(), 0);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 3"));  // kept
+    QVERIFY(form()->Button4->isEnabled());
+    QVERIFY(form()->Button8->isEnabled());
+    QVERIFY(form()->Button1->isEnabled());
+    QVERIFY(h->errors.shown.empty());
+}
+
+void PanelTest::applyStores_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("volume 100") << "Edit1"
+                                << "100" << 255;
+    QTest::newRow("volume 0") << "Edit1"
+                              << "0" << 0;
+    QTest::newRow("volume 200 wraps") << "Edit1"
+                                      << "200" << 254;
+    QTest::newRow("volume 300 enters as 44") << "Edit1"
+                                             << "300" << 112;
+    QTest::newRow("chance 100") << "Edit4"
+                                << "100" << 255;
+    QTest::newRow("chance 200 wraps") << "Edit4"
+                                      << "200" << 254;
+    QTest::newRow("radius 300") << "Edit3"
+                                << "300" << 44;
+    QTest::newRow("radius -1") << "Edit3"
+                               << "-1" << 255;
+}
+
+void PanelTest::applyStores() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    OpenPanelLevel();
+    h->ClickSlot(3);  // Volume 0, Radius 255, Chance 128
+    h->Type(form()->findChild<QLineEdit*>(field), typed);
+    h->Click(form()->Button8);
+    const TR2_SoundDetail& d = Entry(3);
+    const int volume = field == "Edit1" ? stored : 0;
+    const int chance = field == "Edit4" ? stored : PercentToByte(50);
+    const int radius = field == "Edit3" ? stored : 255;
+    QCOMPARE(int(d.Volume), volume);
+    QCOMPARE(int(d.Chance), chance);
+    QCOMPARE(int(d.Radius), radius);
+    QCOMPARE(d.Flags, std::uint16_t(5 << 2));
+    QVERIFY(h->errors.shown.empty());
+    QVERIFY(h->boxes.shown.empty());
+}
+
+void PanelTest::applyUnchangedRoundTrips() {
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));  // Volume 200
+    h->Click(form()->Button8);
+    QCOMPARE(int(Entry(1).Volume), 199);
+    QCOMPARE(int(Entry(1).Chance), 255);
+    QCOMPARE(int(Entry(1).Radius), 7);
+    QCOMPARE(Entry(1).Flags, ManyBits);
+    QCOMPARE(int(Entry(1).Pitch), 9);
+}
+
+void PanelTest::applyOnlyVariable() {
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    QVERIFY(form()->CheckBox1->isChecked() && form()->CheckBox2->isChecked() &&
+            !form()->CheckBox3->isChecked() && form()->CheckBox4->isChecked());
+    for (QCheckBox* c :
+         {form()->CheckBox1, form()->CheckBox2, form()->CheckBox3, form()->CheckBox4})
+        h->Click(c);
+    h->Click(form()->Button8);
+    const std::uint16_t expected = (ManyBits & ~(FlagLoop | FlagRadio | FlagPitch)) | FlagVariable;
+    QCOMPARE(Entry(1).Flags, expected);
+    QCOMPARE(SampleCount(Entry(1)), 3);
+}
+
+void PanelTest::applyStopsAtBadField_data() {
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("chance");
+    QTest::addColumn<QString>("radius");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("storedVolume");
+    QTest::addColumn<int>("storedChance");
+    QTest::addColumn<int>("storedRadius");
+    // Slot 0 before: Volume 255, Chance 0, Radius 10.
+    QTest::newRow("bad chance") << "50"
+                                << "x"
+                                << "9"
+                                << "'x' is not a valid integer value." << 128 << 0 << 10;
+    QTest::newRow("bad radius") << "50"
+                                << "10"
+                                << ""
+                                << "'' is not a valid integer value." << 128 << 26 << 10;
+    QTest::newRow("empty volume") << ""
+                                  << "10"
+                                  << "9"
+                                  << "'' is not a valid integer value." << 255 << 0 << 10;
+    QTest::newRow("out of 32 bits")
+        << "4294967296"
+        << "10"
+        << "9"
+        << "'4294967296' is not a valid integer value." << 255 << 0 << 10;
+}
+
+void PanelTest::applyStopsAtBadField() {
+    QFETCH(QString, volume);
+    QFETCH(QString, chance);
+    QFETCH(QString, radius);
+    QFETCH(QString, message);
+    QFETCH(int, storedVolume);
+    QFETCH(int, storedChance);
+    QFETCH(int, storedRadius);
+    OpenPanelLevel();
+    h->ClickSlot(0);
+    h->Type(form()->Edit1, volume);
+    h->Type(form()->Edit4, chance);
+    h->Type(form()->Edit3, radius);
+    h->Click(form()->CheckBox4);  // flags come last and must stay unchanged
+    h->Click(form()->Button8);
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(h->errors.shown[0].message), message);
+    QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
+    QCOMPARE(int(Entry(0).Volume), storedVolume);
+    QCOMPARE(int(Entry(0).Chance), storedChance);
+    QCOMPARE(int(Entry(0).Radius), storedRadius);
+    QCOMPARE(Entry(0).Flags, std::uint16_t((1 << 2) | FlagLoop | FlagVariable));
+    // The window goes on: the fields keep what was typed.
+    QCOMPARE(form()->Edit4->text(), chance);
+}
+
+void PanelTest::applyOnEmptySlotWarns() {
+    OpenPanelLevel();
+    const TR2_Nivel before = form()->Level;
+    h->ClickSlot(2);
+    h->Click(form()->Button8);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text,
+             std::string("Slot vacio sin sonido, si quiere usar este Slot, agregue un Wav"));
+    QCOMPARE(h->boxes.shown[0].caption, std::string("Advertencia"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_ICONWARNING | MB_OK));
+    QVERIFY(form()->Level == before);
+}
+
+void PanelTest::muteAnsweredNo() {
+    OpenPanelLevel();
+    const TR2_Nivel before = form()->Level;
+    h->boxes.answers.push_back(IDNO);
+    h->Click(form()->Button1);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text,
+             std::string("¿Desea silenciar todos los sonidos? ADVERTENCIA: Los valores tendrán que "
+                         "ser restaurados luego manualmente"));
+    QCOMPARE(h->boxes.shown[0].caption, std::string("SILENCIAR"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_YESNO));
+    QVERIFY(form()->Level == before);
+}
+
+void PanelTest::muteAnsweredYesThenApply() {
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    TR2_Nivel expected = form()->Level;
+    for (auto& d : expected.SoundDetails) d.Volume = 0;
+    h->boxes.answers.push_back(IDYES);
+    h->Click(form()->Button1);
+    QVERIFY(form()->Level == expected);  // every entry, the one of no slot too
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text, std::string("Sonidos silenciados"));
+    QCOMPARE(h->boxes.shown[1].caption, std::string("OK"));
+    QCOMPARE(h->boxes.shown[1].type, unsigned(MB_OK));
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));  // the panel is not refreshed
+    // Applying now writes the old volume, still shown, back into the slot.
+    h->Click(form()->Button8);
+    expected.SoundDetails[1].Volume = 199;
+    QVERIFY(form()->Level == expected);
+}
+
+void PanelTest::muteWithoutEntries() {
+    fx::Spec spec;
+    spec.SoundMap.assign(SlotCount, -1);
+    h->Open(h->WriteLevel("silent.tr4", spec));
+    QCOMPARE(form()->Level.NumSoundDetails, 0u);
+    h->boxes.answers.push_back(IDYES);
+    h->Click(form()->Button1);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text, std::string("Sonidos silenciados"));
+}
+
+void PanelTest::playSlot() {
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    h->Click(form()->Button3);
+    const auto& samples = form()->Level.Samples;
+    QCOMPARE(h->player.played,
+             (std::vector<fx::Bytes>{BytesOf(samples[1].Data), BytesOf(samples[2].Data),
+                                     BytesOf(samples[3].Data)}));
+    h->player.played.clear();
+    h->ClickSlot(4);  // no samples: nothing plays, nothing is shown
+    h->Click(form()->Button3);
+    QVERIFY(h->player.played.empty());
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->errors.shown.empty());
+}
+
+void PanelTest::addToEmptySlot() {
+    OpenPanelLevel();
+    const fx::Bytes wav = fx::Wav(100, 11025, 77);
+    const std::string file = h->WriteBytes("nuevo.wav", wav);
+    h->ClickSlot(2);
+    h->dialogs.choices.push_back(file);
+    h->Click(form()->Button4);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QCOMPARE(h->dialogs.shown[1].filter, std::string("*.ADPCM Wav File|*.wav"));
+    QCOMPARE(h->dialogs.shown[1].title, std::string());  // never set yet
+    QCOMPARE(int(form()->Level.SoundMap[2]), 5);
+    QCOMPARE(Entry(2), (TR2_SoundDetail{45, 0, 0, 0, 0, 0x0404}));
+    QCOMPARE(BytesOf(form()->Level.Samples.at(45).Data), wav);
+    QCOMPARE(form()->ListBox2->item(2)->text(),
+             QStringLiteral("Sound ID #2 --DEFINIDO POR EL USUARIO"));
+    QCOMPARE(form()->ListBox2->count(), 370);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 2);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 1"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), QStringList{"45.wav"});
+    for (QWidget* w : PanelControls()) QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(fx::ReadFile(file), wav);  // the file is left as it was
+    QVERIFY(h->errors.shown.empty());
+}
+
+void PanelTest::addToSlotWithThreeSamples() {
+    OpenPanelLevel();
+    const fx::Bytes old4 = BytesOf(form()->Level.Samples[4].Data);
+    const fx::Bytes wav = fx::Wav(90, 11025, 99);
+    h->ClickSlot(1);
+    h->dialogs.choices.push_back(h->WriteBytes("mas.wav", wav));
+    h->Click(form()->Button4);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 4"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3),
+             (QStringList{"1.wav", "2.wav", "3.wav", "4.wav"}));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 1);
+    QCOMPARE(form()->ListBox2->item(1)->text(), QStringLiteral("Sound ID #1 NAME_1"));
+    QCOMPARE(BytesOf(form()->Level.Samples[4].Data), wav);
+    QCOMPARE(BytesOf(form()->Level.Samples[5].Data), old4);
+    QCOMPARE(Entry(3).Sample, std::int16_t(41));  // entries after slot 1's moved up one
+}
+
+void PanelTest::addRefusesOtherExtensions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("upper case") << "sonido.WAV";
+    QTest::newRow("mixed case") << "sonido.Wav";
+    QTest::newRow("no extension") << "sonido";
+}
+
+void PanelTest::addRefusesOtherExtensions() {
+    QFETCH(QString, name);
+    OpenPanelLevel();
+    const TR2_Nivel before = form()->Level;
+    h->ClickSlot(2);
+    h->dialogs.choices.push_back(h->WriteBytes(name.toStdString(), fx::Wav()));
+    h->Click(form()->Button4);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QVERIFY(form()->Level == before);
+    QCOMPARE(form()->ListBox2->item(2)->text(), QStringLiteral("vacio"));
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->errors.shown.empty());
+}
+
+void PanelTest::extractAndDialogTitles() {
+    OpenPanelLevel();
+    h->ClickSlot(3);
+    h->ClickSample(1);  // 41.wav
+    const std::string chosen = h->Path("41");
+    h->dialogs.choices.push_back(chosen);
+    h->Click(form()->Button5);
+    QCOMPARE(h->dialogs.shown.back().title, std::string("Guardar Como..."));
+    QCOMPARE(h->dialogs.shown.back().filter, std::string("Wav Files(*.wav)|*.wav"));
+    QCOMPARE(h->dialogs.shown.back().proposed, std::string("41"));
+    QCOMPARE(fx::ReadFile(chosen + ".wav"), BytesOf(form()->Level.Samples[41].Data));
+    QVERIFY(h->errors.shown.empty());
+
+    // The add dialog sets no title: it shows the last one set, and proposes the last name.
+    h->Click(form()->Button4);
+    QCOMPARE(h->dialogs.shown.back().title, std::string("Guardar Como..."));
+    QCOMPARE(h->dialogs.shown.back().filter, std::string("*.ADPCM Wav File|*.wav"));
+    QCOMPARE(h->dialogs.shown.back().proposed, chosen);
+    h->ClickSample(1);
+    h->Click(form()->Button6);
+    QCOMPARE(h->dialogs.shown.back().title, std::string("abrir archivo.."));
+    QCOMPARE(h->dialogs.shown.back().filter, std::string("WAV files(*.wav)|*.wav"));
+    QCOMPARE(h->dialogs.shown.back().proposed, chosen);
+    h->Click(form()->Button4);
+    QCOMPARE(h->dialogs.shown.back().title, std::string("abrir archivo.."));
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(5));
+}
+
+void PanelTest::replaceKeepsLines() {
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    h->ClickSample(2);  // 3.wav
+    const QStringList slotLines = WindowHarness::Lines(form()->ListBox2);
+    const QStringList samples = WindowHarness::Lines(form()->ListBox3);
+    TR2_Nivel expected = form()->Level;
+    const fx::Bytes wav = fx::Wav(200, 8000, 5);
+    // The extension of the replacing file is not tested.
+    h->dialogs.choices.push_back(h->WriteBytes("nuevo.dat", wav));
+    h->Click(form()->Button6);
+    expected.Samples[3].Data = Block(wav.data(), wav.size());
+    expected.Samples[3].UncompressedSize = expected.Samples[3].CompressedSize =
+        std::uint32_t(wav.size());
+    QVERIFY(form()->Level == expected);
+    QCOMPARE(WindowHarness::Lines(form()->ListBox2), slotLines);
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), samples);
+    QCOMPARE(form()->ListBox3->ItemIndex(), 2);
+    QVERIFY(h->errors.shown.empty());
+}
+
+void PanelTest::sampleLineClickChangesNothing() {
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    h->Type(form()->Edit1, QStringLiteral("12"));
+    const TR2_Nivel before = form()->Level;
+    h->ClickSample(1);
+    QCOMPARE(form()->ListBox3->ItemIndex(), 1);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("12"));
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 3"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"1.wav", "2.wav", "3.wav"}));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 1);
+    QVERIFY(form()->Level == before);
+}
+
+// No slot is selected before the first Open and right after an Open; the commands that
+// need one do nothing then.
+void PanelTest::commandsWithoutSelection() {
+    for (QPushButton* b :
+         {form()->Button8, form()->Button3, form()->Button4, form()->Button5, form()->Button6})
+        h->Click(b);
+    QVERIFY(h->dialogs.shown.empty());
+    QCOMPARE(form()->OpenDialog2.Filter, std::string("WAV files(*.wav)|*.wav"));
+
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    h->ClickSample(0);
+    h->Type(form()->Edit1, QStringLiteral("5"));
+    const std::string other = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    h->Open(other);
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+    QCOMPARE(form()->ListBox3->ItemIndex(), 0);  // lines of the previous level's slot
+    const TR2_Nivel before = form()->Level;
+    const std::size_t dialogs = h->dialogs.shown.size();
+    for (QPushButton* b :
+         {form()->Button8, form()->Button3, form()->Button4, form()->Button5, form()->Button6})
+        h->Click(b);
+    QVERIFY(form()->Level == before);
+    QCOMPARE(h->dialogs.shown.size(), dialogs);
+    QVERIFY(h->player.played.empty());
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->errors.shown.empty());
+}
+
+void PanelTest::layoutsWithoutSamples_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("TR1") << 1;
+    QTest::newRow("TR2") << 2;
+    QTest::newRow("TR3") << 3;
+}
+
+// Older layouts store the detail records but no samples: editing works, the sample
+// commands are refused with the operation's message.
+void PanelTest::layoutsWithoutSamples() {
+    QFETCH(int, kind);
+    fx::Spec spec;
+    spec.Kind = kind;
+    spec.SoundMap.assign(kind == 1 ? SlotCountTR1 : SlotCount, -1);
+    spec.SoundMap[2] = 0;
+    spec.Details = {{0, 255, 10, 0, 0, 2 << 2}};
+    h->Open(h->WriteLevel("old.lvl", spec));
+    QCOMPARE(form()->Level.FormatKind, kind);
+    std::string refusal;
+    try {
+        SampleForExtract(form()->Level, 0);
+    } catch (const ESoundError& e) {
+        refusal = std::string(e.what()) + ".";
+    }
+    QVERIFY(!refusal.empty());
+
+    h->ClickSlot(2);
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"0.wav", "1.wav"}));
+    h->Type(form()->Edit1, QStringLiteral("50"));
+    h->Click(form()->Button8);
+    QCOMPARE(int(Entry(2).Volume), 128);
+    const TR2_Nivel before = form()->Level;
+
+    h->ClickSample(0);
+    h->Click(form()->Button3);  // Play
+    h->Click(form()->Button5);  // Extract
+    h->Click(form()->Button6);  // Replace
+    h->dialogs.choices.push_back(h->WriteBytes("nuevo.wav", fx::Wav()));
+    h->Click(form()->Button4);  // Add: the dialog runs, the operation refuses
+    QCOMPARE(h->errors.shown.size(), std::size_t(4));
+    for (const ShownError& e : h->errors.shown) QCOMPARE(e.message, refusal);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));  // the Open and the Add
+    QVERIFY(h->player.played.empty());
+    QVERIFY(form()->Level == before);
+}
+
+void PanelTest::slotNamingMissingEntry() {
+    OpenPanelLevel();
+    QCOMPARE(form()->ListBox2->item(5)->text(), QStringLiteral("vacio"));
+    const TR2_Nivel before = form()->Level;
+    h->ClickSlot(1);
+    h->ClickSlot(5);
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QVERIFY(h->errors.shown[0].message.find("60") != std::string::npos);
+    for (QWidget* w : PanelControls()) QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    h->Click(form()->Button8);
+    QCOMPARE(h->errors.shown.size(), std::size_t(2));
+    QVERIFY(form()->Level == before);
+}
+
+QTEST_MAIN(PanelTest)
+#include "panel_test.moc"

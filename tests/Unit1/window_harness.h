@@ -1,0 +1,101 @@
+// Drives the real window in the offscreen platform: scripted file dialogs and message
+// boxes, a recording error box and player, and a names file in a temporary program folder.
+#pragma once
+
+#include <QListWidget>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Unit1/Unit1.h"
+#include "fixtures/fixtures.h"
+#include "platform/platform.h"
+
+class QAbstractButton;
+class QLineEdit;
+
+struct ShownMessage {
+    std::string text, caption;
+    unsigned type = 0;
+};
+
+// Records every box; answers Yes/No questions from a script (No when the script is empty).
+class ScriptedMessageBox final : public IMessageBox {
+  public:
+    int Show(const std::string& text, const std::string& caption, unsigned type) override;
+    std::vector<ShownMessage> shown;
+    std::deque<int> answers;
+};
+
+struct ShownDialog {
+    std::string title, filter, proposed;
+};
+
+// Records each dialog as shown (title, filter, the file name it proposes) and answers
+// from a script: a name to choose, or nullopt to cancel. An unscripted dialog cancels.
+class ScriptedFileDialogs final : public IFileDialogRunner {
+  public:
+    bool Run(TOpenDialog& dialog) override;
+    std::vector<ShownDialog> shown;
+    std::deque<std::optional<std::string>> choices;
+};
+
+struct ShownError {
+    std::string message, title;
+};
+
+class RecordingErrorBox final : public IErrorBox {
+  public:
+    void Show(const std::string& message, const std::string& title) override;
+    std::vector<ShownError> shown;
+};
+
+class RecordingPlayer final : public ISoundPlayer {
+  public:
+    bool PlayWav(const std::uint8_t* data, std::size_t size) override;
+    std::vector<fx::Bytes> played;
+};
+
+class WindowHarness {
+  public:
+    // Installs the scripted platform, puts a names file (NamesFile()) beside a pretended
+    // executable in a temporary folder, and shows a fresh window.
+    WindowHarness();
+    ~WindowHarness();
+    WindowHarness(const WindowHarness&) = delete;
+    WindowHarness& operator=(const WindowHarness&) = delete;
+
+    // The names file used by default: slot i named NAME_i for slots 0 to 9 and 369, slot
+    // 3 with an empty name, slot 4 with Windows-1252 letters; then "/FIN".
+    static fx::Bytes NamesFile();
+    void WriteNames(const fx::Bytes& contents) const;
+    void RemoveNames() const;
+    std::string NamesPath() const;
+
+    // Writes a level built from spec into the temporary folder and returns its path.
+    std::string WriteLevel(const std::string& name, const fx::Spec& spec) const;
+    std::string WriteBytes(const std::string& name, const fx::Bytes& bytes) const;
+    std::string Path(const std::string& name) const { return dir / name; }
+
+    // "Archivo" > "Abrir" choosing path.
+    void Open(const std::string& path);
+    // Selects slot line row with a mouse click, as a user would.
+    void ClickSlot(int row);
+    void ClickSample(int row);
+    void ClickRow(QListWidget* list, int row);
+    void Click(QAbstractButton* button);
+    // Replaces the text of an edit field by typing, as a user would.
+    void Type(QLineEdit* edit, const QString& text);
+
+    // Texts of a list's lines.
+    static QStringList Lines(const QListWidget* list);
+
+    fx::TempDir dir;
+    ScriptedMessageBox boxes;
+    ScriptedFileDialogs dialogs;
+    RecordingErrorBox errors;
+    RecordingPlayer player;
+    std::unique_ptr<TForm1> form;
+};

@@ -1,0 +1,579 @@
+// The main window: start state, menu, slot list, and the file commands Open, Save, About
+// and Exit, driven through the real widgets with scripted dialogs and message boxes.
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <filesystem>
+
+#include "tr_sonidos/tr_sonidos.h"
+#include "trformato/trformato.h"
+#include "window_harness.h"
+
+namespace {
+
+QString CaptionOf(QWidget* w) {
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        return WindowHarness::Lines(l).join(QLatin1Char('\n'));
+    return QString();
+}
+
+// A level with a sound set small enough to spell out: slot 1 and slot 6 named entries,
+// slot 7 made by this program, slot 3 an entry whose name is empty, slot 4 a
+// Windows-1252 name, slot 9 a map value naming no entry.
+fx::Spec ListSpec() {
+    fx::Spec s;
+    s.SoundMap.assign(SlotCount, -1);
+    s.SoundMap[1] = 0;
+    s.SoundMap[3] = 1;
+    s.SoundMap[4] = 2;
+    s.SoundMap[6] = 0;
+    s.SoundMap[7] = 3;
+    s.SoundMap[9] = 40;
+    s.Details = {{0, 255, 10, 255, 0, 1 << 2},
+                 {1, 128, 5, 0, 0, 1 << 2},
+                 {2, 64, 0, 0, 0, 1 << 2},
+                 {3, 0, 0, 0, 0, (1 << 2) | FlagUserDefined}};
+    for (int i = 0; i < 4; ++i) s.Samples.push_back(fx::Wav(32, 22050, std::uint8_t(i)));
+    return s;
+}
+
+// The slot list expected for ListSpec with the harness's names file.
+QStringList ListSpecLines() {
+    QStringList lines;
+    for (int i = 0; i < SlotCount; ++i) lines << QStringLiteral("vacio");
+    lines[1] = QStringLiteral("Sound ID #1 NAME_1");
+    lines[3] = QStringLiteral("Sound ID #3 ");
+    lines[4] = QStringLiteral("Sound ID #4 Ca\u00F1\u00F3n \u20AC");
+    lines[6] = QStringLiteral("Sound ID #6 NAME_6");
+    lines[7] = QStringLiteral("Sound ID #7 --DEFINIDO POR EL USUARIO");
+    return lines;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowHarness> h;
+    TForm1* form() { return h->form.get(); }
+
+  private slots:
+    void init() { h = std::make_unique<WindowHarness>(); }
+    void cleanup() { h.reset(); }
+
+    void startControls_data();
+    void startControls();
+    void startWindow();
+    void startModel();
+    void captionsFitTheirControls();
+    void menu();
+    void tabOrder();
+
+    void fillSoundListLines();
+    void fillSoundListSelectsWithoutHandler();
+    void userSelectionRunsHandler();
+    void fillSoundListFollowsMapSize();
+
+    void openCancelled();
+    void openLevel();
+    void openEmptyName();
+    void openRefusedTag();
+    void openTrailingBytes();
+    void openUnreadableFile();
+    void openWithoutNamesFile();
+    void secondOpenKeepsPanel();
+    void openFromCommandLine();
+
+    void saveExtension_data();
+    void saveExtension();
+    void saveOverOpenedFile();
+    void saveBeforeAnyOpen();
+    void saveCancelled();
+    void saveFailure();
+
+    void about();
+    void exitWithoutQuestion();
+};
+
+void WindowTest::startControls_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    auto row = [](const char* name, const char* kind, const char* parent, int x, int y, int w,
+                  int hgt, const char* caption, bool enabled = true) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(parent)
+                            << QRect(x, y, w, hgt) << QString::fromUtf8(caption) << enabled;
+    };
+    row("GroupBox2", "QGroupBox", "ClientArea", 8, 16, 361, 412, "Sonidos Disponibles");
+    row("ListBox2", "QListWidget", "GroupBox2", 8, 24, 249, 97, "");
+    row("Button1", "QPushButton", "GroupBox2", 264, 24, 89, 25, "Silenciar sonidos", false);
+    row("GroupBox3", "QGroupBox", "GroupBox2", 8, 128, 169, 241, "Sound Info");
+    row("Label2", "QLabel", "GroupBox3", 8, 16, 110, 13, "Wav samples usados: -");
+    row("Edit1", "QLineEdit", "GroupBox3", 8, 40, 41, 21, "");
+    row("Label1", "QLabel", "GroupBox3", 56, 48, 35, 13, "Volume");
+    row("Edit3", "QLineEdit", "GroupBox3", 8, 64, 41, 21, "");
+    row("Label3", "QLabel", "GroupBox3", 56, 72, 28, 13, "Radio");
+    row("Edit4", "QLineEdit", "GroupBox3", 8, 88, 41, 21, "");
+    row("Label6", "QLabel", "GroupBox3", 56, 96, 37, 13, "Chance");
+    row("GroupBox4", "QGroupBox", "GroupBox3", 8, 112, 153, 89, "Bit Flags");
+    row("CheckBox1", "QCheckBox", "GroupBox4", 8, 16, 81, 17, "Loop Sound");
+    row("CheckBox2", "QCheckBox", "GroupBox4", 8, 32, 81, 17, "Radio");
+    row("CheckBox3", "QCheckBox", "GroupBox4", 8, 48, 73, 17, "Variable");
+    row("CheckBox4", "QCheckBox", "GroupBox4", 8, 64, 97, 17, "Pitch");
+    row("Button8", "QPushButton", "GroupBox3", 8, 208, 89, 25, "Aplicar cambios");
+    row("GroupBox5", "QGroupBox", "GroupBox2", 192, 128, 153, 201, "Sample Wavs usados");
+    row("ListBox3", "QListWidget", "GroupBox5", 8, 24, 137, 73, "");
+    row("Button4", "QPushButton", "GroupBox5", 8, 104, 73, 25, "Agregar Wav");
+    row("Button5", "QPushButton", "GroupBox5", 8, 136, 73, 25, "Extraer Wav");
+    row("Button6", "QPushButton", "GroupBox5", 8, 168, 105, 25, "Reemplazar Wav");
+    row("Button3", "QPushButton", "GroupBox2", 8, 376, 105, 33, "Play >");
+}
+
+void WindowTest::startControls() {
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    auto* w = form()->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(w != nullptr);
+    QVERIFY2(w->inherits(kind.toLatin1()), w->metaObject()->className());
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(CaptionOf(w), caption);
+    QCOMPARE(w->isEnabled(), enabled);
+    QVERIFY(w->isVisible());
+    if (auto* c = qobject_cast<QCheckBox*>(w)) QVERIFY(!c->isChecked());
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        QCOMPARE(l->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+void WindowTest::startWindow() {
+    QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1"));
+    // The client area lies right below the menu bar and is exactly 381 x 455.
+    const int menuHeight = form()->MainMenu1->height();
+    QVERIFY(menuHeight > 0);
+    QCOMPARE(form()->MainMenu1->geometry().top(), 0);
+    QCOMPARE(form()->centralWidget()->objectName(), QStringLiteral("ClientArea"));
+    QCOMPARE(form()->centralWidget()->geometry(), QRect(0, menuHeight, 381, 455));
+    QCOMPARE(form()->size(), QSize(381, menuHeight + 455));
+    QCOMPARE(form()->minimumSize(), form()->size());
+    QCOMPARE(form()->maximumSize(), form()->size());
+    QCOMPARE(form()->pos(), QPoint(304, 111));
+    QVERIFY(form()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(form()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    const QString expected =
+        QFileInfo::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"))
+            ? QStringLiteral("MS Sans Serif")
+            : QStringLiteral("Liberation Sans");
+    QCOMPARE(QFontInfo(form()->font()).family(), expected);
+    QCOMPARE(QFontInfo(form()->Label2->font()).family(), expected);
+}
+
+void WindowTest::startModel() {
+    QCOMPARE(form()->Level, TR2_Nivel{});
+    QCOMPARE(form()->Level.FormatKind, 0);
+    QCOMPARE(form()->Level.SoundMap, std::vector<std::int16_t>(370, 0));
+    QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+    QCOMPARE(form()->ListBox2->count(), 0);
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+}
+
+// Every text must be readable in full: a wider fallback font would cut captions off.
+void WindowTest::captionsFitTheirControls() {
+    for (QWidget* w : form()->findChildren<QWidget*>()) {
+        const QString caption = CaptionOf(w);
+        if (caption.isEmpty() || qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w))
+            continue;
+        const QFontMetrics fm(w->font());
+        int room = w->width();
+        if (qobject_cast<QPushButton*>(w)) room -= 4;  // the button's bevel
+        if (qobject_cast<QGroupBox*>(w)) room -= 16;   // title inset and the frame beyond it
+        if (qobject_cast<QCheckBox*>(w))
+            room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                    w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+        QVERIFY2(fm.horizontalAdvance(caption) <= room, qPrintable(w->objectName()));
+        QVERIFY2(fm.height() <= w->height(), qPrintable(w->objectName()));
+    }
+}
+
+void WindowTest::menu() {
+    QMenuBar* bar = form()->MainMenu1;
+    QCOMPARE(bar->actions().size(), 2);
+    QCOMPARE(bar->actions()[0]->menu(), form()->d1);
+    QCOMPARE(bar->actions()[1]->menu(), form()->N3);
+    QCOMPARE(form()->d1->title(), QStringLiteral("Archivo"));
+    QCOMPARE(form()->N3->title(), QStringLiteral("Ayuda"));
+    const QList<QAction*> file = form()->d1->actions();
+    QCOMPARE(file, (QList<QAction*>{form()->N1, form()->f1, form()->N2, form()->Salir1}));
+    QCOMPARE(form()->N1->text(), QStringLiteral("Abrir"));
+    QCOMPARE(form()->f1->text(), QStringLiteral("Guardar"));
+    QVERIFY(form()->N2->isSeparator());
+    QCOMPARE(form()->Salir1->text(), QStringLiteral("Salir"));
+    QCOMPARE(form()->N3->actions(), QList<QAction*>{form()->Acerca1});
+    QCOMPARE(form()->Acerca1->text(), QStringLiteral("Acerca"));
+    for (QAction* a : {form()->N1, form()->f1, form()->Salir1, form()->Acerca1}) {
+        QVERIFY(a->isEnabled());
+        QVERIFY(a->shortcut().isEmpty());
+        QVERIFY(!a->text().contains(QLatin1Char('&')));
+    }
+}
+
+void WindowTest::tabOrder() {
+    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",     "Edit4",
+                                  "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "Button8",
+                                  "ListBox3",  "Button4",   "Button5",   "Button6",   "Button1"};
+    form()->Button1->setEnabled(true);  // a disabled button takes no focus
+    QStringList order;
+    QWidget* w = form()->ListBox2;
+    for (int i = 0; i < 200 && order.size() < expected.size(); ++i, w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == form()) order << w->objectName();
+    QCOMPARE(order, expected);
+}
+
+void WindowTest::fillSoundListLines() {
+    h->Open(h->WriteLevel("list.tr4", ListSpec()));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox2), ListSpecLines());
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+    QVERIFY(form()->ListBox2->selectedItems().isEmpty());
+    QVERIFY(h->errors.shown.empty());
+    // Lines are 13 pixels high.
+    QCOMPARE(form()->ListBox2->visualItemRect(form()->ListBox2->item(0)).height(), 13);
+}
+
+void WindowTest::fillSoundListSelectsWithoutHandler() {
+    h->Open(h->WriteLevel("list.tr4", ListSpec()));
+    form()->FillSoundList(6);
+    QCOMPARE(form()->ListBox2->count(), 370);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 6);
+    QCOMPARE(form()->ListBox2->selectedItems(), QList<QListWidgetItem*>{form()->ListBox2->item(6)});
+    // The handler would have filled the panel for slot 6.
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados: -"));
+    QCOMPARE(form()->Edit1->text(), QString());
+    form()->FillSoundList(-1);
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+}
+
+void WindowTest::userSelectionRunsHandler() {
+    h->Open(h->WriteLevel("list.tr4", ListSpec()));
+    h->ClickSlot(1);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 1);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("100"));
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("10"));
+    // Keyboard: Down moves to slot 2 (empty), Down again to slot 3.
+    QTest::keyClick(form()->ListBox2, Qt::Key_Down);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 2);
+    QVERIFY(!form()->Edit1->isEnabled());
+    QTest::keyClick(form()->ListBox2, Qt::Key_Down);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 3);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("50"));
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("5"));
+    // Ctrl+click on the selected line keeps it selected.
+    QRect r = form()->ListBox2->visualItemRect(form()->ListBox2->item(3));
+    QTest::mouseClick(form()->ListBox2->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      r.center());
+    QCOMPARE(form()->ListBox2->ItemIndex(), 3);
+}
+
+void WindowTest::fillSoundListFollowsMapSize() {
+    // A map longer than the names list: slots past the names show an empty name.
+    form()->Level.FormatKind = 4;
+    form()->Level.SoundMap.assign(2048, -1);
+    form()->Level.SoundMap[600] = 0;
+    form()->Level.SoundMap[2047] = 0;
+    form()->Level.SoundDetails.push_back({0, 10, 0, 0, 0, 1 << 2});
+    form()->Level.NumSoundDetails = 1;
+    form()->FillSoundList(2047);
+    QCOMPARE(form()->ListBox2->count(), 2048);
+    QCOMPARE(form()->ListBox2->item(600)->text(), QStringLiteral("Sound ID #600 "));
+    QCOMPARE(form()->ListBox2->item(2047)->text(), QStringLiteral("Sound ID #2047 "));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 2047);
+}
+
+void WindowTest::openCancelled() {
+    h->dialogs.choices.push_back(std::nullopt);
+    form()->N1->trigger();
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.shown[0].title, std::string("Abrir Archivo Tr"));
+    QCOMPARE(h->dialogs.shown[0].filter, std::string("Tomb Raider 4 (*.tr4)|*.tr4"));
+    QCOMPARE(form()->Level, TR2_Nivel{});
+    QCOMPARE(form()->ListBox2->count(), 0);
+    QVERIFY(!form()->Button1->isEnabled());
+    QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->errors.shown.empty());
+}
+
+void WindowTest::openLevel() {
+    const std::string path = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    form()->Button3->setEnabled(false);
+    form()->Button5->setEnabled(false);
+    form()->Button6->setEnabled(false);
+    h->Open(path);
+    TR2_Nivel expected;
+    LoadLevel(expected, path);
+    QCOMPARE(form()->Level.FormatKind, 4);
+    QVERIFY(form()->Level == expected);
+    for (QPushButton* b : {form()->Button1, form()->Button3, form()->Button4, form()->Button5})
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    QVERIFY(!form()->Button6->isEnabled());  // Open leaves it alone
+    QCOMPARE(form()->SoundNames[0], std::string("NAME_0"));
+    QCOMPARE(form()->SoundNames[4], std::string("Ca\xF1\xF3n \x80"));
+    QCOMPARE(form()->ListBox2->count(), 370);
+    QCOMPARE(form()->ListBox2->item(0)->text(), QStringLiteral("Sound ID #0 NAME_0"));
+    QCOMPARE(form()->ListBox2->item(2)->text(), QStringLiteral("vacio"));
+    QCOMPARE(form()->ListBox2->item(369)->text(), QStringLiteral("Sound ID #369 NAME_369"));
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->errors.shown.empty());
+}
+
+void WindowTest::openEmptyName() {
+    h->Open("");
+    QCOMPARE(form()->Level, TR2_Nivel{});
+    QVERIFY(!form()->Button1->isEnabled());
+    QCOMPARE(form()->ListBox2->count(), 0);
+    QVERIFY(h->errors.shown.empty());
+}
+
+// A refused file: the reader shows its message and keeps the empty level, whose map of
+// zeros names entries that do not exist; every such slot is listed as empty.
+void WindowTest::openRefusedTag() {
+    h->Open(h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4}));
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("Error Reading File"));
+    QCOMPARE(form()->Level, TR2_Nivel{});
+    QVERIFY(form()->Button1->isEnabled());
+    QCOMPARE(form()->SoundNames[1], std::string("NAME_1"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox2), QStringList(370, QStringLiteral("vacio")));
+    QVERIFY(h->errors.shown.empty());
+}
+
+void WindowTest::openTrailingBytes() {
+    const std::string good = h->WriteLevel("good.tr4", ListSpec());
+    h->Open(good);
+    const TR2_Nivel before = form()->Level;
+    h->ClickSlot(1);
+    fx::Spec spec = fx::TypicalTR4();
+    spec.Trailing = {0xAA, 0xBB};
+    h->Open(h->WriteLevel("trailing.tr4", spec));
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("Error Reading File"));
+    QVERIFY(form()->Level == before);
+    // The command went on: list rebuilt, no selection.
+    QCOMPARE(WindowHarness::Lines(form()->ListBox2), ListSpecLines());
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+    QVERIFY(h->errors.shown.empty());
+}
+
+void WindowTest::openUnreadableFile() {
+    h->Open(h->Path("missing.tr4"));
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QCOMPARE(h->errors.shown[0].message, std::string("File not found."));
+    QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
+    QVERIFY(!form()->Button1->isEnabled());
+    QCOMPARE(form()->ListBox2->count(), 0);
+    QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+}
+
+void WindowTest::openWithoutNamesFile() {
+    h->Open(h->WriteLevel("list.tr4", ListSpec()));
+    h->RemoveNames();
+    const std::string typical = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    h->Open(typical);
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QCOMPARE(h->errors.shown[0].message, std::string("File not found."));
+    QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
+    // The new level is read and listed, with the names read before.
+    TR2_Nivel expected;
+    LoadLevel(expected, typical);
+    QVERIFY(form()->Level == expected);
+    QCOMPARE(form()->ListBox2->item(0)->text(), QStringLiteral("Sound ID #0 NAME_0"));
+    QCOMPARE(form()->ListBox2->item(1)->text(), QStringLiteral("Sound ID #1 NAME_1"));
+    QCOMPARE(form()->ListBox2->item(6)->text(), QStringLiteral("vacio"));
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+}
+
+void WindowTest::secondOpenKeepsPanel() {
+    const std::string first = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    h->Open(first);
+    h->ClickSlot(1);
+    h->ClickSample(2);
+    const QStringList samples = WindowHarness::Lines(form()->ListBox3);
+    QCOMPARE(samples, (QStringList{"1.wav", "2.wav", "3.wav"}));
+    const QString label = form()->Label2->text(), volume = form()->Edit1->text();
+    h->Open(h->WriteLevel("list.tr4", ListSpec()));
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QCOMPARE(h->dialogs.shown[1].proposed, first);
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), samples);
+    QCOMPARE(form()->ListBox3->ItemIndex(), 2);
+    QCOMPARE(form()->Label2->text(), label);
+    QCOMPARE(form()->Edit1->text(), volume);
+    QVERIFY(form()->Edit1->isEnabled());
+    QVERIFY(form()->Button6->isEnabled());
+}
+
+void WindowTest::openFromCommandLine() {
+    const std::string path = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    form()->OpenFromCommandLine(path);
+    QVERIFY(h->dialogs.shown.empty());
+    QCOMPARE(form()->Level.FormatKind, 4);
+    QVERIFY(form()->Button1->isEnabled());
+    QCOMPARE(form()->ListBox2->item(0)->text(), QStringLiteral("Sound ID #0 NAME_0"));
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+    // A later Save proposes the level as if it had been opened through the menu.
+    h->dialogs.choices.push_back(std::nullopt);
+    form()->f1->trigger();
+    QCOMPARE(h->dialogs.shown.at(0).proposed, path);
+    QCOMPARE(h->dialogs.shown.at(0).filter, std::string("Tomb Raider 4 (*.tr4)|*.tr4"));
+    // A missing file is reported in the error box.
+    TForm1 other;
+    other.OpenFromCommandLine(h->Path("missing.tr4"));
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QCOMPARE(h->errors.shown[0].message, std::string("File not found."));
+}
+
+void WindowTest::saveExtension_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "nivel"
+                                  << "nivel.tr4";
+    QTest::newRow("tr4") << "nivel.tr4"
+                         << "nivel.tr4";
+    QTest::newRow("other extension kept") << "nivel.tr2"
+                                          << "nivel.tr2";
+    QTest::newRow("dot only in a folder") << "mis.niveles/nivel"
+                                          << "mis.niveles/nivel.tr4";
+    QTest::newRow("trailing dot") << "nivel."
+                                  << "nivel.";
+}
+
+void WindowTest::saveExtension() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    std::filesystem::create_directory(h->Path("mis.niveles"));
+    const std::string opened = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    h->Open(opened);
+    h->dialogs.choices.push_back(h->Path(chosen.toStdString()));
+    form()->f1->trigger();
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QCOMPARE(h->dialogs.shown[1].title, std::string("Guardar archivo Tr como..."));
+    QCOMPARE(h->dialogs.shown[1].filter, std::string("Tomb Raider 4 (*.tr4)|*.tr4"));
+    QCOMPARE(h->dialogs.shown[1].proposed, opened);
+    const std::string target = h->Path(written.toStdString());
+    QCOMPARE(form()->OpenDialog1.FileName, target);
+    QVERIFY(h->errors.shown.empty());
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("Guardado"));
+    QCOMPARE(h->boxes.shown[0].caption, std::string("Quenvar"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_OK));
+    // Written in the level's own layout whatever the extension.
+    TR2_Nivel saved;
+    QCOMPARE(LoadLevel(saved, target), LoadDone);
+    QCOMPARE(saved.FormatKind, 4);
+    QCOMPARE(saved.SoundDetails, form()->Level.SoundDetails);
+    QCOMPARE(saved.Samples, form()->Level.Samples);
+    if (written != chosen) QVERIFY(!std::filesystem::exists(h->Path(chosen.toStdString())));
+}
+
+void WindowTest::saveOverOpenedFile() {
+    const std::string opened = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    h->Open(opened);
+    h->ClickSlot(0);
+    h->Type(form()->Edit3, QStringLiteral("77"));
+    h->Click(form()->Button8);
+    // Accept the name the dialog proposes: the opened file.
+    h->dialogs.choices.push_back(opened);
+    form()->f1->trigger();
+    QCOMPARE(h->dialogs.shown.back().proposed, opened);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));  // "Guardado" and no question before it
+    QCOMPARE(h->boxes.shown[0].text, std::string("Guardado"));
+    TR2_Nivel saved;
+    LoadLevel(saved, opened);
+    QCOMPARE(int(saved.SoundDetails[0].Radius), 77);
+}
+
+void WindowTest::saveBeforeAnyOpen() {
+    h->dialogs.choices.push_back(h->Path("vacio"));
+    form()->f1->trigger();
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.shown[0].filter, std::string());
+    QCOMPARE(h->dialogs.shown[0].proposed, std::string());
+    QVERIFY(h->errors.shown.empty());
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("Guardado"));
+    // The empty level, written with kind 0.
+    QCOMPARE(std::filesystem::file_size(h->Path("vacio.tr4")), std::uintmax_t(8298));
+    TR2_Nivel empty;
+    SaveLevel(empty, h->Path("direct"), 0);
+    QCOMPARE(fx::ReadFile(h->Path("vacio.tr4")), fx::ReadFile(h->Path("direct")));
+}
+
+void WindowTest::saveCancelled() {
+    h->dialogs.choices.push_back(std::nullopt);
+    form()->f1->trigger();
+    h->dialogs.choices.push_back(std::string());
+    form()->f1->trigger();
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->errors.shown.empty());
+    // Nothing was written: the folder holds the names file alone.
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(h->dir.Path()),
+                           std::filesystem::directory_iterator()),
+             std::ptrdiff_t(1));
+}
+
+void WindowTest::saveFailure() {
+    h->Open(h->WriteLevel("typical.tr4", fx::TypicalTR4()));
+    const std::string chosen = h->Path("no/such/folder/nivel");
+    h->dialogs.choices.push_back(chosen);
+    form()->f1->trigger();
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
+    QVERIFY(!h->errors.shown[0].message.empty());
+    QCOMPARE(h->errors.shown[0].message.back(), '.');
+    QVERIFY(h->boxes.shown.empty());  // no "Guardado"
+    QCOMPARE(form()->OpenDialog1.FileName, chosen + ".tr4");
+    // The window goes on.
+    h->ClickSlot(0);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));
+}
+
+void WindowTest::about() {
+    form()->Acerca1->trigger();
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].caption, std::string("Acerca de"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_OK));
+    QVERIFY(!h->boxes.shown[0].text.empty());
+    QVERIFY(h->boxes.shown[0].text.find('\n') == std::string::npos);
+}
+
+void WindowTest::exitWithoutQuestion() {
+    h->Open(h->WriteLevel("typical.tr4", fx::TypicalTR4()));
+    h->ClickSlot(0);
+    h->Type(form()->Edit1, QStringLiteral("5"));
+    h->Click(form()->Button8);  // an edit that is never saved
+    QVERIFY(form()->isVisible());
+    form()->Salir1->trigger();
+    QVERIFY(!form()->isVisible());
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->dialogs.shown.size() == 1);  // only the Open
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
