@@ -323,7 +323,6 @@ TEST(ZBlock, ShortReadCopiesWhatIsLeftAndLeavesTheRest) {
 
     // Counts are in elements, and the cut is in bytes.
     ZReset(f, 4);
-    std::fill(dest.begin(), dest.end(), 0xEE);
     Bytes big(16, 0xEE);
     ZBlockRead(f, big.data(), 3);
     EXPECT_EQ(Bytes(big.begin(), big.begin() + 12), Text("0123456789\xEE\xEE"));
