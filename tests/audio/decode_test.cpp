@@ -22,6 +22,11 @@ struct FormatCase {
     double tolerance;  // root mean square difference from the source values, full scale 1
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 double RmsError(const std::vector<float>& decoded, const std::vector<short>& source) {
     double sum = 0;
     for (std::size_t i = 0; i < source.size(); ++i) {
