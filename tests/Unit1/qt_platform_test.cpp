@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "fixtures/fixtures.h"
+#include "platform/sdl_player.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ class QtPlatformTest : public QObject {
     void fileDialogChoosesNewFile();
     void fileDialogCancelled();
     void backgroundPlayerKeepsWindowThreadRunning();
+    void backgroundPlayerWithSdl();
 };
 
 void QtPlatformTest::nameFilters_data() {
@@ -213,6 +215,21 @@ void QtPlatformTest::backgroundPlayerKeepsWindowThreadRunning() {
     QVERIFY(inner.sawTimerWhilePlaying);
     QVERIFY(inner.thread != std::this_thread::get_id());
     QCOMPARE(inner.size, std::size_t(3));
+}
+
+// The composition the program installs: the SDL player on the worker thread. A sound of
+// a fifth of a second plays to its end while the window thread goes on handling events.
+void QtPlatformTest::backgroundPlayerWithSdl() {
+    SdlSoundPlayer sdl;
+    BackgroundSoundPlayer player(sdl);
+    bool timerFired = false;
+    QTimer::singleShot(20, [&] { timerFired = true; });
+    const fx::Bytes wav = fx::Wav(4410, 22050, 3);
+    const auto start = std::chrono::steady_clock::now();
+    QVERIFY(player.PlayWav(wav.data(), wav.size()));
+    const auto took = std::chrono::steady_clock::now() - start;
+    QVERIFY(took >= std::chrono::milliseconds(150));
+    QVERIFY(timerFired);
 }
 
 QTEST_MAIN(QtPlatformTest)
