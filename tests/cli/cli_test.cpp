@@ -147,6 +147,28 @@ TEST_F(Cli, DumpJsonOfEveryKind) {
     }
 }
 
+TEST_F(Cli, DumpJsonReportsTheExtensionBlockAndTheMapLength) {
+    struct Case {
+        std::size_t blockChunks;
+        int mapLength;
+    };
+    for (Case c : {Case{0, 0}, Case{3, 0}, Case{5, 2048}}) {
+        SCOPED_TRACE(testing::Message() << c.blockChunks << " block chunks, map " << c.mapLength);
+        fx::Spec spec = fx::TypicalTR4();
+        if (c.blockChunks) spec.ExtensionBlock = fx::NgBlock(static_cast<int>(c.blockChunks));
+        spec.SoundMapLength = c.mapLength;
+        spec.DemoBytes = 0;  // with a block, a NumDemoData other than 0 is the map length
+        Result r = Run({"dump", "--json", Level(spec)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Json j = Json::parse(r.out);
+        EXPECT_EQ(j["extension_block"], c.blockChunks != 0);
+        EXPECT_EQ(j["extension_block_length"], spec.ExtensionBlock.size());
+        std::size_t length = c.mapLength ? 2048u : 370u;
+        EXPECT_EQ(j["sound_map_length"], length);
+        EXPECT_EQ(j["sound_map"].size(), length);
+    }
+}
+
 TEST_F(Cli, ResaveGivesTheSameBytes) {
     for (int kind = 1; kind <= 3; ++kind) {
         fx::Spec spec;

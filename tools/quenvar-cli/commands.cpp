@@ -107,7 +107,13 @@ Json DumpJson(const TR2_Nivel& L) {
     j["num_sample_indices"] = L.NumSampleIndices;
     if (kind == 4) j["num_samples"] = L.NumSamples;
 
+    if (kind == 4) {
+        // Community levels: the engine-extension block carried after the last sample.
+        j["extension_block"] = !L.ExtensionBlock.empty();
+        j["extension_block_length"] = L.ExtensionBlock.size();
+    }
     // The map as the level holds it (for TR1 the slot list's view of SoundMapTR1).
+    j["sound_map_length"] = L.SoundMap.size();
     j["sound_map"] = L.SoundMap;
     if (kind == 1) j["sound_map_tr1"] = L.SoundMapTR1;
     Json details = Json::array();
