@@ -29,16 +29,6 @@ void RequireRange(const TR2_Nivel& level, const TR2_SoundDetail& d, std::int32_t
         Refuse("El slot " + std::to_string(slot) + " usa muestras que el nivel no tiene");
 }
 
-// Reads a WAV file whole (unwrapped when it carries the ZLIB container).
-Block ReadWav(const std::string& name) {
-    TZfile f;
-    ZAssign(f, name);
-    ZReset(f, 1);
-    Block data = std::move(f.Buffer);
-    data.ResizeUninit(static_cast<std::size_t>(f.Size));
-    ZClose(f, false);
-    return data;
-}
 
 }  // namespace
 
@@ -84,7 +74,7 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) 
         level.SoundDetails.size() != level.NumSoundDetails)
         Refuse("El nivel ya tiene el máximo de muestras");
 
-    Block wav = ReadWav(name);  // before anything in the level changes
+    Block wav = ZReadWhole(name);  // before anything in the level changes
     TR4_Sample sample;
     sample.UncompressedSize = sample.CompressedSize = static_cast<std::uint32_t>(wav.size());
     sample.Data = std::move(wav);
@@ -115,7 +105,7 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) 
 void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index) {
     RequireSamples(level);
     RequireSampleIndex(level, index);
-    Block wav = ReadWav(name);
+    Block wav = ZReadWhole(name);
     TR4_Sample& s = level.Samples[static_cast<std::size_t>(index)];
     s.UncompressedSize = s.CompressedSize = static_cast<std::uint32_t>(wav.size());
     s.Data = std::move(wav);

@@ -188,12 +188,7 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
 }  // namespace
 
 std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
-    TZfile f;
-    ZAssign(f, fileName);
-    ZReset(f, 1);
-    Block file = std::move(f.Buffer);
-    file.ResizeUninit(static_cast<std::size_t>(f.Size));
-    ZClose(f, false);
+    Block file = ZReadWhole(fileName);
 
     LevelReader in(file.span());
     std::uint32_t tag = 0;

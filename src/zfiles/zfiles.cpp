@@ -93,6 +93,16 @@ void ZClose(TZfile& f, bool flush) {
     f.Capacity = 0;
 }
 
+Block ZReadWhole(const std::string& name) {
+    TZfile f;
+    ZAssign(f, name);
+    ZReset(f, 1);
+    Block contents = std::move(f.Buffer);
+    contents.ResizeUninit(static_cast<std::size_t>(f.Size));
+    ZClose(f, false);
+    return contents;
+}
+
 Block ZLoadFile(Block fileBytes, bool& wrapped) {
     wrapped = false;
     if (fileBytes.size() <= 12 || GetU32(fileBytes.data()) != kZlibMagic) return fileBytes;

@@ -62,6 +62,10 @@ std::int32_t ZFileSize(const TZfile& f);
 // releases the buffer. Without flush the disk file stays as it was.
 void ZClose(TZfile& f, bool flush);
 
+// A file's whole contents (unwrapped when it carries the container), read through a
+// memory file that is closed without flushing.
+Block ZReadWhole(const std::string& name);
+
 // Internal steps of the memory file, exposed for tests.
 // Unwraps the container from a file's bytes when there is one.
 Block ZLoadFile(Block fileBytes, bool& wrapped);
