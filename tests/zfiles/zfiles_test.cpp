@@ -13,12 +13,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "fixtures/fixtures.h"
 #include "platform/diskio.h"
 #include "zfiles/le.h"
 
@@ -26,44 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-class Scratch {
-  public:
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "zfiles-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        path_ = tmpl;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        // Give back write permission so that read-only folders made by a test can go.
-        for (auto& e : fs::recursive_directory_iterator(path_, ec))
-            if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, ec);
-        fs::permissions(path_, fs::perms::owner_all, ec);
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
-    // Names of the entries of the folder (hidden ones included).
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename().string());
-        return names;
-    }
-
-  private:
-    std::string path_;
-};
-
-void Write(const std::string& path, const Bytes& b) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-Bytes Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Bytes Pattern(std::size_t n, std::uint32_t seed = 1) {
     Bytes b(n);
@@ -79,15 +41,8 @@ Bytes Text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-// zlib stream made with zlib itself, independent of ZCompressBuffer.
-Bytes Deflate(const Bytes& data) {
-    uLongf len = compressBound(data.size());
-    Bytes out(len);
-    if (compress2(out.data(), &len, data.data(), data.size(), 9) != Z_OK) throw 1;
-    out.resize(len);
-    return out;
-}
-
+// Inflated with zlib itself, independent of ZDecompressBuffer, into room for expected + 1
+// bytes, so that a longer result cannot pass for the expected one.
 Bytes Inflate(const Bytes& stream, std::size_t expected) {
     Bytes out(expected + 1);
     uLongf len = out.size();
@@ -103,12 +58,6 @@ Bytes Container(const Bytes& stream, std::uint32_t compressedSize, std::uint32_t
     PutU32(b.data() + 8, uncompressedSize);
     b.insert(b.end(), stream.begin(), stream.end());
     return b;
-}
-
-Bytes Wrap(const Bytes& data) {
-    Bytes s = Deflate(data);
-    return Container(s, static_cast<std::uint32_t>(s.size()),
-                     static_cast<std::uint32_t>(data.size()));
 }
 
 Bytes Contents(const TZfile& f) {
@@ -136,10 +85,10 @@ void ExpectInOutError(F&& call, const std::string& text) {
 // Loading: the "ZLIB" container is recognised only in a file longer than 12 bytes.
 
 TEST(ZReset, TwelveBytesStartingWithZlibLoadRaw) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes twelve = Text("ZLIB");
     twelve.resize(12, 0x07);
-    Write(dir / "f", twelve);
+    fx::WriteFile(dir / "f", twelve);
     TZfile f;
     ZAssign(f, dir / "f");
     ZReset(f, 1);
@@ -151,16 +100,16 @@ TEST(ZReset, TwelveBytesStartingWithZlibLoadRaw) {
 }
 
 TEST(ZReset, ThirteenBytesStartingWithZlibAreAContainer) {
-    Scratch dir;
+    fx::TempDir dir;
     // A one-byte "stream": taken as a container, so the stream is decompressed and fails.
-    Write(dir / "f", Container({0x78}, 1, 100));
+    fx::WriteFile(dir / "f", Container({0x78}, 1, 100));
     TZfile f;
     ZAssign(f, dir / "f");
     EXPECT_THROW(ZReset(f, 1), EDecompressionError);
     // The same length without the signature is raw.
     Bytes raw = Container({0x78}, 1, 100);
     raw[3] = 'X';
-    Write(dir / "g", raw);
+    fx::WriteFile(dir / "g", raw);
     ZAssign(f, dir / "g");
     ZReset(f, 1);
     EXPECT_FALSE(f.Wrapped);
@@ -169,15 +118,15 @@ TEST(ZReset, ThirteenBytesStartingWithZlibAreAContainer) {
 }
 
 TEST(ZReset, ContainerLoadsUnwrappedWhateverFollowsTheStream) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes data = Pattern(5000);
-    Bytes file = Wrap(data);
+    Bytes file = fx::ZlibContainer(data);
     file.insert(file.end(), {1, 2, 3});  // ignored
-    Write(dir / "f", file);
+    fx::WriteFile(dir / "f", file);
     // UncompressedSize is only a guess: a wrong one changes nothing.
     for (std::uint32_t guess : {0u, 1u, 5000u, 70000u, 0xFFFFFFFFu}) {
         PutU32(file.data() + 8, guess);
-        Write(dir / "f", file);
+        fx::WriteFile(dir / "f", file);
         TZfile f;
         ZAssign(f, dir / "f");
         ZReset(f, 1);
@@ -189,26 +138,26 @@ TEST(ZReset, ContainerLoadsUnwrappedWhateverFollowsTheStream) {
 }
 
 TEST(ZReset, ContainerWithStreamShorterThanCompressedSize) {
-    Scratch dir;
-    Bytes s = Deflate(Pattern(300));
-    Write(dir / "f", Container(s, static_cast<std::uint32_t>(s.size() + 1), 300));
+    fx::TempDir dir;
+    Bytes s = fx::Deflate(Pattern(300));
+    fx::WriteFile(dir / "f", Container(s, static_cast<std::uint32_t>(s.size() + 1), 300));
     TZfile f;
     ZAssign(f, dir / "f");
     ExpectInOutError([&] { ZReset(f, 1); }, "Read beyond end of file");
 }
 
 TEST(ZReset, DamagedContainerStream) {
-    Scratch dir;
-    Bytes s = Deflate(Pattern(300));
+    fx::TempDir dir;
+    Bytes s = fx::Deflate(Pattern(300));
     s[s.size() / 2] ^= 0xFF;
-    Write(dir / "f", Container(s, static_cast<std::uint32_t>(s.size()), 300));
+    fx::WriteFile(dir / "f", Container(s, static_cast<std::uint32_t>(s.size()), 300));
     TZfile f;
     ZAssign(f, dir / "f");
     EXPECT_THROW(ZReset(f, 1), EDecompressionError);
 }
 
 TEST(ZReset, MissingFile) {
-    Scratch dir;
+    fx::TempDir dir;
     TZfile f;
     ZAssign(f, dir / "none");
     ExpectInOutError([&] { ZReset(f, 1); }, "File not found");
@@ -216,9 +165,9 @@ TEST(ZReset, MissingFile) {
 }
 
 TEST(ZReset, ReadOnlyFileOpensForReadingAndKeepsItsPermissions) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes data = Pattern(100);
-    Write(dir / "f", data);
+    fx::WriteFile(dir / "f", data);
     ::chmod((dir / "f").c_str(), 0444);
     TZfile f;
     ZAssign(f, dir / "f");
@@ -226,20 +175,20 @@ TEST(ZReset, ReadOnlyFileOpensForReadingAndKeepsItsPermissions) {
     EXPECT_EQ(Contents(f), data);
     ZClose(f, false);
     EXPECT_EQ(Mode(dir / "f"), 0444u);
-    EXPECT_EQ(Read(dir / "f"), data);
+    EXPECT_EQ(fx::ReadFile(dir / "f"), data);
 
     // Writing it back is refused and leaves it alone.
     ZReset(f, 1);
     ZBlockWrite(f, "xyz", 3);
     ExpectInOutError([&] { ZClose(f, true); }, "File access denied");
     EXPECT_EQ(Mode(dir / "f"), 0444u);
-    EXPECT_EQ(Read(dir / "f"), data);
+    EXPECT_EQ(fx::ReadFile(dir / "f"), data);
     EXPECT_EQ(dir.Entries(), std::set<std::string>{"f"});
 }
 
 // A directory or a FIFO is no file to load; the open must neither succeed nor block.
 TEST(ZReset, DirectoryAndFifoFailWithoutHanging) {
-    Scratch dir;
+    fx::TempDir dir;
     ::mkdir((dir / "sub").c_str(), 0755);
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     for (const char* name : {"sub", "fifo"}) {
@@ -270,8 +219,8 @@ TEST(ZReset, DirectoryAndFifoFailWithoutHanging) {
 // Reads, writes and seeks on the buffer.
 
 TEST(ZBlock, EmptyFileThenFirstWriteLeavesOneGrowthStepSpare) {
-    Scratch dir;
-    Write(dir / "f", {});
+    fx::TempDir dir;
+    fx::WriteFile(dir / "f", {});
     TZfile f;
     ZAssign(f, dir / "f");
     ZReset(f, 1);
@@ -285,11 +234,11 @@ TEST(ZBlock, EmptyFileThenFirstWriteLeavesOneGrowthStepSpare) {
     EXPECT_EQ(f.Position, 1000);
     EXPECT_EQ(f.Capacity, 1000 + 262144);
     ZClose(f, true);
-    EXPECT_EQ(Read(dir / "f"), data);
+    EXPECT_EQ(fx::ReadFile(dir / "f"), data);
 }
 
 TEST(ZBlock, RewriteStartsWithOneGrowthStepAndGrowsPastIt) {
-    Scratch dir;
+    fx::TempDir dir;
     TZfile f;
     ZAssign(f, dir / "new");
     ZRewrite(f, 1);
@@ -303,12 +252,12 @@ TEST(ZBlock, RewriteStartsWithOneGrowthStepAndGrowsPastIt) {
     ZClose(f, true);
     Bytes all = a;
     all.insert(all.end(), b.begin(), b.end());
-    EXPECT_EQ(Read(dir / "new"), all);
+    EXPECT_EQ(fx::ReadFile(dir / "new"), all);
 }
 
 TEST(ZBlock, ShortReadCopiesWhatIsLeftAndLeavesTheRest) {
-    Scratch dir;
-    Write(dir / "f", Text("0123456789"));
+    fx::TempDir dir;
+    fx::WriteFile(dir / "f", Text("0123456789"));
     TZfile f;
     ZAssign(f, dir / "f");
     ZReset(f, 1);
@@ -331,8 +280,8 @@ TEST(ZBlock, ShortReadCopiesWhatIsLeftAndLeavesTheRest) {
 }
 
 TEST(ZBlock, SeekPastEndStopsAtSizeAndSizeNeverShrinks) {
-    Scratch dir;
-    Write(dir / "f", Text("abcdefghij"));
+    fx::TempDir dir;
+    fx::WriteFile(dir / "f", Text("abcdefghij"));
     TZfile f;
     ZAssign(f, dir / "f");
     ZReset(f, 1);
@@ -348,12 +297,12 @@ TEST(ZBlock, SeekPastEndStopsAtSizeAndSizeNeverShrinks) {
     ZBlockWrite(f, "1234", 4);  // runs past the end: grows by 2
     EXPECT_EQ(ZFileSize(f), 12);
     ZClose(f, true);
-    EXPECT_EQ(Read(dir / "f"), Text("XYcdefgh1234"));
+    EXPECT_EQ(fx::ReadFile(dir / "f"), Text("XYcdefgh1234"));
 }
 
 TEST(ZBlock, ElementSizeZeroMovesNothing) {
-    Scratch dir;
-    Write(dir / "f", Text("abcdef"));
+    fx::TempDir dir;
+    fx::WriteFile(dir / "f", Text("abcdef"));
     TZfile f;
     ZAssign(f, dir / "f");
     ZReset(f, 0);
@@ -372,14 +321,14 @@ TEST(ZBlock, ElementSizeZeroMovesNothing) {
 // Closing: flush raw or wrapped, or leave the disk alone.
 
 TEST(ZClose, RawFlushWritesExactlySizeBytesOverALongerFile) {
-    Scratch dir;
-    Write(dir / "f", Pattern(5000));
+    fx::TempDir dir;
+    fx::WriteFile(dir / "f", Pattern(5000));
     TZfile f;
     ZAssign(f, dir / "f");
     ZRewrite(f, 1);
     ZBlockWrite(f, "short", 5);
     ZClose(f, true);
-    EXPECT_EQ(Read(dir / "f"), Text("short"));
+    EXPECT_EQ(fx::ReadFile(dir / "f"), Text("short"));
     EXPECT_EQ(f.Size, 0);
     EXPECT_EQ(f.Capacity, 0);
     EXPECT_EQ(f.Position, 0);
@@ -389,13 +338,13 @@ TEST(ZClose, RawFlushWritesExactlySizeBytesOverALongerFile) {
     ZSeek(f, 1);
     ZBlockWrite(f, "H", 1);
     ZClose(f, true);
-    EXPECT_EQ(Read(dir / "f"), Text("sHort"));
+    EXPECT_EQ(fx::ReadFile(dir / "f"), Text("sHort"));
 }
 
 TEST(ZClose, WrappedFileIsFlushedAsAContainerAgain) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes data = Pattern(3000);
-    Write(dir / "f", Wrap(data));
+    fx::WriteFile(dir / "f", fx::ZlibContainer(data));
     TZfile f;
     ZAssign(f, dir / "f");
     ZReset(f, 1);
@@ -406,7 +355,7 @@ TEST(ZClose, WrappedFileIsFlushedAsAContainerAgain) {
     expected.insert(expected.end(), {'t', 'a', 'i', 'l'});
     ZClose(f, true);
 
-    Bytes disk = Read(dir / "f");
+    Bytes disk = fx::ReadFile(dir / "f");
     ASSERT_GT(disk.size(), 12u);
     EXPECT_EQ(Bytes(disk.begin(), disk.begin() + 4), Text("ZLIB"));
     EXPECT_EQ(GetU32(disk.data() + 4), disk.size() - 12);
@@ -422,11 +371,11 @@ TEST(ZClose, WrappedFileIsFlushedAsAContainerAgain) {
 }
 
 TEST(ZClose, WithoutFlushTheFileStaysAsItWas) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes raw = Pattern(700, 1);
-    Bytes wrapped = Wrap(Pattern(700, 2));
-    Write(dir / "raw", raw);
-    Write(dir / "wrapped", wrapped);
+    Bytes wrapped = fx::ZlibContainer(Pattern(700, 2));
+    fx::WriteFile(dir / "raw", raw);
+    fx::WriteFile(dir / "wrapped", wrapped);
     for (auto [name, before] : {std::pair{"raw", raw}, std::pair{"wrapped", wrapped}}) {
         TZfile f;
         ZAssign(f, dir / name);
@@ -435,12 +384,12 @@ TEST(ZClose, WithoutFlushTheFileStaysAsItWas) {
         ZSeek(f, 1000000);
         ZBlockWrite(f, "grown", 5);
         ZClose(f, false);
-        EXPECT_EQ(Read(dir / name), before) << name;
+        EXPECT_EQ(fx::ReadFile(dir / name), before) << name;
 
         ZRewrite(f, 1);
         ZBlockWrite(f, "new", 3);
         ZClose(f, false);
-        EXPECT_EQ(Read(dir / name), before) << name;
+        EXPECT_EQ(fx::ReadFile(dir / name), before) << name;
     }
 
     TZfile f;
@@ -452,9 +401,9 @@ TEST(ZClose, WithoutFlushTheFileStaysAsItWas) {
 }
 
 TEST(ZClose, FlushKeepsPermissionBits) {
-    Scratch dir;
+    fx::TempDir dir;
     for (mode_t mode : {0600u, 0640u, 0604u, 0755u}) {
-        Write(dir / "f", Pattern(10));
+        fx::WriteFile(dir / "f", Pattern(10));
         ::chmod((dir / "f").c_str(), mode);
         for (bool wrapped : {false, true}) {
             TZfile f;
@@ -478,9 +427,9 @@ TEST(ZClose, FlushKeepsPermissionBits) {
 
 // A flush through a symbolic link replaces the file it points to and keeps the link.
 TEST(ZClose, FlushThroughASymlinkReplacesItsTarget) {
-    Scratch dir;
+    fx::TempDir dir;
     ::mkdir((dir / "real").c_str(), 0755);
-    Write(dir / "real/f", Text("old"));
+    fx::WriteFile(dir / "real/f", Text("old"));
     ASSERT_EQ(::symlink((dir / "real/f").c_str(), (dir / "link").c_str()), 0);
     TZfile f;
     ZAssign(f, dir / "link");
@@ -488,20 +437,20 @@ TEST(ZClose, FlushThroughASymlinkReplacesItsTarget) {
     ZBlockWrite(f, "new", 3);
     ZClose(f, true);
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(Read(dir / "real/f"), Text("new"));
+    EXPECT_EQ(fx::ReadFile(dir / "real/f"), Text("new"));
 }
 
 // ---------------------------------------------------------------------------------------
 // ZRewrite checks at once what would make the flush fail, and writes nothing.
 
 TEST(ZRewrite, RefusesReadOnlyTargetAndMissingFolder) {
-    Scratch dir;
-    Write(dir / "ro", Text("keep"));
+    fx::TempDir dir;
+    fx::WriteFile(dir / "ro", Text("keep"));
     ::chmod((dir / "ro").c_str(), 0444);
     TZfile f;
     ZAssign(f, dir / "ro");
     ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
-    EXPECT_EQ(Read(dir / "ro"), Text("keep"));
+    EXPECT_EQ(fx::ReadFile(dir / "ro"), Text("keep"));
     EXPECT_EQ(Mode(dir / "ro"), 0444u);
 
     ZAssign(f, dir / "missing/f");
@@ -517,16 +466,16 @@ TEST(ZRewrite, RefusesReadOnlyTargetAndMissingFolder) {
 
 TEST(ZRewrite, RefusesAFolderThatMayNotBeWritten) {
     if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
-    Scratch dir;
+    fx::TempDir dir;
     ::mkdir((dir / "ro").c_str(), 0755);
-    Write(dir / "ro/f", Text("keep"));
+    fx::WriteFile(dir / "ro/f", Text("keep"));
     ::chmod((dir / "ro").c_str(), 0555);
     TZfile f;
     ZAssign(f, dir / "ro/f");
     ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
     ZAssign(f, dir / "ro/new");
     ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
-    EXPECT_EQ(Read(dir / "ro/f"), Text("keep"));
+    EXPECT_EQ(fx::ReadFile(dir / "ro/f"), Text("keep"));
 }
 
 // A flush that fails at any stage leaves the old file byte for byte and no temporary
@@ -546,14 +495,14 @@ TEST(ZClose, FailedFlushLeavesTheOldFileIntact) {
         {DiskStage::Rename, EXDEV, "I/O error 18"},
     };
     Bytes raw = Pattern(2000, 1);
-    Bytes wrapped = Wrap(Pattern(2000, 2));
+    Bytes wrapped = fx::ZlibContainer(Pattern(2000, 2));
     for (const Case& c : cases) {
         for (bool existingWrapped : {false, true}) {
             SCOPED_TRACE(testing::Message() << "stage " << static_cast<int>(c.stage) << " err "
                                             << c.err << " wrapped " << existingWrapped);
-            Scratch dir;
+            fx::TempDir dir;
             Bytes before = existingWrapped ? wrapped : raw;
-            Write(dir / "f", before);
+            fx::WriteFile(dir / "f", before);
             ::chmod((dir / "f").c_str(), 0640);
 
             TZfile f;
@@ -569,7 +518,7 @@ TEST(ZClose, FailedFlushLeavesTheOldFileIntact) {
             ExpectInOutError([&] { ZClose(g, true); }, c.text);
             SetDiskFaultHook({});
 
-            EXPECT_EQ(Read(dir / "f"), before);
+            EXPECT_EQ(fx::ReadFile(dir / "f"), before);
             EXPECT_EQ(Mode(dir / "f"), 0640u);
             EXPECT_EQ(dir.Entries(), std::set<std::string>{"f"});
         }
@@ -600,7 +549,7 @@ TEST(ZCompress, RoundTripIncludingEmptyBlock) {
 
 TEST(ZDecompress, SmallOrZeroGuessStillGivesEverything) {
     Bytes data = Pattern(100000, 3);
-    Bytes s = Deflate(data);
+    Bytes s = fx::Deflate(data);
     for (std::int32_t guess : {0, 1, 255, 99999, 100000, 100001, 1 << 20}) {
         Block out = ZDecompressBuffer(s.data(), static_cast<std::int32_t>(s.size()), guess);
         EXPECT_EQ(out.size(), data.size()) << guess;
@@ -609,7 +558,7 @@ TEST(ZDecompress, SmallOrZeroGuessStillGivesEverything) {
 }
 
 TEST(ZDecompress, DamagedStreamRaisesError) {
-    Bytes good = Deflate(Pattern(5000, 4));
+    Bytes good = fx::Deflate(Pattern(5000, 4));
     Bytes flipped = good;
     flipped[flipped.size() / 2] ^= 0x55;
     Bytes badChecksum = good;
