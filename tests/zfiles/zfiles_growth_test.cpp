@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "fixtures/fixtures.h"
 #include "zfiles/zfiles.h"
 
 extern "C" {
@@ -37,14 +38,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Deflate(const Bytes& data) {
-    uLongf len = compressBound(data.size());
-    Bytes out(len);
-    if (compress2(out.data(), &len, data.data(), data.size(), 9) != Z_OK) throw 1;
-    out.resize(len);
-    return out;
-}
-
 Bytes Repeating(std::size_t n) {
     Bytes b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i % 7);
@@ -71,7 +64,7 @@ TEST(ZCompressGrowth, FirstOutputLength) {
 // room and grows by 1024 each time the room fills.
 TEST(ZDecompressGrowth, NoGuessStartsAtTheStepAndGrowsByOneStep) {
     Bytes data = Repeating(10000);
-    Bytes input = Deflate(data);
+    Bytes input = fx::Deflate(data);
     ASSERT_LT(input.size(), 1000u);
     input.resize(1000, 0);  // bytes after the stream are not looked at
     gInflateCalls.clear();
@@ -86,7 +79,7 @@ TEST(ZDecompressGrowth, NoGuessStartsAtTheStepAndGrowsByOneStep) {
 
 TEST(ZDecompressGrowth, GuessIsTheFirstLengthThenOneStep) {
     Bytes data = Repeating(10000);
-    Bytes input = Deflate(data);
+    Bytes input = fx::Deflate(data);
     const std::int32_t n = static_cast<std::int32_t>(input.size());
     const unsigned step = (static_cast<unsigned>(n) + 255) / 256 * 256;
     for (std::int32_t guess : {1, 300, 9999, 10000, 20000}) {
