@@ -3,7 +3,6 @@
 // looked up (beside the program, or in ../share/quenvar/ beside it; never the current
 // folder).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/fixtures.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "trformato/soundnames.h"
@@ -19,23 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class Scratch {
-  public:
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "names-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        path_ = tmpl;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // Runs in another current folder for its lifetime.
 class InFolder {
@@ -94,7 +77,7 @@ TEST(LoadSoundNames, LineRules) {
         {"empty file", "", {}},
     };
     for (const Case& c : cases) {
-        Scratch dir;
+        fx::TempDir dir;
         Write(dir / "bin/SFX_TR4.txt", c.text);
         std::vector<std::string> names = OldNames();
         LoadSoundNames(names, 500, dir / "bin/quenvar");
@@ -106,7 +89,7 @@ TEST(LoadSoundNames, LineRules) {
 
 TEST(LoadSoundNames, NoNamePastTheHighestIndex) {
     for (bool fin : {false, true}) {
-        Scratch dir;
+        fx::TempDir dir;
         std::string text;
         for (int i = 0; i < 600; ++i) {
             char line[32];
@@ -125,7 +108,7 @@ TEST(LoadSoundNames, NoNamePastTheHighestIndex) {
 }
 
 TEST(LoadSoundNames, FoundBesideTheProgramNotInTheCurrentFolder) {
-    Scratch dir;
+    fx::TempDir dir;
     Write(dir / "cwd/SFX_TR4.txt", "000: current folder\n/FIN\n");
     InFolder cwd(dir / "cwd");
     const std::string program = dir / "app/bin/quenvar";

@@ -6,59 +6,24 @@
 #include "tr_sonidos/tr_sonidos.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "fixtures/fixtures.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
-#include "zfiles/le.h"
 #include "zfiles/zfiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-class Scratch {
-  public:
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "sonidos-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        path_ = tmpl;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (auto& e : fs::recursive_directory_iterator(path_))
-            if (e.is_regular_file()) names.insert(fs::relative(e.path(), path_).string());
-        return names;
-    }
-
-  private:
-    std::string path_;
-};
-
-void Write(const std::string& path, const Bytes& b) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-Bytes Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // File contents for a sample: a RIFF-like head and a recognisable body. The operations
 // never parse them, so they need not be a playable WAV.
@@ -67,17 +32,6 @@ Bytes WavBytes(std::size_t n, std::uint8_t seed) {
     for (std::size_t i = 0; b.size() < n; ++i)
         b.push_back(static_cast<std::uint8_t>(seed + i * 31));
     b.resize(n);
-    return b;
-}
-
-Bytes Wrap(const Bytes& data) {
-    uLongf len = compressBound(data.size());
-    Bytes b(12 + len);
-    if (compress2(b.data() + 12, &len, data.data(), data.size(), 9) != Z_OK) throw 1;
-    b.resize(12 + len);
-    PutU32(b.data(), 0x42494C5A);  // "ZLIB"
-    PutU32(b.data() + 4, static_cast<std::uint32_t>(len));
-    PutU32(b.data() + 8, static_cast<std::uint32_t>(data.size()));
     return b;
 }
 
@@ -168,10 +122,10 @@ void ExpectSameSoundSet(const TR2_Nivel& a, const TR2_Nivel& b) {
 // AddWavToSlot
 
 TEST(AddWavToSlot, EmptySlotGetsANewEntryThenASecondSample) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes first = WavBytes(57, 1), second = WavBytes(1000, 2);
-    Write(dir / "a.wav", first);
-    Write(dir / "b.wav", second);
+    fx::WriteFile(dir / "a.wav", first);
+    fx::WriteFile(dir / "b.wav", second);
     TR2_Nivel level = Level40x300();
     ASSERT_EQ(level.SoundMap[100], -1);
     TR2_Nivel expected = level;
@@ -193,8 +147,8 @@ TEST(AddWavToSlot, EmptySlotGetsANewEntryThenASecondSample) {
     expected.NumSamples = 302;
     ExpectSameSoundSet(level, expected);
 
-    EXPECT_EQ(Read(dir / "a.wav"), first);
-    EXPECT_EQ(Read(dir / "b.wav"), second);
+    EXPECT_EQ(fx::ReadFile(dir / "a.wav"), first);
+    EXPECT_EQ(fx::ReadFile(dir / "b.wav"), second);
 }
 
 // Behind entry 2's last sample: the samples above move up, the entries after it are
@@ -208,9 +162,9 @@ TEST(AddWavToSlot, InsertsInTheMiddleAndRenumbersTheEntriesAfter) {
     };
     for (auto [before, after] : flags) {
         SCOPED_TRACE(testing::Message() << "Flags 0x" << std::hex << before);
-        Scratch dir;
+        fx::TempDir dir;
         Bytes wav = WavBytes(300, 9);
-        Write(dir / "x.wav", wav);
+        fx::WriteFile(dir / "x.wav", wav);
         TR2_Nivel level = Level100(static_cast<std::uint16_t>(before));
         TR2_Nivel expected = level;
         AddWavToSlot(level, 7, dir / "x.wav");
@@ -229,9 +183,9 @@ TEST(AddWavToSlot, InsertsInTheMiddleAndRenumbersTheEntriesAfter) {
 }
 
 TEST(AddWavToSlot, SlotWithTheLastSamplesAppendsAndMovesNothing) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes wav = WavBytes(80, 3);
-    Write(dir / "x.wav", wav);
+    fx::WriteFile(dir / "x.wav", wav);
     TR2_Nivel level = MakeLevel(5, {Entry(0, 3, 0, 1), Entry(3, 2, FlagLoop, 2)}, {{4, 0}, {6, 1}});
     TR2_Nivel expected = level;
     AddWavToSlot(level, 6, dir / "x.wav");
@@ -242,25 +196,25 @@ TEST(AddWavToSlot, SlotWithTheLastSamplesAppendsAndMovesNothing) {
 }
 
 TEST(AddWavToSlot, WrappedFileEntersUnwrappedAndStaysOnDisk) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes wav = WavBytes(5000, 4);
-    Bytes onDisk = Wrap(wav);
-    Write(dir / "z.wav", onDisk);
+    Bytes onDisk = fx::ZlibContainer(wav);
+    fx::WriteFile(dir / "z.wav", onDisk);
     TR2_Nivel level = Level100();
     AddWavToSlot(level, 7, dir / "z.wav");
     EXPECT_TRUE(level.Samples[12] == SampleOf(wav));
-    EXPECT_EQ(Read(dir / "z.wav"), onDisk);
+    EXPECT_EQ(fx::ReadFile(dir / "z.wav"), onDisk);
 }
 
 // ---------------------------------------------------------------------------------------
 // ReplaceSample and ExtractSample
 
 TEST(ReplaceSample, PutsTheFileInPlaceByteForByte) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes raw = WavBytes(777, 5), inner = WavBytes(4096, 6);
-    Bytes wrapped = Wrap(inner);
-    Write(dir / "raw.wav", raw);
-    Write(dir / "wrapped.wav", wrapped);
+    Bytes wrapped = fx::ZlibContainer(inner);
+    fx::WriteFile(dir / "raw.wav", raw);
+    fx::WriteFile(dir / "wrapped.wav", wrapped);
     TR2_Nivel level = Level100();
     TR2_Nivel expected = level;
 
@@ -272,31 +226,31 @@ TEST(ReplaceSample, PutsTheFileInPlaceByteForByte) {
     expected.Samples[99] = SampleOf(inner);
     ExpectSameSoundSet(level, expected);
 
-    EXPECT_EQ(Read(dir / "raw.wav"), raw);
-    EXPECT_EQ(Read(dir / "wrapped.wav"), wrapped);
+    EXPECT_EQ(fx::ReadFile(dir / "raw.wav"), raw);
+    EXPECT_EQ(fx::ReadFile(dir / "wrapped.wav"), wrapped);
 }
 
 TEST(ExtractSample, WritesExactlyTheSampleAndGivesBackAnAddedFile) {
-    Scratch dir;
+    fx::TempDir dir;
     Bytes wav = WavBytes(1234, 7);
-    Write(dir / "in.wav", wav);
-    Write(dir / "out.wav", WavBytes(50000, 8));  // longer than what replaces it
+    fx::WriteFile(dir / "in.wav", wav);
+    fx::WriteFile(dir / "out.wav", WavBytes(50000, 8));  // longer than what replaces it
     TR2_Nivel level = Level100();
     AddWavToSlot(level, 3, dir / "in.wav");  // entry 1: becomes sample 10
     const TR2_Nivel after = level;
     ExtractSample(SampleForExtract(level, 10), dir / "out.wav");
-    EXPECT_EQ(Read(dir / "out.wav"), wav);
+    EXPECT_EQ(fx::ReadFile(dir / "out.wav"), wav);
     EXPECT_TRUE(level == after);
 
     // A wrapped file goes in unwrapped and comes out raw.
-    Write(dir / "z.wav", Wrap(wav));
+    fx::WriteFile(dir / "z.wav", fx::ZlibContainer(wav));
     ReplaceSample(level, dir / "z.wav", 0);
     ExtractSample(SampleForExtract(level, 0), dir / "z-out.wav");
-    EXPECT_EQ(Read(dir / "z-out.wav"), wav);
+    EXPECT_EQ(fx::ReadFile(dir / "z-out.wav"), wav);
 
     // An empty sample gives an empty file.
     ExtractSample(TR4_Sample{}, dir / "empty.wav");
-    EXPECT_TRUE(Read(dir / "empty.wav").empty());
+    EXPECT_TRUE(fx::ReadFile(dir / "empty.wav").empty());
     EXPECT_TRUE(fs::exists(dir / "empty.wav"));
 }
 
@@ -318,11 +272,12 @@ TEST(ExtractSample, AddsWavOnlyWhenTheNameHasNoExtension) {
     };
     TR4_Sample sample = NumberedSample(3);
     for (const auto& [given, written] : cases) {
-        Scratch dir;
+        fx::TempDir dir;
         fs::create_directory(dir / "my.dir");
         ExtractSample(sample, dir / given);
-        EXPECT_EQ(dir.Entries(), std::set<std::string>{written}) << given;
-        EXPECT_EQ(Read(dir / written), Bytes(sample.Data.begin(), sample.Data.end())) << given;
+        EXPECT_EQ(dir.FilesBelow(), std::set<std::string>{written}) << given;
+        EXPECT_EQ(fx::ReadFile(dir / written), Bytes(sample.Data.begin(), sample.Data.end()))
+            << given;
     }
 }
 
@@ -389,9 +344,9 @@ TEST_F(PlaySlotTest, EmptySlotShowsAMessageAndCountZeroDoesNothing) {
 using Refusals = Recorders;
 
 TEST_F(Refusals, RefusedOperationsChangeNothing) {
-    Scratch dir;
+    fx::TempDir dir;
     std::string wav = dir / "ok.wav";
-    Write(wav, WavBytes(64, 1));
+    fx::WriteFile(wav, WavBytes(64, 1));
     using Change = std::function<void(TR2_Nivel&)>;
     using Op = std::function<void(TR2_Nivel&)>;
     const Change none = [](TR2_Nivel&) {};
@@ -454,10 +409,10 @@ TEST_F(Refusals, RefusedOperationsChangeNothing) {
 
 // A file that cannot be read ends the operation before the level changes.
 TEST(AddWavToSlot, UnreadableFileChangesNothing) {
-    Scratch dir;
-    Bytes damaged = Wrap(WavBytes(500, 1));
+    fx::TempDir dir;
+    Bytes damaged = fx::ZlibContainer(WavBytes(500, 1));
     damaged[20] ^= 0xFF;
-    Write(dir / "damaged.wav", damaged);
+    fx::WriteFile(dir / "damaged.wav", damaged);
     for (bool replace : {false, true}) {
         TR2_Nivel level = Level100();
         const TR2_Nivel before = level;
