@@ -327,13 +327,13 @@ void PanelTest::playSlot() {
     h->ClickSlot(1);
     h->Click(form()->Button3);
     const auto& samples = form()->Level.Samples;
-    QCOMPARE(h->player.played,
+    QCOMPARE(h->player.Played,
              (std::vector<fx::Bytes>{BytesOf(samples[1].Data), BytesOf(samples[2].Data),
                                      BytesOf(samples[3].Data)}));
-    h->player.played.clear();
+    h->player.Played.clear();
     h->ClickSlot(4);  // no samples: nothing plays, nothing is shown
     h->Click(form()->Button3);
-    QVERIFY(h->player.played.empty());
+    QVERIFY(h->player.Played.empty());
     QVERIFY(h->boxes.shown.empty());
     QVERIFY(h->errors.shown.empty());
 }
@@ -487,7 +487,7 @@ void PanelTest::commandsWithoutSelection() {
         h->Click(b);
     QVERIFY(form()->Level == before);
     QCOMPARE(h->dialogs.shown.size(), dialogs);
-    QVERIFY(h->player.played.empty());
+    QVERIFY(h->player.Played.empty());
     QVERIFY(h->boxes.shown.empty());
     QVERIFY(h->errors.shown.empty());
 }
@@ -534,7 +534,7 @@ void PanelTest::layoutsWithoutSamples() {
     QCOMPARE(h->errors.shown.size(), std::size_t(4));
     for (const ShownError& e : h->errors.shown) QCOMPARE(e.message, refusal);
     QCOMPARE(h->dialogs.shown.size(), std::size_t(2));  // the Open and the Add
-    QVERIFY(h->player.played.empty());
+    QVERIFY(h->player.Played.empty());
     QVERIFY(form()->Level == before);
 }
 

@@ -31,11 +31,6 @@ void RecordingErrorBox::Show(const std::string& message, const std::string& titl
     shown.push_back({message, title});
 }
 
-bool RecordingPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
-    played.emplace_back(data, data + size);
-    return true;
-}
-
 WindowHarness::WindowHarness() {
     platform::SetMessageBox(&boxes);
     platform::SetFileDialogRunner(&dialogs);

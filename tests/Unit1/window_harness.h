@@ -11,6 +11,7 @@
 
 #include "Unit1/Unit1.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/recorders.h"
 #include "platform/platform.h"
 
 class QAbstractButton;
@@ -52,12 +53,6 @@ class RecordingErrorBox final : public IErrorBox {
     std::vector<ShownError> shown;
 };
 
-class RecordingPlayer final : public ISoundPlayer {
-  public:
-    bool PlayWav(const std::uint8_t* data, std::size_t size) override;
-    std::vector<fx::Bytes> played;
-};
-
 class WindowHarness {
   public:
     // Installs the scripted platform, puts a names file (NamesFile()) beside a pretended
@@ -96,6 +91,6 @@ class WindowHarness {
     ScriptedMessageBox boxes;
     ScriptedFileDialogs dialogs;
     RecordingErrorBox errors;
-    RecordingPlayer player;
+    fx::RecordingPlayer player;
     std::unique_ptr<TForm1> form;
 };

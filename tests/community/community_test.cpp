@@ -11,27 +11,13 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/recorders.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
 
 namespace {
-
-struct BoxCall {
-    std::string Text;
-    std::string Caption;
-    unsigned Type = 0;
-};
-
-class RecordingBox final : public IMessageBox {
-  public:
-    int Show(const std::string& text, const std::string& caption, unsigned type) override {
-        Calls.push_back({text, caption, type});
-        return IDOK;
-    }
-    std::vector<BoxCall> Calls;
-};
 
 std::uint16_t U16(const fx::Bytes& b, std::size_t at) {
     return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
@@ -141,7 +127,7 @@ class CommunityTest : public ::testing::Test {
         return fx::ReadFile(dir / name);
     }
 
-    RecordingBox box;
+    fx::RecordingBox box;
     fx::TempDir dir;
 };
 

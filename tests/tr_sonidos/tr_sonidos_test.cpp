@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/recorders.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "zfiles/zfiles.h"
@@ -284,34 +285,20 @@ TEST(ExtractSample, AddsWavOnlyWhenTheNameHasNoExtension) {
 // ---------------------------------------------------------------------------------------
 // PlaySlot, with recording player and message box.
 
-class Recorders : public testing::Test, public ISoundPlayer, public IMessageBox {
+class Recorders : public testing::Test {
   protected:
-    struct Box {
-        std::string text, caption;
-        unsigned type;
-        bool operator==(const Box&) const = default;
-    };
-    std::vector<Bytes> played;
-    std::set<std::size_t> unplayable;  // calls that report failure
-    std::vector<Box> boxes;
-
-    bool PlayWav(const std::uint8_t* data, std::size_t size) override {
-        played.emplace_back(data, data + size);
-        return unplayable.count(played.size() - 1) == 0;
-    }
-    int Show(const std::string& text, const std::string& caption, unsigned type) override {
-        boxes.push_back({text, caption, type});
-        return IDOK;
-    }
     void SetUp() override {
-        platform::SetSoundPlayer(this);
-        platform::SetMessageBox(this);
+        platform::SetSoundPlayer(&player);
+        platform::SetMessageBox(&box);
     }
     void TearDown() override {
         platform::SetSoundPlayer(nullptr);
         platform::SetMessageBox(nullptr);
     }
     static Bytes BytesOf(const TR4_Sample& s) { return Bytes(s.Data.begin(), s.Data.end()); }
+
+    fx::RecordingPlayer player;
+    fx::RecordingBox box;
 };
 
 using PlaySlotTest = Recorders;
@@ -319,22 +306,23 @@ using PlaySlotTest = Recorders;
 TEST_F(PlaySlotTest, PlaysTheSlotsSamplesInOrderAndSkipsAFailure) {
     TR2_Nivel level =
         MakeLevel(305, {Entry(0, 2), Entry(300, 3), Entry(303, 2)}, {{10, 0}, {11, 1}, {12, 2}});
-    unplayable = {1};
+    player.Unplayable = {1};
     PlaySlot(level, 11);
-    EXPECT_EQ(played, (std::vector<Bytes>{BytesOf(level.Samples[300]), BytesOf(level.Samples[301]),
-                                          BytesOf(level.Samples[302])}));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(player.Played,
+              (std::vector<Bytes>{BytesOf(level.Samples[300]), BytesOf(level.Samples[301]),
+                                  BytesOf(level.Samples[302])}));
+    EXPECT_TRUE(box.Calls.empty());
 }
 
 TEST_F(PlaySlotTest, EmptySlotShowsAMessageAndCountZeroDoesNothing) {
     TR2_Nivel level = MakeLevel(3, {Entry(1, 0, FlagLoop)}, {{5, 0}});
     PlaySlot(level, 4);
-    EXPECT_EQ(boxes, (std::vector<Box>{{"Slot vacio sin sonido", "Error", MB_OK}}));
-    EXPECT_TRUE(played.empty());
-    boxes.clear();
+    EXPECT_EQ(box.Calls, (std::vector<fx::BoxCall>{{"Slot vacio sin sonido", "Error", MB_OK}}));
+    EXPECT_TRUE(player.Played.empty());
+    box.Calls.clear();
     PlaySlot(level, 5);
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(box.Calls.empty());
+    EXPECT_TRUE(player.Played.empty());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -402,8 +390,8 @@ TEST_F(Refusals, RefusedOperationsChangeNothing) {
             EXPECT_STRNE(e.what(), "") << c.name;
         }
         EXPECT_TRUE(level == before) << c.name;
-        EXPECT_TRUE(played.empty()) << c.name;
-        EXPECT_TRUE(boxes.empty()) << c.name;
+        EXPECT_TRUE(player.Played.empty()) << c.name;
+        EXPECT_TRUE(box.Calls.empty()) << c.name;
     }
 }
 

@@ -1,6 +1,6 @@
-// Shared pieces of the level reader and writer tests: a message box that records its
-// calls, a test base with a temporary folder, the level layouts to run over, and
-// little-endian reads of fixture bytes.
+// Shared pieces of the level reader and writer tests: a test base with a recording message
+// box and a temporary folder, the level layouts to run over, and little-endian reads of
+// fixture bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,26 +11,12 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/recorders.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "trformato/trformato.h"
 
 namespace lt {
-
-struct BoxCall {
-    std::string Text;
-    std::string Caption;
-    unsigned Type = 0;
-};
-
-class RecordingBox final : public IMessageBox {
-  public:
-    int Show(const std::string& text, const std::string& caption, unsigned type) override {
-        Calls.push_back({text, caption, type});
-        return IDOK;
-    }
-    std::vector<BoxCall> Calls;
-};
 
 // One layout under test: the fixture kind and the tag the file carries.
 struct Layout {
@@ -173,7 +159,7 @@ class LevelTest : public ::testing::Test {
         return level;
     }
 
-    RecordingBox box;
+    fx::RecordingBox box;
     fx::TempDir dir;
 };
 
