@@ -11,35 +11,25 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
-#include "fixtures/recorders.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "trformato/level_test_util.h"
 #include "trformato/trformato.h"
 
 namespace {
 
-std::uint16_t U16(const fx::Bytes& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
-}
-std::uint32_t U32(const fx::Bytes& b, std::size_t at) {
-    return std::uint32_t{U16(b, at)} | std::uint32_t{U16(b, at + 2)} << 16;
-}
+using lt::Slice;
+using lt::ToBytes;
+using lt::U16;
+using lt::U32;
+
 void Put32(fx::Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
 }
-fx::Bytes Slice(const fx::Bytes& b, std::size_t at, std::size_t n) {
-    if (at > b.size() || n > b.size() - at) throw std::out_of_range("slice past the end");
-    return fx::Bytes(b.begin() + static_cast<std::ptrdiff_t>(at),
-                     b.begin() + static_cast<std::ptrdiff_t>(at + n));
-}
 fx::Bytes Tail(const fx::Bytes& b, std::size_t at) {
     return Slice(b, at, b.size() - at);
-}
-template <class C>
-fx::Bytes ToBytes(const C& c) {
-    return fx::Bytes(c.begin(), c.end());
 }
 
 // A TR4 file taken apart without the reader under test: the inflated level data, where
@@ -103,17 +93,10 @@ std::vector<std::int16_t> ExpectedMap(const fx::Spec& s, std::size_t length) {
     return map;
 }
 
-class CommunityTest : public ::testing::Test {
+// The level tests' base (recording message box, temporary folder), with TR4 file names.
+class CommunityTest : public lt::LevelTest {
   protected:
-    void SetUp() override { platform::SetMessageBox(&box); }
-    void TearDown() override { platform::SetMessageBox(nullptr); }
-
-    std::string Put(const fx::Bytes& bytes, const std::string& name = "level.tr4") {
-        std::string path = dir / name;
-        fx::WriteFile(path, bytes);
-        return path;
-    }
-    // Loads bytes that must read completely and without any message.
+    // Loads bytes that must read completely, without any message, as a TR4 level.
     TR2_Nivel LoadOk(const fx::Bytes& bytes, const std::string& name = "level.tr4") {
         TR2_Nivel level;
         EXPECT_EQ(LoadLevel(level, Put(bytes, name)), LoadDone);
@@ -126,9 +109,6 @@ class CommunityTest : public ::testing::Test {
         SaveLevel(level, dir / name, 4);
         return fx::ReadFile(dir / name);
     }
-
-    fx::RecordingBox box;
-    fx::TempDir dir;
 };
 
 // ---------------------------------------------------------------------------------------

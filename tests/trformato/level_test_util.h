@@ -68,7 +68,7 @@ inline std::int32_t S32(const fx::Bytes& b, std::size_t at) {
     return static_cast<std::int32_t>(U32(b, at));
 }
 inline fx::Bytes Slice(const fx::Bytes& b, std::size_t at, std::size_t n) {
-    if (at + n > b.size()) throw std::out_of_range("slice past the end");
+    if (at > b.size() || n > b.size() - at) throw std::out_of_range("slice past the end");
     return fx::Bytes(b.begin() + static_cast<std::ptrdiff_t>(at),
                      b.begin() + static_cast<std::ptrdiff_t>(at + n));
 }
