@@ -253,6 +253,23 @@ TEST(ExtractSample, WritesExactlyTheSampleAndGivesBackAnAddedFile) {
     ExtractSample(TR4_Sample{}, dir / "empty.wav");
     EXPECT_TRUE(fx::ReadFile(dir / "empty.wav").empty());
     EXPECT_TRUE(fs::exists(dir / "empty.wav"));
+
+    // A WAV file of 0 bytes is taken like any other: added as an empty sample, extracted
+    // as an empty file, and kept through a save and a load.
+    fx::WriteFile(dir / "zero.wav", {});
+    AddWavToSlot(level, 100, dir / "zero.wav");  // an empty slot: appended last
+    const TR4_Sample& added = level.Samples.back();
+    EXPECT_EQ(added.CompressedSize, 0u);
+    EXPECT_EQ(added.UncompressedSize, 0u);
+    ExtractSample(SampleForExtract(level, static_cast<std::int32_t>(level.NumSamples) - 1),
+                  dir / "zero-out.wav");
+    EXPECT_TRUE(fs::exists(dir / "zero-out.wav"));
+    EXPECT_TRUE(fx::ReadFile(dir / "zero-out.wav").empty());
+    SaveLevel(level, dir / "level.tr4", 4);
+    TR2_Nivel again;
+    ASSERT_EQ(LoadLevel(again, dir / "level.tr4"), LoadDone);
+    EXPECT_EQ(again.Samples, level.Samples);
+    EXPECT_EQ(again.SoundMap, level.SoundMap);
 }
 
 // ".wav" is added when the last part of the name (after the last "/", "\" or ":") has no

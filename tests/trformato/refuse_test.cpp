@@ -2,10 +2,14 @@
 // samples, files that end early, counts larger than the file, damaged streams. Every one
 // leaves the open level exactly as it was.
 #include <sys/resource.h>
+#include <zlib.h>
+
+#include <cerrno>
 
 #include <fstream>
 
 #include "level_test_util.h"
+#include "platform/diskio.h"
 #include "zfiles/zfiles.h"
 
 namespace {
@@ -263,6 +267,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, HugeCounts, ::testing::ValuesIn(kHugeCounts), []
 
 // Failures of the memory file and of decompression pass out unchanged; the open level
 // stays as it was.
+// A zlib stream of runs x 64 MiB zero bytes: one run compressed once and repeated (it ends
+// with a full flush, so each copy stands on its own), closed by an empty final block and
+// the trailer of the whole.
+constexpr std::size_t kZeroRun = std::size_t{64} << 20;
+fx::Bytes ZeroStream(std::size_t runs) {
+    std::vector<std::uint8_t> zeros(kZeroRun);
+    z_stream s{};
+    deflateInit2(&s, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<std::uint8_t> run(deflateBound(&s, kZeroRun) + 16);
+    s.next_in = zeros.data();
+    s.avail_in = static_cast<uInt>(kZeroRun);
+    s.next_out = run.data();
+    s.avail_out = static_cast<uInt>(run.size());
+    EXPECT_EQ(deflate(&s, Z_FULL_FLUSH), Z_OK);
+    EXPECT_EQ(s.avail_in, 0u);
+    run.resize(run.size() - s.avail_out);
+    deflateEnd(&s);
+    fx::Bytes stream = {0x78, 0x01};
+    for (std::size_t i = 0; i < runs; ++i) stream.insert(stream.end(), run.begin(), run.end());
+    const std::uint64_t total = std::uint64_t{kZeroRun} * runs;
+    const auto adler = static_cast<std::uint32_t>((total % 65521) << 16 | 1);  // all zeros
+    stream.insert(stream.end(), {0x03, 0x00, static_cast<std::uint8_t>(adler >> 24),
+                                 static_cast<std::uint8_t>(adler >> 16),
+                                 static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)});
+    return stream;
+}
+
+// A "ZLIB" container whose stream inflates past what a signed 32-bit size can hold.
+fx::Bytes InflatesPast32Bits() {
+    // The same construction with one run is a sound stream of exactly one run.
+    fx::Bytes one = ZeroStream(1);
+    Block out = ZDecompressBuffer(one.data(), static_cast<std::int32_t>(one.size()), 0);
+    EXPECT_EQ(out.size(), kZeroRun);
+    fx::Bytes stream = ZeroStream(33);  // 2.06 GiB
+    fx::Bytes file = {'Z', 'L', 'I', 'B'};
+    for (std::uint32_t v : {static_cast<std::uint32_t>(stream.size()), 0u})
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    file.insert(file.end(), stream.begin(), stream.end());
+    return file;
+}
+
 TEST_F(RefusalTest, FailuresOfTheFileAndOfItsStreamsLeaveTheLevelAsItWas) {
     auto zeroStreamHeader = [](fx::Bytes b, std::size_t chunkAt) {
         b.at(chunkAt + 8) = 0;  // the zlib header of the chunk's stream
@@ -273,12 +318,20 @@ TEST_F(RefusalTest, FailuresOfTheFileAndOfItsStreamsLeaveTheLevelAsItWas) {
     fx::Bytes wrapped = fx::ZlibContainer(tr4.Bytes);
     wrapped.at(12) = 0;
     wrapped.at(13) = 0;
+    fx::Bytes shortContainer = fx::ZlibContainer(tr4.Bytes);
+    shortContainer.resize(shortContainer.size() - 10);  // stream shorter than CompressedSize
     struct Case {
         const char* Name;
         std::string Path;
         const char* Message;
+        int OpenFault = 0;  // errno the file's open fails with
     } cases[] = {
         {"missing file", dir / "no-such-level.tr4", "File not found"},
+        {"a folder", dir.Path(), "File access denied"},
+        {"unreadable file", Put(tr4.Bytes, "unreadable.tr4"), "File access denied", EACCES},
+        {"container shorter than its stream", Put(shortContainer, "short-container.bin"),
+         "Read beyond end of file"},
+        {"container inflating past 32 bits", Put(InflatesPast32Bits(), "bomb.bin"), "error"},
         {"empty file", Put({}, "empty.bin"), "Read beyond end of file"},
         {"shorter than a tag", Put({0x20, 0}, "short.bin"), "Read beyond end of file"},
         {"damaged texture chunk",
@@ -288,6 +341,7 @@ TEST_F(RefusalTest, FailuresOfTheFileAndOfItsStreamsLeaveTheLevelAsItWas) {
         {"damaged container", Put(wrapped, "wrapped.bin"), "error"},
     };
     for (const Case& c : cases) {
+        SetDiskFaultHook([&c](DiskStage stage) { return stage == DiskStage::Open ? c.OpenFault : 0; });
         try {
             LoadLevel(open, c.Path);
             ADD_FAILURE() << c.Name << ": no exception";
@@ -301,6 +355,7 @@ TEST_F(RefusalTest, FailuresOfTheFileAndOfItsStreamsLeaveTheLevelAsItWas) {
         }
         EXPECT_TRUE(open == before) << c.Name;
     }
+    SetDiskFaultHook({});
     EXPECT_TRUE(box.Calls.empty());
 }
 
