@@ -90,6 +90,7 @@ class PanelTest : public QObject {
     void layoutsWithoutSamples_data();
     void layoutsWithoutSamples();
     void slotNamingMissingEntry();
+    void longSoundMap();
 };
 
 void PanelTest::slotWithSound() {
@@ -550,6 +551,39 @@ void PanelTest::slotNamingMissingEntry() {
     h->Click(form()->Button8);
     QCOMPARE(h->errors.shown.size(), std::size_t(2));
     QVERIFY(form()->Level == before);
+}
+
+// A community TR4 level with an extension block and a 2048-slot map: every slot is listed
+// and can be selected and edited; slots past the names file have empty names.
+void PanelTest::longSoundMap() {
+    fx::Spec spec;
+    spec.SoundMap.assign(2048, -1);
+    spec.SoundMap[0] = 0;
+    spec.SoundMap[2000] = 1;
+    spec.Details = {{0, 255, 1, 255, 0, 1 << 2}, {1, 128, 5, 255, 0, (1 << 2) | FlagLoop}};
+    spec.Samples = {fx::Wav(16, 22050, 1), fx::Wav(20, 22050, 2)};
+    spec.ExtensionBlock = fx::NgBlock(3);
+    spec.SoundMapLength = 2048;
+    h->Open(h->WriteLevel("long.tr4", spec));
+    QCOMPARE(form()->ListBox2->count(), 2048);
+    QCOMPARE(form()->ListBox2->item(2000)->text(), QStringLiteral("Sound ID #2000 "));
+    QCOMPARE(form()->ListBox2->item(2047)->text(), QStringLiteral("vacio"));
+
+    h->ClickSlot(2000);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 1"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), QStringList{"1.wav"});
+    QVERIFY(form()->CheckBox1->isChecked());
+
+    const std::string file = h->WriteBytes("alto.wav", fx::Wav(30, 22050, 3));
+    h->ClickSlot(2047);
+    h->dialogs.choices.push_back(file);
+    h->Click(form()->Button4);
+    QCOMPARE(form()->ListBox2->count(), 2048);
+    QCOMPARE(form()->ListBox2->item(2047)->text(),
+             QStringLiteral("Sound ID #2047 --DEFINIDO POR EL USUARIO"));
+    QCOMPARE(form()->Level.NumSamples, 3u);
+    QVERIFY(!form()->Level.ExtensionBlock.empty());
+    QVERIFY(h->errors.shown.empty());
 }
 
 QTEST_MAIN(PanelTest)
