@@ -52,8 +52,8 @@ std::vector<std::uint8_t> ReadAll(const std::string& path) {
 }
 
 // The four compressed streams of a TR4 file, by walking its envelope.
-std::vector<std::pair<const std::uint8_t*, std::uint32_t>> Streams(const std::vector<std::uint8_t>& f,
-                                                                   std::vector<std::uint32_t>& sizes) {
+std::vector<std::pair<const std::uint8_t*, std::uint32_t>> Streams(
+    const std::vector<std::uint8_t>& f, std::vector<std::uint32_t>& sizes) {
     std::vector<std::pair<const std::uint8_t*, std::uint32_t>> out;
     std::size_t pos = 10;
     for (int i = 0; i < 4; ++i) {
@@ -148,7 +148,7 @@ std::map<std::string, Row> gRows;
 
 // Keeps the console output and collects the medians for the table.
 class TableReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
@@ -180,9 +180,10 @@ int main(int argc, char** argv) {
         SaveLevel(p.level, p.file, 4);
         p.decompressed = synth::DecompressedSize(p.level);
         p.fileBytes = std::filesystem::file_size(p.file);
-        p.chunkContents = {{p.level.Textiles32Chunk.Data.begin(), p.level.Textiles32Chunk.Data.end()},
-                           {p.level.Textiles16.begin(), p.level.Textiles16.end()},
-                           {p.level.MiscTextilesChunk.Data.begin(), p.level.MiscTextilesChunk.Data.end()}};
+        p.chunkContents = {
+            {p.level.Textiles32Chunk.Data.begin(), p.level.Textiles32Chunk.Data.end()},
+            {p.level.Textiles16.begin(), p.level.Textiles16.end()},
+            {p.level.MiscTextilesChunk.Data.begin(), p.level.MiscTextilesChunk.Data.end()}};
         Block data = SerializeLevelData(p.level, 4);
         p.chunkContents.emplace_back(data.begin(), data.end());
 
@@ -223,18 +224,21 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::filesystem::remove_all(gDir);
 
-    std::printf("\nCores: %u. Times are medians in ms; peaks are resident bytes over the level's decompressed size.\n",
-                std::thread::hardware_concurrency());
-    std::printf("%-8s %9s %9s | %8s %8s %6s | %8s %8s %6s | %9s %9s\n", "size", "decomp MB", "file MB",
-                "load", "floor", "ratio", "save", "floor", "ratio", "load peak", "save peak");
+    std::printf(
+        "\nCores: %u. Times are medians in ms; peaks are resident bytes over the level's "
+        "decompressed size.\n",
+        std::thread::hardware_concurrency());
+    std::printf("%-8s %9s %9s | %8s %8s %6s | %8s %8s %6s | %9s %9s\n", "size", "decomp MB",
+                "file MB", "load", "floor", "ratio", "save", "floor", "ratio", "load peak",
+                "save peak");
     for (const auto& c : kCases) {
         const Row& r = gRows[c.name];
         if (r.load == 0) continue;  // filtered out
         double mb = 1024.0 * 1024.0;
-        std::printf("%-8s %9.1f %9.1f | %8.1f %8.1f %6.2f | %8.1f %8.1f %6.2f | %9.2f %9.2f\n", c.name,
-                    r.decompressed / mb, r.fileBytes / mb, r.load, r.loadFloor, r.load / r.loadFloor, r.save,
-                    r.saveFloor, r.save / r.saveFloor, r.loadPeak / r.decompressed,
-                    r.savePeak / r.decompressed);
+        std::printf("%-8s %9.1f %9.1f | %8.1f %8.1f %6.2f | %8.1f %8.1f %6.2f | %9.2f %9.2f\n",
+                    c.name, r.decompressed / mb, r.fileBytes / mb, r.load, r.loadFloor,
+                    r.load / r.loadFloor, r.save, r.saveFloor, r.save / r.saveFloor,
+                    r.loadPeak / r.decompressed, r.savePeak / r.decompressed);
     }
     return 0;
 }

@@ -14,7 +14,7 @@
 namespace fuzz {
 
 class SilentBox final : public IMessageBox {
-public:
+  public:
     int Show(const std::string&, const std::string&, unsigned) override { return IDOK; }
 };
 
@@ -34,7 +34,8 @@ inline const std::string& ScratchDir() {
     return dir;
 }
 
-inline std::string WriteScratch(const std::string& name, const std::uint8_t* data, std::size_t size) {
+inline std::string WriteScratch(const std::string& name, const std::uint8_t* data,
+                                std::size_t size) {
     std::string path = ScratchDir() + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) std::abort();

@@ -20,14 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(second.SoundMap == first.SoundMap) || !(second.SoundDetails == first.SoundDetails) ||
         !(second.Samples == first.Samples))
         std::abort();
-    if (!(SerializeLevelData(second, first.FormatKind) == SerializeLevelData(first, first.FormatKind)))
+    if (!(SerializeLevelData(second, first.FormatKind) ==
+          SerializeLevelData(first, first.FormatKind)))
         std::abort();
     // Everything else of the record, the chunk sizes that the writer recomputes aside.
     for (TR4_Chunk* c : {&first.Textiles32Chunk, &first.Textiles16Chunk, &first.MiscTextilesChunk,
                          &first.GeometryChunk})
         c->CompressedSize = 0;
-    for (TR4_Chunk* c : {&second.Textiles32Chunk, &second.Textiles16Chunk, &second.MiscTextilesChunk,
-                         &second.GeometryChunk})
+    for (TR4_Chunk* c : {&second.Textiles32Chunk, &second.Textiles16Chunk,
+                         &second.MiscTextilesChunk, &second.GeometryChunk})
         c->CompressedSize = 0;
     first.GeometryChunk.UncompressedSize = second.GeometryChunk.UncompressedSize;
     if (!(second == first)) std::abort();

@@ -16,10 +16,12 @@ namespace {
 std::function<int(DiskStage)> gFaultHook;
 
 // Returns the injected errno for a stage, or 0.
-int Fault(DiskStage stage) { return gFaultHook ? gFaultHook(stage) : 0; }
+int Fault(DiskStage stage) {
+    return gFaultHook ? gFaultHook(stage) : 0;
+}
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -34,7 +36,7 @@ public:
         return r == 0 ? 0 : errno;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -77,7 +79,9 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
 
 }  // namespace
 
-void SetDiskFaultHook(std::function<int(DiskStage)> hook) { gFaultHook = std::move(hook); }
+void SetDiskFaultHook(std::function<int(DiskStage)> hook) {
+    gFaultHook = std::move(hook);
+}
 
 Block ReadFileWhole(const std::string& name) {
     if (int e = Fault(DiskStage::Open)) RaiseOSError(e);

@@ -9,7 +9,7 @@
 namespace {
 
 class DefaultMessageBox final : public IMessageBox {
-public:
+  public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
@@ -17,12 +17,12 @@ public:
 };
 
 class SilentPlayer final : public ISoundPlayer {
-public:
+  public:
     bool PlayWav(const std::uint8_t*, std::size_t) override { return false; }
 };
 
 class StderrErrorBox final : public IErrorBox {
-public:
+  public:
     void Show(const std::string& message, const std::string& title) override {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     }
@@ -40,16 +40,30 @@ std::string gExePath;
 
 }  // namespace
 
-bool TOpenDialog::Execute() { return gRunner != nullptr && gRunner->Run(*this); }
+bool TOpenDialog::Execute() {
+    return gRunner != nullptr && gRunner->Run(*this);
+}
 
 namespace platform {
 
-void SetMessageBox(IMessageBox* box) { gBox = box ? box : &gDefaultBox; }
-void SetSoundPlayer(ISoundPlayer* player) { gPlayer = player ? player : &gSilentPlayer; }
-void SetFileDialogRunner(IFileDialogRunner* runner) { gRunner = runner; }
-void SetErrorBox(IErrorBox* box) { gErrorBox = box ? box : &gStderrErrorBox; }
-void SetExecutablePath(const std::string& path) { gExePath = path; }
-IErrorBox& ErrorBox() { return *gErrorBox; }
+void SetMessageBox(IMessageBox* box) {
+    gBox = box ? box : &gDefaultBox;
+}
+void SetSoundPlayer(ISoundPlayer* player) {
+    gPlayer = player ? player : &gSilentPlayer;
+}
+void SetFileDialogRunner(IFileDialogRunner* runner) {
+    gRunner = runner;
+}
+void SetErrorBox(IErrorBox* box) {
+    gErrorBox = box ? box : &gStderrErrorBox;
+}
+void SetExecutablePath(const std::string& path) {
+    gExePath = path;
+}
+IErrorBox& ErrorBox() {
+    return *gErrorBox;
+}
 
 std::string ErrorBoxText(const std::exception& e) {
     std::string text = e.what();
@@ -57,7 +71,9 @@ std::string ErrorBoxText(const std::exception& e) {
     return text;
 }
 
-void ShowException(const std::exception& e) { gErrorBox->Show(ErrorBoxText(e), ApplicationTitle()); }
+void ShowException(const std::exception& e) {
+    gErrorBox->Show(ErrorBoxText(e), ApplicationTitle());
+}
 
 std::string ApplicationTitle() {
     return std::filesystem::path(ExecutablePath()).stem().string();

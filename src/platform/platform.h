@@ -25,7 +25,7 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 // Shows a modal message box with no owner window and returns the answer (IDOK, IDYES,
 // IDNO). Texts are UTF-8.
 class IMessageBox {
-public:
+  public:
     virtual ~IMessageBox() = default;
     virtual int Show(const std::string& text, const std::string& caption, unsigned type) = 0;
 };
@@ -33,7 +33,7 @@ public:
 // Plays one WAV file image held in memory and returns when it has finished. Returns
 // false when the image could not be played (the caller ignores it).
 class ISoundPlayer {
-public:
+  public:
     virtual ~ISoundPlayer() = default;
     virtual bool PlayWav(const std::uint8_t* data, std::size_t size) = 0;
 };
@@ -42,7 +42,7 @@ class TOpenDialog;
 // Shows a file dialog for the given dialog object; on acceptance stores the chosen name
 // in its FileName and returns true.
 class IFileDialogRunner {
-public:
+  public:
     virtual ~IFileDialogRunner() = default;
     virtual bool Run(TOpenDialog& dialog) = 0;
 };
@@ -50,7 +50,7 @@ public:
 // Shows an exception that ended a command: its message with a "." added when it does not
 // end in one, the application's title as caption, an error icon and one OK button.
 class IErrorBox {
-public:
+  public:
     virtual ~IErrorBox() = default;
     virtual void Show(const std::string& message, const std::string& title) = 0;
 };
@@ -58,7 +58,7 @@ public:
 // A file-open dialog whose properties persist from one use to the next. Filter uses the
 // "description|pattern|description|pattern" form.
 class TOpenDialog {
-public:
+  public:
     std::string Title;
     std::string Filter;
     std::string FileName;

@@ -9,7 +9,9 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& message) { throw ESoundError(message); }
+[[noreturn]] void Refuse(const std::string& message) {
+    throw ESoundError(message);
+}
 
 void RequireSamples(const TR2_Nivel& level) {
     if (level.FormatKind != 4)
@@ -29,7 +31,6 @@ void RequireRange(const TR2_Nivel& level, const TR2_SoundDetail& d, std::int32_t
         Refuse("El slot " + std::to_string(slot) + " usa muestras que el nivel no tiene");
 }
 
-
 }  // namespace
 
 const TR2_SoundDetail* SlotEntry(const TR2_Nivel& level, std::int32_t slot) {
@@ -38,7 +39,8 @@ const TR2_SoundDetail* SlotEntry(const TR2_Nivel& level, std::int32_t slot) {
                std::to_string(level.SoundMap.size() - 1) + ")");
     std::int16_t e = level.SoundMap[slot];
     if (e == -1) return nullptr;
-    if (e < 0 || std::uint32_t(e) >= level.NumSoundDetails || std::size_t(e) >= level.SoundDetails.size())
+    if (e < 0 || std::uint32_t(e) >= level.NumSoundDetails ||
+        std::size_t(e) >= level.SoundDetails.size())
         Refuse("El slot " + std::to_string(slot) + " apunta a la entrada de sonido " +
                std::to_string(e) + ", que no existe");
     return &level.SoundDetails[e];
@@ -95,7 +97,8 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) 
     int count = SampleCount(d);
     std::size_t ins = static_cast<std::size_t>(d.Sample + count);
     // The records above move up one place, their blocks with them.
-    level.Samples.insert(level.Samples.begin() + static_cast<std::ptrdiff_t>(ins), std::move(sample));
+    level.Samples.insert(level.Samples.begin() + static_cast<std::ptrdiff_t>(ins),
+                         std::move(sample));
     level.NumSamples++;
     d.Flags = static_cast<std::uint16_t>((d.Flags & 0xFE03) | ((count + 1) << 2));
     for (std::size_t i = static_cast<std::size_t>(e) + 1; i < level.SoundDetails.size(); ++i)

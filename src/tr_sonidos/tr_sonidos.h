@@ -24,7 +24,9 @@ inline constexpr std::uint16_t FlagVariable = 0x4000;      // "Variable"
 inline constexpr int MaxSamplesPerEntry = 63;
 
 // The entry's sample count: bits 2 to 7 of Flags.
-inline int SampleCount(const TR2_SoundDetail& d) { return (d.Flags >> 2) & 0x3F; }
+inline int SampleCount(const TR2_SoundDetail& d) {
+    return (d.Flags >> 2) & 0x3F;
+}
 
 // Plays every sample of the slot in order, each after the previous one has ended. An empty
 // slot shows "Slot vacio sin sonido"; a sample the player cannot play is skipped.

@@ -19,7 +19,7 @@
 // Reads numbers and blocks from a byte span. Running past its end raises "Read beyond end
 // of file"; every count is checked against the bytes left before anything is allocated.
 class LevelReader {
-public:
+  public:
     static constexpr bool Reading = true;
     explicit LevelReader(std::span<const std::uint8_t> data) : data_(data) {}
 
@@ -67,14 +67,14 @@ public:
         for (auto& r : v) fn(r);
     }
 
-private:
+  private:
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
 };
 
 // Appends numbers and blocks to a growing byte block.
 class LevelWriter {
-public:
+  public:
     static constexpr bool Reading = false;
     LevelWriter() { buf_.ResizeUninit(1 << 16); }
 
@@ -118,7 +118,7 @@ public:
         for (std::size_t i = 0; i < count; ++i) fn(v[i]);
     }
 
-private:
+  private:
     std::uint8_t* Grow(std::size_t n) {
         if (size_ + n > buf_.size()) buf_.ResizeUninit(std::max(buf_.size() * 2, size_ + n));
         std::uint8_t* p = buf_.data() + size_;
@@ -126,7 +126,8 @@ private:
         return p;
     }
     [[noreturn]] static void Inconsistent() {
-        throw Exception("The level in memory is inconsistent: a section holds fewer records than its count");
+        throw Exception(
+            "The level in memory is inconsistent: a section holds fewer records than its count");
     }
 
     Block buf_;

@@ -14,16 +14,23 @@ namespace {
 
 std::int32_t KindOfTag(std::uint32_t tag) {
     switch (tag) {
-        case TagTR1: return 1;
-        case TagTR2: return 2;
+        case TagTR1:
+            return 1;
+        case TagTR2:
+            return 2;
         case TagTR3a:
-        case TagTR3b: return 3;
-        case TagTR4: return 4;
-        default: return 0;
+        case TagTR3b:
+            return 3;
+        case TagTR4:
+            return 4;
+        default:
+            return 0;
     }
 }
 
-void ShowReadError() { MessageBoxA("Error Reading File", "Error", MB_ICONERROR | MB_OK); }
+void ShowReadError() {
+    MessageBoxA("Error Reading File", "Error", MB_ICONERROR | MB_OK);
+}
 
 // Below this much compressed data the chunks are inflated one after the other: starting
 // threads would cost more than it saves.
@@ -206,11 +213,17 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     fresh.VersionTag = tag;
     if (kind == 4) {
         switch (ReadTR4(file, in, fresh)) {
-            case TR4Read::Done: break;
-            case TR4Read::TrailingBytes: ShowReadError(); return LoadTrailingBytes;
-            case TR4Read::BadLevelDataEnd: ShowReadError(); return LoadDone;
+            case TR4Read::Done:
+                break;
+            case TR4Read::TrailingBytes:
+                ShowReadError();
+                return LoadTrailingBytes;
+            case TR4Read::BadLevelDataEnd:
+                ShowReadError();
+                return LoadDone;
             case TR4Read::TR5:
-                MessageBoxA("Los niveles TR5 no están soportados", "Wrong File", MB_ICONWARNING | MB_OK);
+                MessageBoxA("Los niveles TR5 no están soportados", "Wrong File",
+                            MB_ICONWARNING | MB_OK);
                 return LoadDone;
             case TR4Read::OutsideSounds:
                 MessageBoxA("Este nivel guarda sus sonidos fuera del archivo y no se puede abrir",
@@ -232,7 +245,9 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     return LoadDone;
 }
 
-void SetParallelChunks(bool parallel) { gParallel = parallel; }
+void SetParallelChunks(bool parallel) {
+    gParallel = parallel;
+}
 
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind) {
     LevelWriter out;
@@ -266,7 +281,8 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     };
     auto held = [](const Block& b, std::uint32_t size) {
         if (b.size() < size)
-            throw Exception("The level in memory is inconsistent: a texture chunk is shorter than its size");
+            throw Exception(
+                "The level in memory is inconsistent: a texture chunk is shorter than its size");
         return Source{b.data(), size};
     };
     std::array<Source, 4> sources = {
@@ -319,7 +335,8 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
         const TR4_Sample& s = level.Samples[i];
         if (s.Data.size() < s.CompressedSize)
-            throw Exception("The level in memory is inconsistent: a sample is shorter than its size");
+            throw Exception(
+                "The level in memory is inconsistent: a sample is shorter than its size");
         put32(s.UncompressedSize);
         put32(s.CompressedSize);
         put(s.Data.data(), s.CompressedSize);

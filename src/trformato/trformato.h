@@ -24,7 +24,7 @@ inline constexpr std::uint32_t TagTR4 = 0x00345254;  // "TR4" and a zero byte
 inline constexpr std::uint32_t TagTexturesOnly = 0xFF180034;
 
 // Status values of LoadLevel.
-inline constexpr std::int32_t LoadDone = -1;       // complete read, or a refused tag
+inline constexpr std::int32_t LoadDone = -1;           // complete read, or a refused tag
 inline constexpr std::int32_t LoadTrailingBytes = -3;  // TR4 file with bytes after its samples
 
 // Room vertex, widened: TR1 carries Coords and Lighting only.

@@ -10,7 +10,7 @@
 #include <span>
 
 class Block {
-public:
+  public:
     Block() = default;
     // A block of n zero bytes.
     explicit Block(std::size_t n) { resize(n); }
@@ -62,7 +62,7 @@ public:
         return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
     }
 
-private:
+  private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -14,10 +14,16 @@ namespace {
 constexpr std::uint32_t kZlibMagic = 0x42494C5A;  // "ZLIB" read as one little-endian number
 constexpr std::int64_t kMaxSize = INT32_MAX;
 
-void* ZAlloc(void*, uInt items, uInt size) { return std::calloc(items, size); }
-void ZFree(void*, void* p) { std::free(p); }
+void* ZAlloc(void*, uInt items, uInt size) {
+    return std::calloc(items, size);
+}
+void ZFree(void*, void* p) {
+    std::free(p);
+}
 
-std::int32_t RoundUp256(std::int64_t n) { return static_cast<std::int32_t>((n + 255) / 256 * 256); }
+std::int32_t RoundUp256(std::int64_t n) {
+    return static_cast<std::int32_t>((n + 255) / 256 * 256);
+}
 
 std::function<bool(const std::uint8_t*, std::int32_t)> gCompressFault;
 
@@ -74,10 +80,16 @@ void ZBlockWrite(TZfile& f, const void* source, std::int32_t count) {
     f.Position += static_cast<std::int32_t>(n);
 }
 
-void ZSeek(TZfile& f, std::int32_t offset) { f.Position = std::clamp(offset, 0, f.Size); }
+void ZSeek(TZfile& f, std::int32_t offset) {
+    f.Position = std::clamp(offset, 0, f.Size);
+}
 
-std::int32_t ZFilePos(const TZfile& f) { return f.Position; }
-std::int32_t ZFileSize(const TZfile& f) { return f.Size; }
+std::int32_t ZFilePos(const TZfile& f) {
+    return f.Position;
+}
+std::int32_t ZFileSize(const TZfile& f) {
+    return f.Size;
+}
 
 void ZClose(TZfile& f, bool flush) {
     if (flush) {
@@ -110,9 +122,10 @@ Block ZLoadFile(Block fileBytes, bool& wrapped) {
     std::uint32_t uncompressedSize = GetU32(fileBytes.data() + 8);
     if (compressedSize > fileBytes.size() - 12) RaiseInOutError(IOERR_READ_BEYOND_EOF);
     // The stored size is only a first guess; one that does not fit 32 bits is no guess.
-    std::int32_t guess = uncompressedSize > kMaxSize ? 0 : static_cast<std::int32_t>(uncompressedSize);
-    Block contents = ZDecompressBuffer(fileBytes.data() + 12,
-                                       static_cast<std::int32_t>(compressedSize), guess);
+    std::int32_t guess =
+        uncompressedSize > kMaxSize ? 0 : static_cast<std::int32_t>(uncompressedSize);
+    Block contents =
+        ZDecompressBuffer(fileBytes.data() + 12, static_cast<std::int32_t>(compressedSize), guess);
     wrapped = true;
     return contents;
 }

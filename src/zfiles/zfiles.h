@@ -32,15 +32,15 @@ struct TZfile {
 };
 
 class EZlibError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class ECompressionError : public EZlibError {
-public:
+  public:
     ECompressionError() : EZlibError("error") {}
 };
 class EDecompressionError : public EZlibError {
-public:
+  public:
     EDecompressionError() : EZlibError("error") {}
 };
 

@@ -19,7 +19,9 @@ struct Memory {
     const std::uint8_t* data;
     sf_count_t size, pos = 0;
 };
-sf_count_t Length(void* u) { return static_cast<Memory*>(u)->size; }
+sf_count_t Length(void* u) {
+    return static_cast<Memory*>(u)->size;
+}
 sf_count_t Seek(sf_count_t off, int whence, void* u) {
     auto* m = static_cast<Memory*>(u);
     m->pos = (whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0) + off;
@@ -32,8 +34,12 @@ sf_count_t Read(void* p, sf_count_t n, void* u) {
     m->pos += n;
     return n;
 }
-sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t Tell(void* u) { return static_cast<Memory*>(u)->pos; }
+sf_count_t Write(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t Tell(void* u) {
+    return static_cast<Memory*>(u)->pos;
+}
 
 TEST(DemoLevel, LoadsWithTwentyNamedSlotsWhoseSamplesDecode) {
     TR2_Nivel level;

@@ -12,7 +12,7 @@
 namespace {
 
 class ParallelChunks : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         SetParallelChunks(true);
         SetCompressFaultHook({});
@@ -54,7 +54,8 @@ TEST_F(ParallelChunks, CompressionFailureInAnyChunkLeavesThePreviousFile) {
         for (std::int32_t failing : sizes) {
             SCOPED_TRACE(testing::Message() << "parallel " << parallel << ", chunk of " << failing);
             SetParallelChunks(parallel);
-            SetCompressFaultHook([failing](const std::uint8_t*, std::int32_t n) { return n == failing; });
+            SetCompressFaultHook(
+                [failing](const std::uint8_t*, std::int32_t n) { return n == failing; });
             fx::WriteFile(dir_ / "level.tr4", previous);
             EXPECT_THROW(SaveLevel(level_, dir_ / "level.tr4", 4), ECompressionError);
             EXPECT_EQ(fx::ReadFile(dir_ / "level.tr4"), previous);

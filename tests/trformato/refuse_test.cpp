@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <cerrno>
-
 #include <fstream>
 
 #include "level_test_util.h"
@@ -288,9 +287,10 @@ fx::Bytes ZeroStream(std::size_t runs) {
     for (std::size_t i = 0; i < runs; ++i) stream.insert(stream.end(), run.begin(), run.end());
     const std::uint64_t total = std::uint64_t{kZeroRun} * runs;
     const auto adler = static_cast<std::uint32_t>((total % 65521) << 16 | 1);  // all zeros
-    stream.insert(stream.end(), {0x03, 0x00, static_cast<std::uint8_t>(adler >> 24),
-                                 static_cast<std::uint8_t>(adler >> 16),
-                                 static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)});
+    stream.insert(
+        stream.end(),
+        {0x03, 0x00, static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
+         static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)});
     return stream;
 }
 
@@ -341,7 +341,8 @@ TEST_F(RefusalTest, FailuresOfTheFileAndOfItsStreamsLeaveTheLevelAsItWas) {
         {"damaged container", Put(wrapped, "wrapped.bin"), "error"},
     };
     for (const Case& c : cases) {
-        SetDiskFaultHook([&c](DiskStage stage) { return stage == DiskStage::Open ? c.OpenFault : 0; });
+        SetDiskFaultHook(
+            [&c](DiskStage stage) { return stage == DiskStage::Open ? c.OpenFault : 0; });
         try {
             LoadLevel(open, c.Path);
             ADD_FAILURE() << c.Name << ": no exception";

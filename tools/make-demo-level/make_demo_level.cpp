@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "synth/synth.h"
-#include "trformato/trformato.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "trformato/trformato.h"
 
 namespace {
 
@@ -34,13 +34,28 @@ std::vector<short> Synthesize(Voice voice, double seconds, int variant) {
         low += 0.08 * (noise - low);  // a little low-pass filtered noise
         double v = 0;
         switch (voice) {
-            case Voice::Step: v = low * 3 * std::exp(-t * 30); break;
-            case Voice::Shot: v = noise * std::exp(-t * 12) + 0.4 * std::sin(2 * kPi * 90 * t) * std::exp(-t * 8); break;
-            case Voice::Tone: v = 0.5 * std::sin(2 * kPi * (440 + 110 * variant) * t) * std::exp(-t * 4); break;
-            case Voice::Sweep: v = 0.5 * std::sin(2 * kPi * (300 + 900 * t) * t) * std::min(1.0, 6 * (seconds - t)); break;
-            case Voice::Splash: v = (0.6 * low + 0.2 * noise) * std::exp(-t * 5); break;
-            case Voice::Click: v = (t < 0.01 ? noise : 0) + 0.3 * std::sin(2 * kPi * 1800 * t) * std::exp(-t * 60); break;
-            case Voice::Rumble: v = 1.5 * low * (0.6 + 0.4 * std::sin(2 * kPi * 3 * t)); break;
+            case Voice::Step:
+                v = low * 3 * std::exp(-t * 30);
+                break;
+            case Voice::Shot:
+                v = noise * std::exp(-t * 12) + 0.4 * std::sin(2 * kPi * 90 * t) * std::exp(-t * 8);
+                break;
+            case Voice::Tone:
+                v = 0.5 * std::sin(2 * kPi * (440 + 110 * variant) * t) * std::exp(-t * 4);
+                break;
+            case Voice::Sweep:
+                v = 0.5 * std::sin(2 * kPi * (300 + 900 * t) * t) *
+                    std::min(1.0, 6 * (seconds - t));
+                break;
+            case Voice::Splash:
+                v = (0.6 * low + 0.2 * noise) * std::exp(-t * 5);
+                break;
+            case Voice::Click:
+                v = (t < 0.01 ? noise : 0) + 0.3 * std::sin(2 * kPi * 1800 * t) * std::exp(-t * 60);
+                break;
+            case Voice::Rumble:
+                v = 1.5 * low * (0.6 + 0.4 * std::sin(2 * kPi * 3 * t));
+                break;
         }
         pcm[i] = static_cast<short>(std::clamp(v, -1.0, 1.0) * 20000);
     }
@@ -52,7 +67,9 @@ struct MemoryFile {
     std::vector<std::uint8_t> bytes;
     sf_count_t pos = 0;
 };
-sf_count_t VLength(void* u) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size()); }
+sf_count_t VLength(void* u) {
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size());
+}
 sf_count_t VSeek(sf_count_t offset, int whence, void* u) {
     auto* m = static_cast<MemoryFile*>(u);
     sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? VLength(u) : 0;
@@ -68,12 +85,15 @@ sf_count_t VRead(void* ptr, sf_count_t count, void* u) {
 }
 sf_count_t VWrite(const void* ptr, sf_count_t count, void* u) {
     auto* m = static_cast<MemoryFile*>(u);
-    if (static_cast<std::size_t>(m->pos + count) > m->bytes.size()) m->bytes.resize(static_cast<std::size_t>(m->pos + count));
+    if (static_cast<std::size_t>(m->pos + count) > m->bytes.size())
+        m->bytes.resize(static_cast<std::size_t>(m->pos + count));
     std::memcpy(m->bytes.data() + m->pos, ptr, static_cast<std::size_t>(count));
     m->pos += count;
     return count;
 }
-sf_count_t VTell(void* u) { return static_cast<MemoryFile*>(u)->pos; }
+sf_count_t VTell(void* u) {
+    return static_cast<MemoryFile*>(u)->pos;
+}
 
 Block EncodeWav(const std::vector<short>& pcm, bool adpcm) {
     SF_VIRTUAL_IO io{VLength, VSeek, VRead, VWrite, VTell};
@@ -100,26 +120,26 @@ struct DemoSlot {
 };
 
 const DemoSlot kSlots[] = {
-    {0, Voice::Step, 0.18, 3, 200, 8, 255, FlagVariable},        // LARA_FEET
-    {4, Voice::Step, 0.30, 1, 230, 8, 255, 0},                   // LARA_LAND
-    {6, Voice::Click, 0.20, 1, 180, 6, 255, 0},                  // LARA_DRAW
-    {7, Voice::Click, 0.20, 1, 180, 6, 255, 0},                  // LARA_HOLSTER
-    {8, Voice::Shot, 0.45, 2, 255, 20, 255, FlagPitch},          // LARA_FIRE
-    {9, Voice::Click, 0.35, 1, 200, 6, 255, 0},                  // LARA_RELOAD
-    {10, Voice::Sweep, 0.30, 3, 150, 12, 128, FlagVariable | FlagPitch},  // LARA_RICOCHET
-    {29, Voice::Sweep, 0.25, 1, 190, 8, 255, 0},                 // LARA_JUMP
-    {31, Voice::Tone, 0.40, 2, 220, 8, 255, FlagVariable},       // LARA_INJURY
-    {33, Voice::Splash, 0.60, 1, 240, 16, 255, 0},               // LARA_SPLASH
-    {45, Voice::Shot, 0.60, 1, 255, 24, 255, 0},                 // LARA_SHOTGUN
-    {62, Voice::Tone, 0.30, 1, 210, 6, 255, 0, true},            // LARA_PICKUP (PCM)
-    {64, Voice::Rumble, 0.70, 1, 200, 14, 255, FlagRadio},       // DOOR_GENERAL
+    {0, Voice::Step, 0.18, 3, 200, 8, 255, FlagVariable},                  // LARA_FEET
+    {4, Voice::Step, 0.30, 1, 230, 8, 255, 0},                             // LARA_LAND
+    {6, Voice::Click, 0.20, 1, 180, 6, 255, 0},                            // LARA_DRAW
+    {7, Voice::Click, 0.20, 1, 180, 6, 255, 0},                            // LARA_HOLSTER
+    {8, Voice::Shot, 0.45, 2, 255, 20, 255, FlagPitch},                    // LARA_FIRE
+    {9, Voice::Click, 0.35, 1, 200, 6, 255, 0},                            // LARA_RELOAD
+    {10, Voice::Sweep, 0.30, 3, 150, 12, 128, FlagVariable | FlagPitch},   // LARA_RICOCHET
+    {29, Voice::Sweep, 0.25, 1, 190, 8, 255, 0},                           // LARA_JUMP
+    {31, Voice::Tone, 0.40, 2, 220, 8, 255, FlagVariable},                 // LARA_INJURY
+    {33, Voice::Splash, 0.60, 1, 240, 16, 255, 0},                         // LARA_SPLASH
+    {45, Voice::Shot, 0.60, 1, 255, 24, 255, 0},                           // LARA_SHOTGUN
+    {62, Voice::Tone, 0.30, 1, 210, 6, 255, 0, true},                      // LARA_PICKUP (PCM)
+    {64, Voice::Rumble, 0.70, 1, 200, 14, 255, FlagRadio},                 // DOOR_GENERAL
     {66, Voice::Rumble, 0.80, 2, 230, 20, 200, FlagRadio | FlagVariable},  // ROCK_FALL_CRUMBLE
     {79, Voice::Splash, 1.00, 1, 160, 30, 255, FlagLoop | FlagRadio},      // WATERFALL_LOOP
-    {105, Voice::Shot, 0.90, 1, 255, 40, 255, FlagRadio},        // EXPLOSION1
-    {108, Voice::Sweep, 0.20, 1, 170, 0, 255, 0},                // MENU_ROTATE
-    {109, Voice::Tone, 0.15, 1, 170, 0, 255, 0},                 // MENU_SELECT
-    {111, Voice::Tone, 0.20, 1, 170, 0, 255, 0},                 // MENU_CHOOSE
-    {112, Voice::Click, 0.50, 1, 120, 4, 64, FlagLoop},          // TICK_TOCK
+    {105, Voice::Shot, 0.90, 1, 255, 40, 255, FlagRadio},                  // EXPLOSION1
+    {108, Voice::Sweep, 0.20, 1, 170, 0, 255, 0},                          // MENU_ROTATE
+    {109, Voice::Tone, 0.15, 1, 170, 0, 255, 0},                           // MENU_SELECT
+    {111, Voice::Tone, 0.20, 1, 170, 0, 255, 0},                           // MENU_CHOOSE
+    {112, Voice::Click, 0.50, 1, 120, 4, 64, FlagLoop},                    // TICK_TOCK
 };
 
 }  // namespace
@@ -146,7 +166,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < s.samples; ++i) {
                 TR4_Sample sample;
                 sample.Data = EncodeWav(Synthesize(s.voice, s.seconds, s.slot + i), !s.pcm);
-                sample.UncompressedSize = sample.CompressedSize = static_cast<std::uint32_t>(sample.Data.size());
+                sample.UncompressedSize = sample.CompressedSize =
+                    static_cast<std::uint32_t>(sample.Data.size());
                 level.Samples.push_back(std::move(sample));
             }
         }

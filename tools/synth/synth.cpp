@@ -19,7 +19,8 @@ Block TexturePages(int pages, int bytesPerPixel, std::uint32_t seed) {
         for (int y = 0; y < 256; ++y) {
             for (int x = 0; x < 256; ++x) {
                 int noise = static_cast<int>(rng.Next() % 9) - 4;
-                int r = base + static_cast<int>(60 * std::sin(x * fx) + 40 * std::cos(y * fy)) + noise;
+                int r =
+                    base + static_cast<int>(60 * std::sin(x * fx) + 40 * std::cos(y * fy)) + noise;
                 int g = base / 2 + (x + y) / 4 + noise;
                 int b = 128 + static_cast<int>(50 * std::sin((x + y) * fx)) + noise;
                 auto c = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
@@ -44,7 +45,8 @@ Block SmoothWords(std::size_t words, Rng& rng) {
     Block out(words * 2);
     double phase = rng.Next() % 1000;
     for (std::size_t i = 0; i < words; ++i) {
-        int v = static_cast<int>(900 * std::sin((i + phase) / 37.0)) + static_cast<int>(rng.Next() % 32);
+        int v = static_cast<int>(900 * std::sin((i + phase) / 37.0)) +
+                static_cast<int>(rng.Next() % 32);
         PutU16(out.data() + 2 * i, static_cast<std::uint16_t>(v));
     }
     return out;
@@ -74,7 +76,8 @@ TR2_Nivel MakeTR4(const Size& size, std::uint32_t seed) {
     L.Textiles16 = TexturePages(size.Pages, 2, seed * 3 + 1);
     L.Textiles16Chunk.UncompressedSize = static_cast<std::uint32_t>(L.Textiles16.size());
     L.MiscTextilesChunk.Data = TexturePages(2, 4, seed * 3 + 2);
-    L.MiscTextilesChunk.UncompressedSize = static_cast<std::uint32_t>(L.MiscTextilesChunk.Data.size());
+    L.MiscTextilesChunk.UncompressedSize =
+        static_cast<std::uint32_t>(L.MiscTextilesChunk.Data.size());
 
     // About half of the level data in rooms, the rest in mesh data and animation frames.
     constexpr std::size_t kRoomBytes = 40000;
@@ -89,7 +92,8 @@ TR2_Nivel MakeTR4(const Size& size, std::uint32_t seed) {
         for (int i = 0; i < d.NumVertices; ++i) {
             TR2_Vertex v;
             PutU16(v.Coords.data(), static_cast<std::uint16_t>((i % 40) * 256));
-            PutU16(v.Coords.data() + 2, static_cast<std::uint16_t>(-256 * static_cast<int>(rng.Next() % 4)));
+            PutU16(v.Coords.data() + 2,
+                   static_cast<std::uint16_t>(-256 * static_cast<int>(rng.Next() % 4)));
             PutU16(v.Coords.data() + 4, static_cast<std::uint16_t>((i / 40) * 256));
             v.Lighting = static_cast<std::int16_t>(0x4210 + (i % 40));
             v.Attributes = 0;
@@ -99,9 +103,10 @@ TR2_Nivel MakeTR4(const Size& size, std::uint32_t seed) {
         d.NumRectangles = 1500;
         for (int i = 0; i < d.NumRectangles; ++i) {
             std::uint16_t a = static_cast<std::uint16_t>(i % 1560);
-            d.Rectangles.push_back({{a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 41),
-                                     static_cast<std::uint16_t>(a + 40)},
-                                    static_cast<std::uint16_t>(rng.Next() % 300)});
+            d.Rectangles.push_back(
+                {{a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 41),
+                  static_cast<std::uint16_t>(a + 40)},
+                 static_cast<std::uint16_t>(rng.Next() % 300)});
         }
         room.NumZSectors = 20;
         room.NumXSectors = 20;
@@ -118,7 +123,8 @@ TR2_Nivel MakeTR4(const Size& size, std::uint32_t seed) {
         room.LightsTR4 = Block(4 * 46);
         for (auto& b : room.LightsTR4) b = static_cast<std::uint8_t>(rng.Next() % 4);
     }
-    std::size_t rest = size.LevelDataBytes > rooms * kRoomBytes ? size.LevelDataBytes - rooms * kRoomBytes : 0;
+    std::size_t rest =
+        size.LevelDataBytes > rooms * kRoomBytes ? size.LevelDataBytes - rooms * kRoomBytes : 0;
     L.NumMeshData = static_cast<std::uint32_t>(rest / 2 / 2);
     L.MeshData = SmoothWords(L.NumMeshData, rng);
     L.NumFrames = static_cast<std::uint32_t>(rest / 2 / 2);
@@ -163,7 +169,8 @@ TR2_Nivel MakeTR4(const Size& size, std::uint32_t seed) {
 }
 
 std::size_t DecompressedSize(const TR2_Nivel& level) {
-    std::size_t n = level.Textiles32Chunk.UncompressedSize + level.Textiles16Chunk.UncompressedSize +
+    std::size_t n = level.Textiles32Chunk.UncompressedSize +
+                    level.Textiles16Chunk.UncompressedSize +
                     level.MiscTextilesChunk.UncompressedSize + SerializeLevelData(level, 4).size();
     for (const auto& s : level.Samples) n += s.Data.size();
     return n;

@@ -12,10 +12,10 @@
 namespace synth {
 
 struct Size {
-    int Pages = 4;                     // 256 x 256 texture pages in the 32-bit and 16-bit chunks
+    int Pages = 4;                        // 256 x 256 texture pages in the 32-bit and 16-bit chunks
     std::size_t LevelDataBytes = 300000;  // approximate length of the level data
-    int Samples = 30;                  // WAV samples, spread over the sound slots
-    std::size_t SampleBytes = 8000;    // approximate length of each sample
+    int Samples = 30;                     // WAV samples, spread over the sound slots
+    std::size_t SampleBytes = 8000;       // approximate length of each sample
 };
 
 // n bytes of an image-like texture page set: bytesPerPixel 4 (32-bit) or 2 (16-bit).
@@ -23,7 +23,7 @@ Block TexturePages(int pages, int bytesPerPixel, std::uint32_t seed);
 
 // A deterministic pseudo-random generator (xorshift), so that runs are repeatable.
 class Rng {
-public:
+  public:
     explicit Rng(std::uint32_t seed) : s_(seed ? seed : 1) {}
     std::uint32_t Next() {
         s_ ^= s_ << 13;
@@ -32,7 +32,7 @@ public:
         return s_;
     }
 
-private:
+  private:
     std::uint32_t s_;
 };
 
