@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/exceptions.h"
 
@@ -64,15 +67,27 @@ mode_t DefaultFileMode() {
     return mode;
 }
 
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
+// Writes the parts in order, gathering up to IOV_MAX of them a call.
+bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> parts) {
+    std::vector<iovec> iov;
+    iov.reserve(parts.size());
+    for (auto part : parts)
+        if (!part.empty()) iov.push_back({const_cast<std::uint8_t*>(part.data()), part.size()});
+    std::size_t first = 0;
+    while (first < iov.size()) {
+        int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, IOV_MAX));
+        ssize_t w = ::writev(fd, iov.data() + first, count);
         if (w < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        p += w;
-        n -= static_cast<std::size_t>(w);
+        // Step over what was written, possibly ending inside a part.
+        auto done = static_cast<std::size_t>(w);
+        while (first < iov.size() && done >= iov[first].iov_len) done -= iov[first++].iov_len;
+        if (first < iov.size()) {
+            iov[first].iov_base = static_cast<std::uint8_t*>(iov[first].iov_base) + done;
+            iov[first].iov_len -= done;
+        }
     }
     return true;
 }
@@ -126,6 +141,12 @@ void CheckCanReplace(const std::string& name) {
 
 void ReplaceFileContents(const std::string& name,
                          std::initializer_list<std::span<const std::uint8_t>> parts) {
+    ReplaceFileContents(
+        name, std::span<const std::span<const std::uint8_t>>(parts.begin(), parts.size()));
+}
+
+void ReplaceFileContents(const std::string& name,
+                         std::span<const std::span<const std::uint8_t>> parts) {
     CheckCanReplace(name);
     std::string target = ResolveTarget(name);
     struct stat st;
@@ -138,14 +159,8 @@ void ReplaceFileContents(const std::string& name,
     Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) RaiseOSError(errno);
 
-    int err = 0;
-    for (auto part : parts) {
-        if ((err = Fault(DiskStage::Write)) != 0) break;
-        if (!WriteAll(fd.get(), part.data(), part.size())) {
-            err = errno;
-            break;
-        }
-    }
+    int err = Fault(DiskStage::Write);
+    if (err == 0 && !WriteAll(fd.get(), parts)) err = errno;
     if (err == 0 && ::fchmod(fd.get(), mode) != 0) err = errno;
     if (err == 0 && (err = Fault(DiskStage::Sync)) == 0 && ::fsync(fd.get()) != 0) err = errno;
     int closeErr = fd.Close();

@@ -23,6 +23,8 @@ void CheckCanReplace(const std::string& name);
 // exactly the new contents afterwards, or it is byte for byte as before and no temporary
 // file is left; an existing target keeps its permission bits.
 void ReplaceFileContents(const std::string& name,
+                         std::span<const std::span<const std::uint8_t>> parts);
+void ReplaceFileContents(const std::string& name,
                          std::initializer_list<std::span<const std::uint8_t>> parts);
 
 // Test seam: the stages of a disk operation at which a fault can be injected.

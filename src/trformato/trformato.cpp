@@ -1,11 +1,15 @@
 #include "trformato/trformato.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
-#include <functional>
-#include <future>
-#include <optional>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "platform/diskio.h"
 #include "platform/platform.h"
 #include "trformato/layout.h"
 #include "zfiles/zfiles.h"
@@ -32,34 +36,49 @@ void ShowReadError() {
     MessageBoxA("Error Reading File", "Error", MB_ICONERROR | MB_OK);
 }
 
-// Below this much compressed data the chunks are inflated one after the other: starting
-// threads would cost more than it saves.
-constexpr std::size_t kParallelThreshold = 256 * 1024;
-bool gParallel = true;
+// Below this many bytes of chunk contents the chunks are handled one after the other:
+// for a small level, threads and their zlib states cost more time and memory than they
+// save.
+std::atomic<std::size_t> gParallelThreshold{DefaultParallelThreshold};
 
-// Runs the jobs, concurrently when worth it, and rethrows the first failure in job order.
-template <std::size_t N, class F>
-void RunAll(std::array<F, N>& jobs, bool parallel) {
-    if (!parallel) {
-        for (auto& job : jobs) job();
-        return;
-    }
-    std::array<std::future<void>, N> pending;
-    for (std::size_t i = 1; i < N; ++i) pending[i] = std::async(std::launch::async, jobs[i]);
-    std::exception_ptr first;
-    try {
-        jobs[0]();
-    } catch (...) {
-        first = std::current_exception();
-    }
-    for (std::size_t i = 1; i < N; ++i) {
+// Runs job(i) for each of the four chunks, the largest first. When the chunks add up to
+// the threshold each gets a thread of its own (the calling thread takes one): their costs
+// differ in ways their sizes do not tell (level data deflates much slower per byte than
+// texture pages), and sharing the cores among all four finishes sooner than a pool of one
+// thread per core taking them in turn. Every job runs to its end; then the failure of the
+// first chunk that failed, in chunk order, is rethrown.
+template <class Job>
+void RunLargestFirst(const std::array<std::uint64_t, 4>& sizes, Job job) {
+    std::array<std::size_t, 4> order = {0, 1, 2, 3};
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    std::uint64_t total = 0;
+    for (auto n : sizes) total += n;
+
+    std::array<std::exception_ptr, 4> failures;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < order.size();) {
+            try {
+                job(order[k]);
+            } catch (...) {
+                failures[order[k]] = std::current_exception();
+            }
+        }
+    };
+    const std::size_t threads = total >= gParallelThreshold ? order.size() : 1;
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) {
         try {
-            pending[i].get();
-        } catch (...) {
-            if (!first) first = std::current_exception();
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the calling thread does the rest
         }
     }
-    if (first) std::rethrow_exception(first);
+    work();
+    for (auto& t : pool) t.join();
+    for (auto& f : failures)
+        if (f) std::rethrow_exception(f);
 }
 
 // A chunk's header as stored, and where its stream lies in the file.
@@ -157,15 +176,12 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     std::array<TR4_Chunk*, 4> chunks = {&L.Textiles32Chunk, &L.Textiles16Chunk,
                                         &L.MiscTextilesChunk, &L.GeometryChunk};
     std::array<Block, 4> contents;
-    std::size_t compressed = 0;
-    for (auto& c : stored) compressed += c.CompressedSize;
-    auto inflate = [&](std::size_t i) {
+    std::array<std::uint64_t, 4> sizes;  // as stored: only an estimate here
+    for (std::size_t i = 0; i < 4; ++i) sizes[i] = stored[i].UncompressedSize;
+    RunLargestFirst(sizes, [&](std::size_t i) {
         contents[i] = ZDecompressBuffer(stored[i].Stream,
                                         static_cast<std::int32_t>(stored[i].CompressedSize), 0);
-    };
-    std::array<std::function<void()>, 4> jobs = {[&] { inflate(3); }, [&] { inflate(0); },
-                                                 [&] { inflate(1); }, [&] { inflate(2); }};
-    RunAll(jobs, gParallel && compressed >= kParallelThreshold);
+    });
     for (std::size_t i = 0; i < 4; ++i) {
         chunks[i]->CompressedSize = stored[i].CompressedSize;
         chunks[i]->UncompressedSize = static_cast<std::uint32_t>(contents[i].size());
@@ -245,8 +261,8 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     return LoadDone;
 }
 
-void SetParallelChunks(bool parallel) {
-    gParallel = parallel;
+void SetParallelThreshold(std::size_t bytes) {
+    gParallelThreshold = bytes;
 }
 
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind) {
@@ -291,15 +307,11 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize),
         Source{levelData.data(), static_cast<std::uint32_t>(levelData.size())}};
     std::array<Block, 4> streams;
-    auto deflate = [&](std::size_t i) {
+    std::array<std::uint64_t, 4> sizes;
+    for (std::size_t i = 0; i < 4; ++i) sizes[i] = sources[i].size;
+    RunLargestFirst(sizes, [&](std::size_t i) {
         streams[i] = ZCompressBuffer(sources[i].data, static_cast<std::int32_t>(sources[i].size));
-    };
-    std::size_t total = 0;
-    for (auto& s : sources) total += s.size;
-    // Largest first, so that on two cores the biggest chunk starts at once.
-    std::array<std::function<void()>, 4> jobs = {[&] { deflate(0); }, [&] { deflate(1); },
-                                                 [&] { deflate(3); }, [&] { deflate(2); }};
-    RunAll(jobs, gParallel && total >= kParallelThreshold);
+    });
 
     level.GeometryChunk.UncompressedSize = static_cast<std::uint32_t>(levelData.size());
     levelData.clear();
@@ -308,39 +320,40 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     for (std::size_t i = 0; i < 4; ++i)
         chunks[i]->CompressedSize = static_cast<std::uint32_t>(streams[i].size());
 
-    // The envelope goes straight into the memory file; each stream is freed once written.
-    auto put = [&f](const std::uint8_t* p, std::size_t n) {
-        ZBlockWrite(f, p, static_cast<std::int32_t>(n));
-    };
-    auto put32 = [&put](std::uint32_t v) {
-        std::uint8_t b[4];
-        PutU32(b, v);
-        put(b, 4);
-    };
-    std::uint8_t head[10];
+    // The envelope goes to disk straight from the streams and the sample blocks, in one
+    // safe replace of the file: no copy of the whole file is made in memory. The small
+    // headers live in heads, sized up front so that the parts can point into it.
+    if (level.Samples.size() < level.NumSamples)
+        throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
+    std::vector<std::array<std::uint8_t, 8>> heads(4 + std::size_t{level.NumSamples});
+    std::vector<std::span<const std::uint8_t>> parts;
+    parts.reserve(2 * heads.size() + 3);
+    std::uint8_t head[14];
     PutU32(head, level.VersionTag);
     PutU16(head + 4, level.NumRoomTextiles);
     PutU16(head + 6, level.NumObjectTextiles);
     PutU16(head + 8, level.NumBumpTextiles);
-    put(head, sizeof head);
+    parts.emplace_back(head, 10);
     for (std::size_t i = 0; i < 4; ++i) {
-        put32(chunks[i]->UncompressedSize);
-        put32(chunks[i]->CompressedSize);
-        put(streams[i].data(), streams[i].size());
-        streams[i].clear();
+        PutU32(heads[i].data(), chunks[i]->UncompressedSize);
+        PutU32(heads[i].data() + 4, chunks[i]->CompressedSize);
+        parts.emplace_back(heads[i]);
+        parts.push_back(streams[i].span());
     }
-    if (level.Samples.size() < level.NumSamples)
-        throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
-    put32(level.NumSamples);
+    PutU32(head + 10, level.NumSamples);
+    parts.emplace_back(head + 10, 4);
     for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
         const TR4_Sample& s = level.Samples[i];
         if (s.Data.size() < s.CompressedSize)
             throw Exception(
                 "The level in memory is inconsistent: a sample is shorter than its size");
-        put32(s.UncompressedSize);
-        put32(s.CompressedSize);
-        put(s.Data.data(), s.CompressedSize);
+        auto& h = heads[4 + i];
+        PutU32(h.data(), s.UncompressedSize);
+        PutU32(h.data() + 4, s.CompressedSize);
+        parts.emplace_back(h);
+        parts.emplace_back(s.Data.data(), s.CompressedSize);
     }
-    put(level.ExtensionBlock.data(), level.ExtensionBlock.size());  // carried byte for byte
-    ZClose(f, true);
+    parts.push_back(level.ExtensionBlock.span());  // carried byte for byte
+    ReplaceFileContents(fileName, parts);
+    ZClose(f, false);
 }

@@ -303,6 +303,9 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
 // what a TR4 GeometryChunk decompresses to. Exposed for tests and tools.
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind);
 
-// Whether LoadLevel and SaveLevel may inflate and deflate the four TR4 chunks on several
-// threads (the default). The file's bytes are the same either way; tests compare the two.
-void SetParallelChunks(bool parallel);
+// LoadLevel and SaveLevel inflate and deflate the four TR4 chunks on a pool of threads
+// when their contents add up to at least this many bytes (4 MiB by default), one after
+// the other otherwise. The file's bytes are the same either way; tests compare the two
+// with 0 (always threads) and SIZE_MAX (never).
+inline constexpr std::size_t DefaultParallelThreshold = std::size_t{4} << 20;
+void SetParallelThreshold(std::size_t bytes);

@@ -14,27 +14,25 @@ namespace {
 class ParallelChunks : public ::testing::Test {
   protected:
     void TearDown() override {
-        SetParallelChunks(true);
+        SetParallelThreshold(DefaultParallelThreshold);
         SetCompressFaultHook({});
     }
-    // Big enough for the threaded path.
     TR2_Nivel level_ = synth::MakeTR4({2, 200000, 12, 2000}, 3);
     fx::TempDir dir_;
 };
 
 TEST_F(ParallelChunks, SaveGivesTheSameBytesAsSerialAndLoadsTheSameLevel) {
-    SetParallelChunks(false);
+    SetParallelThreshold(SIZE_MAX);
     SaveLevel(level_, dir_ / "serial.tr4", 4);
-    SetParallelChunks(true);
+    SetParallelThreshold(0);
     SaveLevel(level_, dir_ / "parallel.tr4", 4);
     auto serial = fx::ReadFile(dir_ / "serial.tr4");
-    ASSERT_GT(serial.size(), 256u * 1024);
     EXPECT_EQ(serial, fx::ReadFile(dir_ / "parallel.tr4"));
 
     TR2_Nivel a, b;
-    SetParallelChunks(false);
+    SetParallelThreshold(SIZE_MAX);
     ASSERT_EQ(LoadLevel(a, dir_ / "parallel.tr4"), LoadDone);
-    SetParallelChunks(true);
+    SetParallelThreshold(0);
     ASSERT_EQ(LoadLevel(b, dir_ / "parallel.tr4"), LoadDone);
     EXPECT_EQ(a, b);
     EXPECT_EQ(b.Textiles32Chunk.Data, level_.Textiles32Chunk.Data);
@@ -53,7 +51,7 @@ TEST_F(ParallelChunks, CompressionFailureInAnyChunkLeavesThePreviousFile) {
     for (bool parallel : {true, false}) {
         for (std::int32_t failing : sizes) {
             SCOPED_TRACE(testing::Message() << "parallel " << parallel << ", chunk of " << failing);
-            SetParallelChunks(parallel);
+            SetParallelThreshold(parallel ? 0 : SIZE_MAX);
             SetCompressFaultHook(
                 [failing](const std::uint8_t*, std::int32_t n) { return n == failing; });
             fx::WriteFile(dir_ / "level.tr4", previous);
