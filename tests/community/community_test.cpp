@@ -19,6 +19,7 @@
 
 namespace {
 
+using lt::RefusedCase;
 using lt::Slice;
 using lt::ToBytes;
 using lt::U16;
@@ -366,19 +367,6 @@ std::size_t LastChunkAt(const fx::Bytes& block) {
     return last;
 }
 
-struct RefusedCase {
-    const char* Name;
-    std::function<fx::Bytes()> File;
-    std::int32_t Status;
-    const char* Text;
-    const char* Caption;
-    unsigned Type;
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 // A file whose block is changed by edit: no longer a block, so bytes after the samples.
 RefusedCase BrokenBlock(const char* name, void (*edit)(fx::Bytes&)) {
     return {name,
@@ -477,13 +465,7 @@ class OpenLevel : public CommunityTest {
 class RefusedLevels : public OpenLevel, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedLevels, SayWhyAndLeaveTheOpenLevelAsItWas) {
-    const RefusedCase& c = GetParam();
-    EXPECT_EQ(LoadLevel(open, Put(c.File(), "refused.tr4")), c.Status);
-    ASSERT_EQ(box.Calls.size(), 1u);
-    EXPECT_EQ(box.Calls[0].Text, c.Text);
-    EXPECT_EQ(box.Calls[0].Caption, c.Caption);
-    EXPECT_EQ(box.Calls[0].Type, c.Type);
-    EXPECT_TRUE(open == before);
+    ExpectRefused(GetParam(), open, before, "refused.tr4");
 }
 
 INSTANTIATE_TEST_SUITE_P(Community, RefusedLevels, ::testing::ValuesIn(kRefused),

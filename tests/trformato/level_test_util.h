@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -140,6 +141,20 @@ inline TR4File ParseTR4(const fx::Bytes& file) {
 }
 
 // Every test gets a recording message box and a temporary folder.
+// A file the reader refuses with a message box: the status it returns and the box.
+struct RefusedCase {
+    const char* Name;
+    std::function<fx::Bytes()> File;
+    std::int32_t Status;
+    const char* Text;
+    const char* Caption;
+    unsigned Type;
+};
+
+inline void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class LevelTest : public ::testing::Test {
   protected:
     void SetUp() override { platform::SetMessageBox(&box); }
@@ -157,6 +172,18 @@ class LevelTest : public ::testing::Test {
         EXPECT_EQ(status, LoadDone);
         EXPECT_TRUE(box.Calls.empty()) << box.Calls.front().Text;
         return level;
+    }
+
+    // Loading the case's file into open returns its status, shows exactly its box and
+    // leaves open equal to before.
+    void ExpectRefused(const RefusedCase& c, TR2_Nivel& open, const TR2_Nivel& before,
+                       const std::string& name) {
+        EXPECT_EQ(LoadLevel(open, Put(c.File(), name)), c.Status);
+        ASSERT_EQ(box.Calls.size(), 1u);
+        EXPECT_EQ(box.Calls[0].Text, c.Text);
+        EXPECT_EQ(box.Calls[0].Caption, c.Caption);
+        EXPECT_EQ(box.Calls[0].Type, c.Type);
+        EXPECT_TRUE(open == before);
     }
 
     fx::RecordingBox box;

@@ -93,15 +93,6 @@ fx::Bytes TR4With(void (*change)(fx::Spec&)) {
     return fx::Build(spec).Bytes;
 }
 
-struct RefusedCase {
-    const char* Name;
-    fx::Bytes (*File)();
-    std::int32_t Status;
-    const char* Text;
-    const char* Caption;
-    unsigned Type;
-};
-
 const RefusedCase kRefused[] = {
     {"TexturesOnly", [] { return WithTag(3, TagTexturesOnly); }, LoadDone,
      "This level only contains Textures", "Wrong File", MB_ICONWARNING | MB_OK},
@@ -137,20 +128,10 @@ const RefusedCase kRefused[] = {
      LoadTrailingBytes, "Error Reading File", "Error", MB_ICONERROR | MB_OK},
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class RefusedFiles : public RefusalTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedFiles, ShowTheirBoxAndLeaveTheOpenLevelAsItWas) {
-    const RefusedCase& c = GetParam();
-    EXPECT_EQ(LoadLevel(open, Put(c.File(), "refused.bin")), c.Status);
-    ASSERT_EQ(box.Calls.size(), 1u);
-    EXPECT_EQ(box.Calls[0].Text, c.Text);
-    EXPECT_EQ(box.Calls[0].Caption, c.Caption);
-    EXPECT_EQ(box.Calls[0].Type, c.Type);
-    EXPECT_TRUE(open == before);
+    ExpectRefused(GetParam(), open, before, "refused.bin");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedFiles, ::testing::ValuesIn(kRefused),
