@@ -5,33 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 #include "platform/platform.h"
-
-namespace audio {
-
-// A decoded sound: interleaved float frames in [-1, 1].
-struct DecodedSound {
-    int Rate = 0;
-    int Channels = 0;
-    std::vector<float> Samples;  // Frames() x Channels values
-    std::size_t Frames() const {
-        return Channels > 0 ? Samples.size() / static_cast<std::size_t>(Channels) : 0;
-    }
-};
-
-// Decodes any sound file image libsndfile reads (PCM, Microsoft and IMA ADPCM, float, ...).
-// ADPCM images are cut to the sample count of their "fact" chunk, since the decoder pads
-// the last block with frames that would sound as a click. Returns nothing for data it
-// cannot decode.
-std::optional<DecodedSound> DecodeWav(const std::uint8_t* data, std::size_t size);
-
-// The sample count stored in the "fact" chunk of a RIFF/WAVE image, if it has one.
-std::optional<std::uint32_t> FactSampleCount(const std::uint8_t* data, std::size_t size);
-
-}  // namespace audio
 
 // Plays WAV images through SDL2. The audio subsystem is started on first use, alone and
 // without SDL's signal handlers (so Ctrl+C still ends a console program). Each call opens

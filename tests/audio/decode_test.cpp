@@ -7,6 +7,7 @@
 
 #include "encode.h"
 #include "platform/sdl_player.h"
+#include "tr_sonidos/wavformat.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "encode.h"
 #include "platform/sdl_player.h"
+#include "tr_sonidos/wavformat.h"
 
 namespace {
 
