@@ -1,5 +1,6 @@
 #include "tr_sonidos/wavformat.h"
 
+#include <samplerate.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -45,11 +46,75 @@ sf_count_t ImageTell(void* user) {
     return static_cast<MemoryImage*>(user)->pos;
 }
 
+// libsndfile writes an image into this growing block; it seeks back to finish the header.
+struct MemorySink {
+    std::vector<std::uint8_t> bytes;
+    sf_count_t pos = 0;
+};
+
+sf_count_t SinkLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemorySink*>(user)->bytes.size());
+}
+
+sf_count_t SinkSeek(sf_count_t offset, int whence, void* user) {
+    auto* s = static_cast<MemorySink*>(user);
+    sf_count_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? SinkLength(user) : 0;
+    if (offset < -base) return -1;
+    s->pos = base + offset;
+    return s->pos;
+}
+
+sf_count_t SinkRead(void* ptr, sf_count_t count, void* user) {
+    auto* s = static_cast<MemorySink*>(user);
+    sf_count_t n =
+        std::clamp<sf_count_t>(SinkLength(user) - s->pos, 0, std::max<sf_count_t>(count, 0));
+    if (n > 0) std::memcpy(ptr, s->bytes.data() + s->pos, static_cast<std::size_t>(n));
+    s->pos += n;
+    return n;
+}
+
+sf_count_t SinkWrite(const void* ptr, sf_count_t count, void* user) {
+    auto* s = static_cast<MemorySink*>(user);
+    if (count <= 0) return 0;
+    auto end = static_cast<std::size_t>(s->pos + count);
+    if (end > s->bytes.size()) s->bytes.resize(end);
+    std::memcpy(s->bytes.data() + s->pos, ptr, static_cast<std::size_t>(count));
+    s->pos += count;
+    return count;
+}
+
+sf_count_t SinkTell(void* user) {
+    return static_cast<MemorySink*>(user)->pos;
+}
+
 using SoundFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
+
+// libsndfile's last open error, without the full stop its messages end with, so that it
+// reads well in parentheses.
+std::string OpenFailure() {
+    std::string reason = sf_strerror(nullptr);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n')) reason.pop_back();
+    return reason;
+}
+
+// The name libsndfile gives a major format or a subtype, up to its explanation in
+// parentheses: "AIFF (Apple/SGI)" gives "AIFF".
+std::string FormatName(int format) {
+    SF_FORMAT_INFO info{};
+    info.format = format;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || !info.name)
+        return "formato " + std::to_string(format);
+    std::string name = info.name;
+    return name.substr(0, name.find(" ("));
+}
 
 std::uint32_t Le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
+}
+
+void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 // One chunk of a RIFF/WAVE image: where its contents start and the length its header
@@ -75,19 +140,201 @@ std::optional<Chunk> FindChunk(const std::uint8_t* data, std::size_t size, const
     return std::nullopt;
 }
 
-bool IsAdpcm(int format) {
-    int sub = format & SF_FORMAT_SUBMASK;
-    return sub == SF_FORMAT_MS_ADPCM || sub == SF_FORMAT_IMA_ADPCM;
+// Codecs that code the sound in blocks of frames.
+bool IsBlockCodec(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_MS_ADPCM:
+        case SF_FORMAT_IMA_ADPCM:
+        case SF_FORMAT_GSM610:
+        case SF_FORMAT_G721_32:
+        case SF_FORMAT_G723_24:
+        case SF_FORMAT_G723_40:
+            return true;
+        default:
+            return false;
+    }
 }
 
-// The frames of an image that sound: libsndfile's count, except that the ADPCM decoders
-// return whole blocks and the last one is padded past the real end, which the "fact"
-// chunk records.
+// The frames of an image that sound: libsndfile's count, except that the decoders of
+// block codecs return whole blocks and the last one is padded past the real end, which
+// the "fact" chunk records. PCM and float keep every frame: their "fact", when there is
+// one, is often left stale by editors.
 std::uint64_t SoundingFrames(std::uint64_t decoded, int format, const std::uint8_t* data,
                              std::size_t size) {
-    if (IsAdpcm(format))
+    if (IsBlockCodec(format))
         if (auto fact = FactSampleCount(data, size)) return std::min<std::uint64_t>(decoded, *fact);
     return decoded;
+}
+
+WavCodec CodecOf(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+            return WavCodec::Pcm8;
+        case SF_FORMAT_PCM_16:
+            return WavCodec::Pcm16;
+        case SF_FORMAT_PCM_24:
+            return WavCodec::Pcm24;
+        case SF_FORMAT_PCM_32:
+            return WavCodec::Pcm32;
+        case SF_FORMAT_FLOAT:
+            return WavCodec::Float;
+        case SF_FORMAT_MS_ADPCM:
+            return WavCodec::MsAdpcm;
+        case SF_FORMAT_IMA_ADPCM:
+            return WavCodec::ImaAdpcm;
+        default:
+            return WavCodec::Other;
+    }
+}
+
+WavFormat FormatOf(const SF_INFO& info) {
+    WavFormat f;
+    f.Rate = info.samplerate;
+    f.Channels = info.channels;
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG;
+    if (major == SF_FORMAT_WAV && !bigEndian) {
+        f.Container = WavContainer::Wav;
+    } else if (major == SF_FORMAT_WAVEX && !bigEndian) {
+        f.Container = WavContainer::WavExtensible;
+    } else {
+        f.Container = WavContainer::Other;
+        f.ContainerName = major == SF_FORMAT_WAV ? "RIFX" : FormatName(major);
+    }
+    f.Codec = CodecOf(info.format);
+    if (f.Codec == WavCodec::Other) f.CodecName = FormatName(info.format & SF_FORMAT_SUBMASK);
+    return f;
+}
+
+// libsndfile's subtype for writing a codec into a WAV file, or 0 when there is none.
+int SndfileSubtype(WavCodec codec) {
+    switch (codec) {
+        case WavCodec::Pcm8:
+            return SF_FORMAT_PCM_U8;  // WAV's 8-bit PCM is unsigned
+        case WavCodec::Pcm16:
+            return SF_FORMAT_PCM_16;
+        case WavCodec::Pcm24:
+            return SF_FORMAT_PCM_24;
+        case WavCodec::Pcm32:
+            return SF_FORMAT_PCM_32;
+        case WavCodec::Float:
+            return SF_FORMAT_FLOAT;
+        case WavCodec::MsAdpcm:
+            return SF_FORMAT_MS_ADPCM;
+        case WavCodec::ImaAdpcm:
+            return SF_FORMAT_IMA_ADPCM;
+        case WavCodec::Other:
+            break;
+    }
+    return 0;
+}
+
+// libsndfile's format code for writing the target, or 0 when libsndfile cannot write it.
+int SndfileFormat(const WavFormat& f) {
+    const int major = f.Container == WavContainer::Wav             ? SF_FORMAT_WAV
+                      : f.Container == WavContainer::WavExtensible ? SF_FORMAT_WAVEX
+                                                                   : 0;
+    const int sub = SndfileSubtype(f.Codec);
+    if (major == 0 || sub == 0 || f.Rate <= 0 || f.Channels <= 0) return 0;
+    SF_INFO info{};
+    info.samplerate = f.Rate;
+    info.channels = f.Channels;
+    info.format = major | sub;
+    return sf_format_check(&info) ? info.format : 0;
+}
+
+bool NeedsFact(WavCodec codec) {
+    return codec == WavCodec::Float || codec == WavCodec::MsAdpcm || codec == WavCodec::ImaAdpcm;
+}
+
+// The channels of the sound made into the target's count: kept when the counts agree,
+// otherwise averaged to one channel and copied to each target channel.
+std::vector<float> MixChannels(const DecodedSound& sound, int targetChannels) {
+    const auto from = static_cast<std::size_t>(sound.Channels);
+    const auto to = static_cast<std::size_t>(targetChannels);
+    if (from == to) return sound.Samples;
+    const std::size_t frames = sound.Frames();
+    std::vector<float> mono(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        double sum = 0;
+        for (std::size_t c = 0; c < from; ++c) sum += sound.Samples[f * from + c];
+        mono[f] = static_cast<float>(sum / double(from));
+    }
+    if (to == 1) return mono;
+    std::vector<float> out(frames * to);
+    for (std::size_t f = 0; f < frames; ++f)
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(f * to), to, mono[f]);
+    return out;
+}
+
+// Resamples interleaved frames by the ratio with libsamplerate; the result holds exactly
+// outFrames frames (the converter may stop a frame short of the nominal length; the gap
+// is silence).
+std::vector<float> Resample(const std::vector<float>& in, int channels, double ratio,
+                            std::size_t outFrames) {
+    const auto ch = static_cast<std::size_t>(channels);
+    std::vector<float> out(outFrames * ch, 0.0f);
+    if (in.empty() || outFrames == 0) return out;
+    SRC_DATA job{};
+    job.data_in = in.data();
+    job.input_frames = static_cast<long>(in.size() / ch);
+    job.data_out = out.data();
+    job.output_frames = static_cast<long>(outFrames);
+    job.src_ratio = ratio;
+    job.end_of_input = 1;
+    if (int err = src_simple(&job, SRC_SINC_BEST_QUALITY, channels))
+        throw EWavError(std::string("no se pudo cambiar la frecuencia: ") + src_strerror(err));
+    return out;
+}
+
+// Encodes the frames with libsndfile and lays the result out as a plain WAV image:
+// "fmt " as libsndfile wrote it, "fact" with the true frame count where the codec needs
+// it, and "data"; libsndfile's other chunks (such as "PEAK" for float) are left out.
+std::vector<std::uint8_t> Encode(const std::vector<float>& frames, const WavFormat& target,
+                                 int sfFormat) {
+    MemorySink sink;
+    SF_VIRTUAL_IO io{SinkLength, SinkSeek, SinkRead, SinkWrite, SinkTell};
+    SF_INFO info{};
+    info.samplerate = target.Rate;
+    info.channels = target.Channels;
+    info.format = sfFormat;
+    SoundFile file(sf_open_virtual(&io, SFM_WRITE, &info, &sink), sf_close);
+    if (!file) throw EWavError("no se pudo codificar el sonido (" + OpenFailure() + ")");
+    sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const auto count = static_cast<sf_count_t>(frames.size() / std::size_t(target.Channels));
+    if (sf_writef_float(file.get(), frames.data(), count) != count)
+        throw EWavError(std::string("no se pudo codificar el sonido (") + sf_strerror(file.get()) +
+                        ")");
+    file.reset();  // finishes the header
+
+    const std::uint8_t* written = sink.bytes.data();
+    const std::size_t size = sink.bytes.size();
+    auto fmt = FindChunk(written, size, "fmt ");
+    auto data = FindChunk(written, size, "data");
+    if (!fmt || !data || fmt->Start + fmt->Length > size || data->Start + data->Length > size)
+        throw EWavError("no se pudo codificar el sonido");
+
+    std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    auto putChunk = [&out](const char* id, const std::uint8_t* body, std::uint32_t length) {
+        out.insert(out.end(), id, id + 4);
+        PutLe32(out, length);
+        out.insert(out.end(), body, body + length);
+        if (length & 1) out.push_back(0);
+    };
+    putChunk("fmt ", written + fmt->Start, fmt->Length);
+    if (NeedsFact(target.Codec)) {
+        std::uint8_t fact[4];
+        for (int i = 0; i < 4; ++i)
+            fact[i] = static_cast<std::uint8_t>(std::uint32_t(count) >> (8 * i));
+        putChunk("fact", fact, 4);
+    }
+    putChunk("data", written + data->Start, data->Length);
+    const auto riff = static_cast<std::uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + std::size_t(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
+    return out;
 }
 
 }  // namespace
@@ -96,6 +343,152 @@ std::optional<std::uint32_t> FactSampleCount(const std::uint8_t* data, std::size
     auto fact = FindChunk(data, size, "fact");
     if (!fact || fact->Length < 4 || fact->Start + 4 > size) return std::nullopt;
     return Le32(data + fact->Start);
+}
+
+WavInfo InspectWav(std::span<const std::uint8_t> image) {
+    WavInfo result;
+    if (image.empty()) {
+        result.Reason = "archivo vacío";
+        return result;
+    }
+    MemoryImage source{image.data(), static_cast<sf_count_t>(image.size()), 0};
+    SF_VIRTUAL_IO io{ImageLength, ImageSeek, ImageRead, ImageWrite, ImageTell};
+    SF_INFO info{};
+    SoundFile file(sf_open_virtual(&io, SFM_READ, &info, &source), sf_close);
+    if (!file) {
+        result.Reason = OpenFailure();
+        return result;
+    }
+    if (info.samplerate <= 0 || info.channels <= 0) {
+        result.Reason = "cabecera sin frecuencia o sin canales";
+        return result;
+    }
+    // libsndfile reads a cut WAV as far as it goes; stored so, it would lose its end and
+    // send a game reading the data chunk's length into whatever follows the sample.
+    if (auto data = FindChunk(image.data(), image.size(), "data")) {
+        std::size_t present = image.size() - std::min(image.size(), data->Start);
+        if (data->Length > present) {
+            result.Reason = "archivo cortado: faltan " + std::to_string(data->Length - present) +
+                            " de los " + std::to_string(data->Length) + " bytes de sonido";
+            return result;
+        }
+    }
+    result.Audio = true;
+    result.Format = FormatOf(info);
+    std::uint64_t frames = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
+    result.Frames = SoundingFrames(frames, info.format, image.data(), image.size());
+    return result;
+}
+
+std::string DescribeFormat(const WavFormat& f) {
+    std::string text;
+    if (f.Container == WavContainer::WavExtensible) text = "WAV extensible ";
+    if (f.Container == WavContainer::Other) text = f.ContainerName + " ";
+    text += std::to_string(f.Rate) + " Hz ";
+    text += f.Channels == 1   ? "mono"
+            : f.Channels == 2 ? "estéreo"
+                              : std::to_string(f.Channels) + " canales";
+    switch (f.Codec) {
+        case WavCodec::Pcm8:
+            return text + " 8 bits";
+        case WavCodec::Pcm16:
+            return text + " 16 bits";
+        case WavCodec::Pcm24:
+            return text + " 24 bits";
+        case WavCodec::Pcm32:
+            return text + " 32 bits";
+        case WavCodec::Float:
+            return text + " 32 bits coma flotante";
+        case WavCodec::MsAdpcm:
+            return text + " MS ADPCM";
+        case WavCodec::ImaAdpcm:
+            return text + " IMA ADPCM";
+        case WavCodec::Other:
+            break;
+    }
+    return text + " " + f.CodecName;
+}
+
+WavFormat DefaultLevelFormat(int formatKind) {
+    WavFormat f;
+    f.Codec = formatKind == 1 ? WavCodec::Pcm8 : WavCodec::Pcm16;
+    return f;
+}
+
+WavFormat LevelFormat(std::span<const WavInfo> samples, const WavFormat& fallback) {
+    // Formats in the order they first appear, with how many samples share each.
+    std::vector<std::pair<WavFormat, std::size_t>> tally;
+    for (const WavInfo& s : samples) {
+        if (!s.Audio) continue;
+        auto it = std::find_if(tally.begin(), tally.end(),
+                               [&](const auto& t) { return t.first == s.Format; });
+        if (it == tally.end())
+            tally.emplace_back(s.Format, 1);
+        else
+            ++it->second;
+    }
+    if (tally.empty()) return fallback;
+    // max_element keeps the first of equal counts: the format that came first.
+    return std::max_element(tally.begin(), tally.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+WavFormat LevelFormat(std::span<const std::span<const std::uint8_t>> samples,
+                      const WavFormat& fallback) {
+    std::vector<WavInfo> infos;
+    infos.reserve(samples.size());
+    for (auto s : samples) infos.push_back(InspectWav(s));
+    return LevelFormat(std::span<const WavInfo>(infos), fallback);
+}
+
+WavDecision DecideWav(std::span<const std::uint8_t> file, const WavFormat& level) {
+    WavDecision d;
+    d.File = InspectWav(file);
+    d.Level = level;
+    d.Fit = !d.File.Audio            ? WavFit::NotAudio
+            : d.File.Format == level ? WavFit::Fits
+                                     : WavFit::Differs;
+    return d;
+}
+
+bool CanConvertTo(const WavFormat& target) {
+    return SndfileFormat(target) != 0;
+}
+
+std::vector<std::uint8_t> ConvertWav(std::span<const std::uint8_t> image, const WavFormat& target) {
+    const int sfFormat = SndfileFormat(target);
+    if (sfFormat == 0) throw EWavError("no se puede convertir a " + DescribeFormat(target));
+    WavInfo info = InspectWav(image);
+    if (!info.Audio)
+        throw EWavError("no es un archivo WAV que se pueda reproducir (" + info.Reason + ")");
+    auto sound = DecodeWav(image.data(), image.size());
+    if (!sound) throw EWavError("no se pudo decodificar el sonido");
+
+    if (sound->Frames() * std::size_t(target.Channels) > MaxDecodedValues)
+        throw EWavError("el sonido es demasiado largo para convertirlo");
+    std::vector<float> frames = MixChannels(*sound, target.Channels);
+    sound->Samples = {};  // the mixed copy is all that is needed from here on
+    const std::size_t inFrames = frames.size() / std::size_t(target.Channels);
+    if (sound->Rate != target.Rate) {
+        const double ratio = double(target.Rate) / double(sound->Rate);
+        if (!src_is_valid_ratio(ratio))
+            throw EWavError("no se puede convertir de " + std::to_string(sound->Rate) + " Hz a " +
+                            std::to_string(target.Rate) + " Hz");
+        const double outFrames = std::round(double(inFrames) * ratio);
+        if (outFrames * target.Channels > double(MaxDecodedValues))
+            throw EWavError("el sonido es demasiado largo para convertirlo");
+        frames = Resample(frames, target.Channels, ratio, static_cast<std::size_t>(outFrames));
+    }
+    std::vector<std::uint8_t> out = Encode(frames, target, sfFormat);
+
+    // The result must be what the level takes; anything else is a fault here, not a file
+    // to hand on.
+    WavInfo check = InspectWav(out);
+    if (!check.Audio || check.Format != target ||
+        check.Frames != frames.size() / std::size_t(target.Channels))
+        throw EWavError("la conversión a " + DescribeFormat(target) + " falló");
+    return out;
 }
 
 std::optional<DecodedSound> DecodeWav(const std::uint8_t* data, std::size_t size) {

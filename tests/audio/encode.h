@@ -1,8 +1,9 @@
-// Writes sound images into memory with libsndfile, for the player's tests.
+// Writes sound images into memory with libsndfile, for the tests of playback and formats.
 #pragma once
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,18 @@ inline std::vector<short> Tone(int frames, int channels, int rate = 22050) {
         for (int c = 0; c < channels; ++c)
             v[std::size_t(f * channels + c)] =
                 short(12000 * std::sin(2 * 3.14159265 * (440.0 + 110 * c) * f / rate));
+    return v;
+}
+
+// A sine of the given frequency and amplitude (full scale 1), the same in every channel,
+// as interleaved 16-bit values.
+inline std::vector<short> Sine(double hz, double amplitude, int frames, int channels, int rate) {
+    std::vector<short> v(std::size_t(frames) * std::size_t(channels));
+    for (int f = 0; f < frames; ++f) {
+        auto value =
+            short(std::lround(32767 * amplitude * std::sin(2 * 3.14159265358979 * hz * f / rate)));
+        for (int c = 0; c < channels; ++c) v[std::size_t(f * channels + c)] = value;
+    }
     return v;
 }
 

@@ -1,0 +1,475 @@
+// WAV formats: what InspectWav reads from images libsndfile wrote, the texts of the
+// formats, the level's format, the add/replace decision, and conversion of a 1 kHz tone
+// from several formats to each level format (format, plain layout, length, pitch and
+// level of the result). Files that are no sound, cut or lying in their headers must be
+// refused cleanly.
+#include "tr_sonidos/wavformat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "audio/encode.h"
+
+namespace {
+
+using audio::WavCodec;
+using audio::WavContainer;
+using audio::WavFit;
+using audio::WavFormat;
+using audiotest::Bytes;
+using audiotest::Encode;
+
+WavFormat Wav(WavCodec codec, int rate, int channels) {
+    WavFormat f;
+    f.Codec = codec;
+    f.Rate = rate;
+    f.Channels = channels;
+    return f;
+}
+
+std::uint32_t Le32At(const Bytes& b, std::size_t pos) {
+    return std::uint32_t{b[pos]} | std::uint32_t{b[pos + 1]} << 8 |
+           std::uint32_t{b[pos + 2]} << 16 | std::uint32_t{b[pos + 3]} << 24;
+}
+
+void PutLe32At(Bytes& b, std::size_t pos, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[pos + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+
+// Where the chunk with the given id starts in a RIFF image (its header), or npos.
+std::size_t ChunkAt(const Bytes& b, const char* id) {
+    for (std::size_t pos = 12; pos + 8 <= b.size();) {
+        if (std::memcmp(b.data() + pos, id, 4) == 0) return pos;
+        std::uint32_t len = Le32At(b, pos + 4);
+        pos += 8 + std::size_t(len) + (len & 1);
+    }
+    return std::string::npos;
+}
+
+// ---- Inspection and the texts of formats ----
+
+struct InspectCase {
+    const char* name;
+    int sfFormat;
+    int rate;
+    int channels;
+    int frames;
+    const char* text;  // DescribeFormat of what InspectWav finds
+};
+
+void PrintTo(const InspectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Inspect : public ::testing::TestWithParam<InspectCase> {};
+
+TEST_P(Inspect, ReadsFormatAndSoundingFrames) {
+    const InspectCase& c = GetParam();
+    Bytes image = Encode(c.sfFormat, c.rate, c.channels,
+                         audiotest::Sine(440, 0.5, c.frames, c.channels, c.rate));
+    audio::WavInfo info = audio::InspectWav(image);
+    ASSERT_TRUE(info.Audio) << info.Reason;
+    EXPECT_EQ(audio::DescribeFormat(info.Format), c.text);
+    EXPECT_EQ(info.Format.Rate, c.rate);
+    EXPECT_EQ(info.Format.Channels, c.channels);
+    // Block codecs (ADPCM, GSM): the "fact" count, not libsndfile's padded block count;
+    // the same count the player decodes.
+    EXPECT_EQ(info.Frames, std::uint64_t(c.frames));
+    EXPECT_DOUBLE_EQ(info.Duration(), double(c.frames) / c.rate);
+    auto decoded = audio::DecodeWav(image.data(), image.size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->Frames(), info.Frames);
+}
+
+constexpr int W = SF_FORMAT_WAV;
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Inspect,
+    ::testing::Values(
+        InspectCase{"Pcm16Stereo", W | SF_FORMAT_PCM_16, 44100, 2, 1234,
+                    "44100 Hz estéreo 16 bits"},
+        InspectCase{"Pcm16Mono", W | SF_FORMAT_PCM_16, 22050, 1, 1234, "22050 Hz mono 16 bits"},
+        InspectCase{"Pcm8", W | SF_FORMAT_PCM_U8, 22050, 1, 1234, "22050 Hz mono 8 bits"},
+        InspectCase{"Pcm24", W | SF_FORMAT_PCM_24, 96000, 6, 500, "96000 Hz 6 canales 24 bits"},
+        InspectCase{"Pcm32", W | SF_FORMAT_PCM_32, 8000, 1, 500, "8000 Hz mono 32 bits"},
+        InspectCase{"Float", W | SF_FORMAT_FLOAT, 48000, 1, 1234,
+                    "48000 Hz mono 32 bits coma flotante"},
+        InspectCase{"MsAdpcm", W | SF_FORMAT_MS_ADPCM, 22050, 1, 1234, "22050 Hz mono MS ADPCM"},
+        // libsndfile's IMA writer records the padded length: whole blocks keep it honest.
+        InspectCase{"ImaAdpcm", W | SF_FORMAT_IMA_ADPCM, 22050, 1, 2034, "22050 Hz mono IMA ADPCM"},
+        InspectCase{"Gsm", W | SF_FORMAT_GSM610, 8000, 1, 1600, "8000 Hz mono GSM 6.10"},
+        InspectCase{"Extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 22050, 1, 1234,
+                    "WAV extensible 22050 Hz mono 16 bits"},
+        InspectCase{"BigEndianRifx", W | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 22050, 1, 1234,
+                    "RIFX 22050 Hz mono 16 bits"},
+        InspectCase{"Aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2, 1234,
+                    "AIFF 44100 Hz estéreo 16 bits"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InspectAdpcm, CountsTheFactChunkNotThePaddedBlocks) {
+    Bytes image = Encode(W | SF_FORMAT_MS_ADPCM, 22050, 2, audiotest::Tone(1111, 2));
+    ASSERT_GT(audiotest::RawFrames(image), 1111);
+    EXPECT_EQ(audio::InspectWav(image).Frames, 1111u);
+    // A "fact" claiming more than the blocks hold does not lengthen the sound.
+    PutLe32At(image, ChunkAt(image, "fact") + 8, 0xFFFFFFFF);
+    EXPECT_EQ(audio::InspectWav(image).Frames, std::uint64_t(audiotest::RawFrames(image)));
+}
+
+// ---- What is not a WAV audio file ----
+
+struct BadCase {
+    const char* what;
+    Bytes image;
+    const char* reasonStart;  // "" when libsndfile's own wording is all there is to check
+};
+
+std::vector<BadCase> BadImages() {
+    Bytes pcm = Encode(W | SF_FORMAT_PCM_16, 44100, 2, audiotest::Sine(1000, 0.5, 2000, 2, 44100));
+    const std::size_t data = ChunkAt(pcm, "data");
+    std::string text = "Esto no es un archivo de sonido.\r\n";
+    std::mt19937 rng(16);
+    Bytes noise(4000);
+    for (auto& b : noise) b = std::uint8_t(rng());
+    Bytes hugeData = pcm;  // a data chunk claiming nearly 4 GiB
+    PutLe32At(hugeData, data + 4, 0xFFFFFFF0);
+    Bytes zeroChannels = pcm;
+    zeroChannels[22] = zeroChannels[23] = 0;
+    Bytes unknownTag = pcm;
+    unknownTag[20] = unknownTag[21] = 0x55;
+    return {
+        {"a text file", Bytes(text.begin(), text.end()), "Format not recognised"},
+        {"an empty file", {}, "archivo vacío"},
+        {"a WAV cut in its data", Bytes(pcm.begin(), pcm.begin() + std::ptrdiff_t(pcm.size() / 2)),
+         "archivo cortado: faltan "},
+        {"a WAV cut after its header", Bytes(pcm.begin(), pcm.begin() + std::ptrdiff_t(data + 8)),
+         "archivo cortado: faltan 8000 de los 8000 bytes"},
+        {"a WAV cut inside its header", Bytes(pcm.begin(), pcm.begin() + 30), ""},
+        {"random bytes", noise, ""},
+        {"a data chunk claiming 4 GiB", hugeData, "archivo cortado"},
+        {"a header with no channels", zeroChannels, ""},
+        {"an unknown format tag", unknownTag, ""},
+    };
+}
+
+TEST(NotAudio, IsRefusedWithItsReasonEverywhere) {
+    const WavFormat levels[] = {audio::DefaultLevelFormat(4), audio::DefaultLevelFormat(1),
+                                Wav(WavCodec::MsAdpcm, 22050, 1)};
+    for (const BadCase& c : BadImages()) {
+        SCOPED_TRACE(c.what);
+        audio::WavInfo info = audio::InspectWav(c.image);
+        EXPECT_FALSE(info.Audio);
+        EXPECT_FALSE(info.Reason.empty());
+        EXPECT_EQ(info.Reason.rfind(c.reasonStart, 0), 0u) << info.Reason;
+        EXPECT_NE(info.Reason.back(), '.') << "the reason stands in parentheses";
+        for (const WavFormat& level : levels) {
+            audio::WavDecision d = audio::DecideWav(c.image, level);
+            EXPECT_EQ(d.Fit, WavFit::NotAudio);
+            EXPECT_EQ(d.File.Reason, info.Reason);
+            try {
+                audio::ConvertWav(c.image, level);
+                ADD_FAILURE() << "converted";
+            } catch (const audio::EWavError& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "no es un archivo WAV que se pueda reproducir (" + info.Reason + ")");
+            }
+        }
+    }
+}
+
+// Cut at every length and damaged at random, an image is either refused or converted
+// to exactly the target; nothing else happens (the sanitizer build watches for the rest).
+TEST(DamagedImages, AreRefusedOrConvertedNeverMisread) {
+    const WavFormat target = audio::DefaultLevelFormat(4);
+    std::vector<Bytes> sources = {
+        Encode(W | SF_FORMAT_MS_ADPCM, 22050, 2, audiotest::Tone(700, 2)),
+        Encode(W | SF_FORMAT_PCM_16, 11025, 1, audiotest::Tone(300, 1, 11025)),
+        Encode(W | SF_FORMAT_IMA_ADPCM, 22050, 1, audiotest::Tone(600, 1)),
+    };
+    std::mt19937 rng(1616);
+    int converted = 0, refused = 0;
+    auto attempt = [&](const Bytes& image) {
+        audio::WavInfo info = audio::InspectWav(image);
+        EXPECT_TRUE(info.Audio || !info.Reason.empty());
+        try {
+            Bytes out = audio::ConvertWav(image, target);
+            audio::WavInfo got = audio::InspectWav(out);
+            ASSERT_TRUE(got.Audio);
+            ASSERT_EQ(got.Format, target);
+            ++converted;
+        } catch (const audio::EWavError&) {
+            EXPECT_FALSE(info.Audio && info.Format.Rate == 22050 && info.Format.Channels <= 2 &&
+                         info.Frames < 1000000)
+                << "a plain sound was refused";
+            ++refused;
+        }
+    };
+    for (const Bytes& source : sources) {
+        for (std::size_t n = 0; n <= source.size(); ++n)
+            attempt(Bytes(source.begin(), source.begin() + std::ptrdiff_t(n)));
+        // Damage the header (where the claims are) more often than the sound.
+        for (int i = 0; i < 300; ++i) {
+            Bytes image = source;
+            int hits = 1 + int(rng() % 4);
+            for (int h = 0; h < hits; ++h) {
+                std::size_t at = rng() % 2 ? rng() % 64 : rng() % image.size();
+                image[at] = std::uint8_t(rng());
+            }
+            attempt(image);
+        }
+    }
+    EXPECT_GT(converted, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// Header claims that would ask for absurd work: a rate the resampler cannot reach, more
+// channels than the sound has bytes for, more channels than libsndfile reads.
+TEST(DamagedImages, LyingHeadersAreReadAsTheySayOrRefused) {
+    Bytes pcm = Encode(W | SF_FORMAT_PCM_16, 22050, 1, audiotest::Tone(400, 1));
+    // 1 Hz: 22050 Hz would need 22050 frames for each, past the resampler's ratio of 256.
+    Bytes oneHertz = pcm;
+    PutLe32At(oneHertz, 24, 1);
+    PutLe32At(oneHertz, 28, 2);  // byte rate to match
+    audio::WavInfo slow = audio::InspectWav(oneHertz);
+    ASSERT_TRUE(slow.Audio) << slow.Reason;
+    EXPECT_EQ(slow.Format.Rate, 1);
+    EXPECT_DOUBLE_EQ(slow.Duration(), 400.0);
+    EXPECT_THROW(audio::ConvertWav(oneHertz, audio::DefaultLevelFormat(4)), audio::EWavError);
+
+    // 1000 channels: the 800 bytes of sound hold no whole frame.
+    Bytes manyChannels = pcm;
+    manyChannels[22] = 1000 & 0xFF, manyChannels[23] = 1000 >> 8;
+    PutLe32At(manyChannels, 28, 22050 * 2000);
+    manyChannels[32] = 2000 & 0xFF, manyChannels[33] = 2000 >> 8;
+    audio::WavInfo wide = audio::InspectWav(manyChannels);
+    ASSERT_TRUE(wide.Audio) << wide.Reason;
+    EXPECT_EQ(wide.Format.Channels, 1000);
+    EXPECT_EQ(wide.Frames, 0u);
+    EXPECT_EQ(
+        audio::InspectWav(audio::ConvertWav(manyChannels, audio::DefaultLevelFormat(4))).Frames,
+        0u);
+    // 65535 channels: more than libsndfile reads.
+    manyChannels[22] = manyChannels[23] = 0xFF;
+    EXPECT_FALSE(audio::InspectWav(manyChannels).Audio);
+}
+
+// ---- The level's format ----
+
+TEST(LevelFormat, MostSharedFirstOnTiesDefaultWhenNone) {
+    const WavFormat a = Wav(WavCodec::Pcm16, 22050, 1);
+    const WavFormat b = Wav(WavCodec::MsAdpcm, 22050, 1);
+    const WavFormat c = Wav(WavCodec::Pcm16, 44100, 2);
+    auto info = [](const WavFormat& f) {
+        audio::WavInfo i;
+        i.Audio = true;
+        i.Format = f;
+        return i;
+    };
+    audio::WavInfo junk;  // not audio; its format field is ignored
+    junk.Format = c;
+    const WavFormat tr4 = audio::DefaultLevelFormat(4);
+    const WavFormat tr1 = audio::DefaultLevelFormat(1);
+    EXPECT_EQ(tr4, Wav(WavCodec::Pcm16, 22050, 1));
+    EXPECT_EQ(tr1, Wav(WavCodec::Pcm8, 22050, 1));
+
+    struct Case {
+        const char* what;
+        std::vector<audio::WavInfo> samples;
+        WavFormat fallback;
+        WavFormat expected;
+    };
+    const Case cases[] = {
+        {"no samples, TR4", {}, tr4, tr4},
+        {"no samples, TR1", {}, tr1, tr1},
+        {"only samples that are no sound", {junk, junk}, tr1, tr1},
+        {"one sample", {info(c)}, tr4, c},
+        {"a majority", {info(a), info(b), info(b)}, tr4, b},
+        {"a tie goes to the first sample's", {info(b), info(a), info(a), info(b)}, tr4, b},
+        {"a tie the first sample is not in", {info(a), info(c), info(b), info(b), info(c)}, tr4, c},
+        {"junk does not count", {junk, junk, info(b), info(a), info(a)}, tr4, a},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(audio::LevelFormat(std::span<const audio::WavInfo>(k.samples), k.fallback),
+                  k.expected)
+            << k.what;
+
+    // From images, as a level holds them.
+    Bytes text = {'h', 'o', 'l', 'a'};
+    Bytes pcm = Encode(W | SF_FORMAT_PCM_16, 22050, 1, audiotest::Tone(100, 1));
+    Bytes adpcm = Encode(W | SF_FORMAT_MS_ADPCM, 22050, 1, audiotest::Tone(100, 1));
+    std::vector<std::span<const std::uint8_t>> images = {pcm, text, adpcm, text, adpcm};
+    EXPECT_EQ(audio::LevelFormat(images, tr4), b);
+}
+
+// ---- Decision and conversion ----
+
+struct Input {
+    const char* name;
+    int sfFormat;
+    WavFormat format;  // what the file is
+};
+
+struct Level {
+    const char* name;
+    WavFormat format;
+    int sfFormat;  // what libsndfile must read from the converted image
+};
+
+void PrintTo(const Input& i, std::ostream* os) {
+    *os << i.name;
+}
+void PrintTo(const Level& l, std::ostream* os) {
+    *os << l.name;
+}
+
+// Interleaved floats of an image as libsndfile reads them, cut to the "fact" count where
+// the image has one (the ADPCM writer pads its last block).
+struct Read {
+    SF_INFO info{};
+    std::vector<float> values;
+};
+
+Read ReadImage(const Bytes& image) {
+    audiotest::Sink sink{image, 0};
+    SF_VIRTUAL_IO io{audiotest::SinkLength, audiotest::SinkSeek, audiotest::SinkRead,
+                     audiotest::SinkWrite, audiotest::SinkTell};
+    Read r;
+    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &r.info, &sink);
+    if (f == nullptr) throw std::runtime_error(sf_strerror(nullptr));
+    std::vector<float> buf(4096 * std::size_t(r.info.channels));
+    while (sf_count_t got = sf_readf_float(f, buf.data(), 4096))
+        r.values.insert(r.values.end(), buf.begin(),
+                        buf.begin() + std::ptrdiff_t(got * r.info.channels));
+    sf_close(f);
+    if (std::size_t fact = ChunkAt(image, "fact"); fact != std::string::npos)
+        r.values.resize(
+            std::min<std::size_t>(r.values.size(), Le32At(image, fact + 8) * r.info.channels));
+    return r;
+}
+
+// Upward crossings of channel 0 per second, with a band around zero so that noise near
+// zero cannot count twice.
+double Frequency(const std::vector<float>& v, int channels, int rate) {
+    int ups = 0;
+    bool high = v[0] > 0;
+    for (std::size_t i = 0; i < v.size(); i += std::size_t(channels)) {
+        if (!high && v[i] > 0.1f) high = true, ++ups;
+        if (high && v[i] < -0.1f) high = false;
+    }
+    return ups / (double(v.size() / std::size_t(channels)) / rate);
+}
+
+double RmsDb(const std::vector<float>& v) {
+    double sum = 0;
+    for (float x : v) sum += double(x) * x;
+    return 10 * std::log10(sum / double(v.size()));
+}
+
+class Convert : public ::testing::TestWithParam<std::tuple<Input, Level>> {};
+
+TEST_P(Convert, KeepsLengthPitchAndLevelInTheLevelsFormat) {
+    const auto& [in, level] = GetParam();
+    constexpr double Hz = 1000, Amplitude = 0.5, Seconds = 0.6;
+    const int frames = int(in.format.Rate * Seconds);
+    Bytes image =
+        Encode(in.sfFormat, in.format.Rate, in.format.Channels,
+               audiotest::Sine(Hz, Amplitude, frames, in.format.Channels, in.format.Rate));
+
+    audio::WavDecision d = audio::DecideWav(image, level.format);
+    ASSERT_TRUE(d.File.Audio) << d.File.Reason;
+    EXPECT_EQ(d.File.Format, in.format);
+    EXPECT_EQ(d.Level, level.format);
+    EXPECT_EQ(d.Fit, in.format == level.format ? WavFit::Fits : WavFit::Differs);
+
+    Bytes out = audio::ConvertWav(image, level.format);
+
+    // A plain image: RIFF with its true size, then fmt, fact where the codec needs one, data.
+    ASSERT_GE(out.size(), 44u);
+    EXPECT_EQ(std::memcmp(out.data(), "RIFF", 4), 0);
+    EXPECT_EQ(std::memcmp(out.data() + 8, "WAVE", 4), 0);
+    EXPECT_EQ(Le32At(out, 4), out.size() - 8);
+    std::vector<std::string> ids;
+    for (std::size_t pos = 12; pos + 8 <= out.size();) {
+        ids.emplace_back(reinterpret_cast<const char*>(out.data() + pos), 4);
+        std::uint32_t len = Le32At(out, pos + 4);
+        pos += 8 + std::size_t(len) + (len & 1);
+        ASSERT_LE(pos, out.size());
+    }
+    const bool pcm = level.format.Codec != WavCodec::MsAdpcm;
+    const std::vector<std::string> expected =
+        pcm ? std::vector<std::string>{"fmt ", "data"}
+            : std::vector<std::string>{"fmt ", "fact", "data"};
+    EXPECT_EQ(ids, expected);
+
+    // What the conversion gives is what the level takes: it is stored as it is.
+    EXPECT_EQ(audio::DecideWav(out, level.format).Fit, WavFit::Fits);
+
+    Read r = ReadImage(out);
+    EXPECT_EQ(r.info.format, level.sfFormat);
+    EXPECT_EQ(r.info.samplerate, level.format.Rate);
+    ASSERT_EQ(r.info.channels, level.format.Channels);
+    const std::size_t outFrames = r.values.size() / std::size_t(r.info.channels);
+    EXPECT_EQ(audio::InspectWav(out).Frames, outFrames);
+    EXPECT_NEAR(double(outFrames) / level.format.Rate, Seconds, Seconds * 0.01);
+    EXPECT_NEAR(Frequency(r.values, r.info.channels, r.info.samplerate), Hz, Hz * 0.01);
+    EXPECT_NEAR(RmsDb(r.values), 20 * std::log10(Amplitude / std::sqrt(2.0)), 1.0);
+    // Every channel carries the tone.
+    for (int c = 1; c < r.info.channels; ++c)
+        EXPECT_FLOAT_EQ(r.values[1000 * std::size_t(r.info.channels) + std::size_t(c)],
+                        r.values[1000 * std::size_t(r.info.channels)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Convert,
+    ::testing::Combine(
+        ::testing::Values(
+            Input{"Pcm16Stereo44k", W | SF_FORMAT_PCM_16, Wav(WavCodec::Pcm16, 44100, 2)},
+            Input{"FloatMono48k", W | SF_FORMAT_FLOAT, Wav(WavCodec::Float, 48000, 1)},
+            Input{"Pcm8Mono11k", W | SF_FORMAT_PCM_U8, Wav(WavCodec::Pcm8, 11025, 1)},
+            Input{"MsAdpcmMono22k", W | SF_FORMAT_MS_ADPCM, Wav(WavCodec::MsAdpcm, 22050, 1)},
+            Input{"Pcm16Mono22k", W | SF_FORMAT_PCM_16, Wav(WavCodec::Pcm16, 22050, 1)},
+            Input{"Pcm8Mono22k", W | SF_FORMAT_PCM_U8, Wav(WavCodec::Pcm8, 22050, 1)}),
+        ::testing::Values(
+            Level{"Tr4Pcm16", audio::DefaultLevelFormat(4), W | SF_FORMAT_PCM_16},
+            Level{"Tr4MsAdpcm", Wav(WavCodec::MsAdpcm, 22050, 1), W | SF_FORMAT_MS_ADPCM},
+            Level{"Tr1Pcm8", audio::DefaultLevelFormat(1), W | SF_FORMAT_PCM_U8},
+            Level{"Stereo44k", Wav(WavCodec::Pcm16, 44100, 2), W | SF_FORMAT_PCM_16})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_to_" + std::get<1>(info.param).name;
+    });
+
+TEST(ConvertTargets, OnlyWhatLibsndfileWritesAsWav) {
+    Bytes image = Encode(W | SF_FORMAT_PCM_16, 22050, 1, audiotest::Tone(500, 1));
+    WavFormat aiff = Wav(WavCodec::Pcm16, 22050, 1);
+    aiff.Container = WavContainer::Other;
+    aiff.ContainerName = "AIFF";
+    WavFormat gsm = Wav(WavCodec::Other, 8000, 1);
+    gsm.CodecName = "GSM 6.10";
+    const WavFormat refused[] = {aiff, gsm, Wav(WavCodec::ImaAdpcm, 22050, 3),
+                                 Wav(WavCodec::Pcm16, 0, 1), Wav(WavCodec::Pcm16, 22050, 0)};
+    for (const WavFormat& target : refused) {
+        EXPECT_FALSE(audio::CanConvertTo(target)) << audio::DescribeFormat(target);
+        EXPECT_THROW(audio::ConvertWav(image, target), audio::EWavError);
+    }
+    WavFormat extensible = Wav(WavCodec::Float, 32000, 1);
+    extensible.Container = WavContainer::WavExtensible;
+    const WavFormat accepted[] = {extensible, Wav(WavCodec::ImaAdpcm, 22050, 2),
+                                  Wav(WavCodec::Pcm24, 8000, 1), Wav(WavCodec::Pcm32, 22050, 1)};
+    for (const WavFormat& target : accepted) {
+        SCOPED_TRACE(audio::DescribeFormat(target));
+        EXPECT_TRUE(audio::CanConvertTo(target));
+        audio::WavInfo got = audio::InspectWav(audio::ConvertWav(image, target));
+        EXPECT_EQ(got.Format, target);
+        EXPECT_NEAR(got.Duration(), 500.0 / 22050, 1.0 / target.Rate);
+    }
+    // An empty sound converts to an empty sound.
+    Bytes empty = Encode(W | SF_FORMAT_PCM_16, 44100, 2, {});
+    audio::WavInfo none = audio::InspectWav(audio::ConvertWav(empty, audio::DefaultLevelFormat(1)));
+    EXPECT_TRUE(none.Audio);
+    EXPECT_EQ(none.Frames, 0u);
+}
+
+}  // namespace
