@@ -16,10 +16,12 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/exceptions.h"
 #include "platform/text.h"
+#include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/soundnames.h"
 
@@ -353,9 +355,9 @@ void TForm1::FillSoundList(int SelectIndex) {
 
 void TForm1::OpenChosenLevel(const std::string& fileName) {
     if (fileName.empty()) return;
-    // A refused file (its message is shown by the reader) leaves Level as it was; the
-    // command goes on either way.
-    LoadLevel(Level, fileName);
+    // A refused file (its message is shown by the reader) leaves Level and LevelSfx as
+    // they were; the command goes on either way.
+    LoadLevelWithSfx(Level, LevelSfx, fileName);
     Button1->setEnabled(true);
     Button3->setEnabled(true);
     Button4->setEnabled(true);
@@ -364,7 +366,8 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
     // it never shows the lines of another level; the failure is reported afterwards.
     std::exception_ptr namesFailure;
     try {
-        LoadSoundNames(SoundNames, SoundNamesHighest, ExecutablePath());
+        LoadSoundNames(SoundNames, SoundNamesHighest, ExecutablePath(),
+                       SoundLayoutOf(Level).NamesFile);
     } catch (...) {
         namesFailure = std::current_exception();
     }
@@ -434,14 +437,17 @@ void TForm1::ListBox2Click(QObject*) {
     const TR2_SoundDetail* d = SelectedEntry(s);
     if (d == nullptr) return;  // empty slot: the panel stays reset, Label2 unchanged
 
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Edit1, Edit3, Edit4, Button5, Button6, Button3})
+    // Volume and chance as percentages of the layout's full scale; a layout without a
+    // radius leaves its field disabled and empty.
+    const SoundLayout& layout = SoundLayoutOf(Level);
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit4, Button5, Button6, Button3})
         w->setEnabled(true);
+    Edit3->setEnabled(layout.HasRadius);
     const int count = SampleCount(*d);
-    Edit1->setText(QString::number(ByteToPercent(d->Volume)));
+    Edit1->setText(QString::number(VolumePercent(layout, *d)));
     SetLabelCaption(Label2, QStringLiteral("Wav samples usados = ") + QString::number(count));
-    Edit3->setText(QString::number(d->Radius));
-    Edit4->setText(QString::number(ByteToPercent(d->Chance)));
+    if (layout.HasRadius) Edit3->setText(QString::number(d->Radius));
+    Edit4->setText(QString::number(ChancePercent(layout, *d)));
 
     const std::pair<QCheckBox*, std::uint16_t> boxes[] = {{CheckBox1, FlagLoop},
                                                           {CheckBox2, FlagRadio},
@@ -466,19 +472,26 @@ void TForm1::Button8Click(QObject*) {
                     "Advertencia", MB_ICONWARNING | MB_OK);
         return;
     }
-    // Each field is converted and stored before the next is read, so a bad field leaves
-    // the fields before it stored. Typed numbers enter as their low 8 bits.
-    SelectedEntry(s)->Volume = PercentToByte(static_cast<std::uint8_t>(StrToInt(Text(Edit1))));
-    SelectedEntry(s)->Chance = PercentToByte(static_cast<std::uint8_t>(StrToInt(Text(Edit4))));
-    SelectedEntry(s)->Radius = static_cast<std::uint8_t>(StrToInt(Text(Edit3)));
-    const std::pair<QCheckBox*, std::uint16_t> boxes[] = {{CheckBox1, FlagLoop},
-                                                          {CheckBox2, FlagRadio},
-                                                          {CheckBox3, FlagVariable},
-                                                          {CheckBox4, FlagPitch}};
-    for (const auto& [box, bit] : boxes) {
-        TR2_SoundDetail* d = SelectedEntry(s);
-        d->Flags = static_cast<std::uint16_t>(box->isChecked() ? d->Flags | bit : d->Flags & ~bit);
+    // Every field is checked, in the order volume, chance, radius, before anything is
+    // stored: a text that is no number raises the conversion error, a number outside its
+    // range shows a warning naming the field; either way nothing is stored.
+    const SoundLayout& layout = SoundLayoutOf(Level);
+    DetailChanges c;
+    const std::pair<QLineEdit*, std::optional<int>*> fields[] = {
+        {Edit1, &c.VolumePercent}, {Edit4, &c.ChancePercent}, {Edit3, &c.Radius}};
+    for (const auto& [edit, value] : fields) {
+        if (edit == Edit3 && !layout.HasRadius) continue;
+        *value = StrToInt(Text(edit));
+        if (auto refused = FirstRefusedField(layout, c)) {
+            MessageBoxA(RangeWarning(layout, *refused), "Advertencia", MB_ICONWARNING | MB_OK);
+            return;
+        }
     }
+    c.Loop = CheckBox1->isChecked();
+    c.Radio = CheckBox2->isChecked();
+    c.Variable = CheckBox3->isChecked();
+    c.Pitch = CheckBox4->isChecked();
+    ApplyDetailChanges(layout, *SelectedEntry(s), c);
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -486,9 +499,7 @@ void TForm1::Button1Click(QObject*) {
                     "restaurados luego manualmente",
                     "SILENCIAR", MB_YESNO) != IDYES)
         return;
-    // Every entry, also those no slot refers to.
-    for (std::uint32_t i = 0; i < Level.NumSoundDetails && i < Level.SoundDetails.size(); ++i)
-        Level.SoundDetails[i].Volume = PercentToByte(0);
+    SilenceAll(Level);  // every entry, also those no slot refers to
     MessageBoxA("Sonidos silenciados", "OK", MB_OK);
 }
 
@@ -499,20 +510,21 @@ std::int32_t TForm1::SelectedSample(int slot, int line) {
     const TR2_SoundDetail* d = SelectedEntry(slot);
     if (d == nullptr) throw ESoundError("Slot vacio sin sonido");
     const std::int32_t n = std::int32_t{d->Sample} + line;
-    SampleForExtract(Level, n);  // refuses a level without samples and a missing sample
+    SampleImage(Level, n, &LevelSfx);  // refuses samples that cannot be read, or are missing
     return n;
 }
 
 void TForm1::Button3Click(QObject*) {
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;  // no slot selected
-    PlaySlot(Level, static_cast<std::int16_t>(s));
+    PlaySlot(Level, s, &LevelSfx);
 }
 
 void TForm1::Button4Click(QObject*) {
     OpenDialog2.Filter = "*.ADPCM Wav File|*.wav";
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;
+    RequireWritableSamples(Level, s);  // says why before a file is chosen
     if (!OpenDialog2.Execute()) return;
     const std::string name = OpenDialog2.FileName;
     if (ExtractFileExt(name) != ".wav") return;  // case-sensitive: ".WAV" is refused
@@ -531,7 +543,7 @@ void TForm1::Button5Click(QObject*) {
     if (s < 0) return;  // sample lines left from before an Open, no slot selected
     OpenDialog2.FileName = std::to_string(SelectedSample(s, j));
     if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
-    ExtractSample(SampleForExtract(Level, SelectedSample(s, j)), OpenDialog2.FileName);
+    ExtractSample(SampleImage(Level, SelectedSample(s, j), &LevelSfx), OpenDialog2.FileName);
 }
 
 void TForm1::Button6Click(QObject*) {
@@ -541,7 +553,10 @@ void TForm1::Button6Click(QObject*) {
     if (j < 0) return;
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;
-    SelectedSample(s, j);  // a missing sample is refused before the dialog is shown
+    // A level whose samples cannot be replaced, or a missing sample, is refused before the
+    // dialog is shown.
+    RequireWritableSamples(Level);
+    SelectedSample(s, j);
     if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
     ReplaceSample(Level, OpenDialog2.FileName, SelectedSample(s, j));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tr_sonidos/mainsfx.h"
 #include "trformato/trformato.h"
 
 class QAction;
@@ -99,6 +100,9 @@ class TForm1 : public QMainWindow {
     // The open level (the empty level until the first Open) and the slot names.
     TR2_Nivel Level;
     std::vector<std::string> SoundNames;
+    // The MAIN.SFX found beside the open level, for the layouts that keep their sounds
+    // there (or why none could be read); empty for the others.
+    TMainSfx LevelSfx;
 
     // Rebuilds the slot list from Level and SoundNames, one line per slot, and selects
     // line SelectIndex (-1: none) without running ListBox2Click.

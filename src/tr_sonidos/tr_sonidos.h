@@ -3,15 +3,19 @@
 // details panel. WAV files move byte for byte; they are never parsed.
 //
 // The slot's samples are reached by direct index: slot s -> entry e = SoundMap[s] ->
-// Samples[first .. first + count - 1] with first = SoundDetails[e].Sample and count the
-// entry's sample count. The operations refuse (ESoundError, nothing changed) indexes that
-// would reach outside the arrays, and levels whose layout carries no samples.
+// samples first .. first + count - 1 of the level's sample store (samplestore.h), with
+// first = SoundDetails[e].Sample and count the entry's sample count. The operations
+// refuse (ESoundError, nothing changed) indexes that would reach outside the store, and
+// stores that cannot be read or changed, with the store's reason.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "trformato/trformato.h"
+
+class TMainSfx;
 
 // Bits of TR2_SoundDetail::Flags.
 inline constexpr std::uint16_t FlagLoop = 0x0001;          // "Loop Sound"
@@ -29,21 +33,35 @@ inline int SampleCount(const TR2_SoundDetail& d) {
 }
 
 // Plays every sample of the slot in order, each after the previous one has ended. An empty
-// slot shows "Slot vacio sin sonido"; a sample the player cannot play is skipped.
-void PlaySlot(const TR2_Nivel& level, std::int16_t slot);
+// slot shows "Slot vacio sin sonido"; a sample the player cannot play is skipped. sfx is
+// the level's MAIN.SFX, for the layouts that keep their samples there.
+void PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx = nullptr);
 
 // Adds the WAV file as one more sample of the slot, behind its last sample, creating the
-// slot's entry when the slot is empty.
+// slot's entry when the slot is empty; the entries after the slot's in the array name
+// their samples one higher.
 void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name);
 
 // Puts the WAV file in place of sample index.
 void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index);
 
-// Writes the sample to the named file, adding ".wav" when the name has no extension.
+// Writes the sample (a WAV image) to the named file, adding ".wav" when the name has no
+// extension.
 void ExtractSample(const TR4_Sample& sample, const std::string& name);
+void ExtractSample(std::span<const std::uint8_t> wav, const std::string& name);
 
-// The sample record with the given index, for ExtractSample; refuses a level without
-// samples and an index outside Samples.
+// The WAV image of sample index, for ExtractSample; refuses a store that cannot be read
+// and an index outside it.
+std::span<const std::uint8_t> SampleImage(const TR2_Nivel& level, std::int32_t index,
+                                          const TMainSfx* sfx = nullptr);
+
+// Refuses, with the store's reason, a level whose samples cannot be added or replaced;
+// given a slot (not -1), also a slot that the level's file does not have (TR1 levels
+// have 256), so that a command can say so before it asks for a file.
+void RequireWritableSamples(const TR2_Nivel& level, std::int32_t slot = -1);
+
+// The TR4 sample record with the given index; refuses other layouts and an index outside
+// Samples. SampleImage serves every layout.
 const TR4_Sample& SampleForExtract(const TR2_Nivel& level, std::int32_t index);
 
 // The entry of a slot, or nullptr for an empty slot; refuses a slot outside the map and a
@@ -53,3 +71,10 @@ const TR2_SoundDetail* SlotEntry(const TR2_Nivel& level, std::int32_t slot);
 // round(p x 255 / 100) and round(b x 100 / 255), ties to even, low 8 bits of the result.
 std::uint8_t PercentToByte(std::uint8_t p);
 std::uint8_t ByteToPercent(std::uint8_t b);
+
+// The same for 16-bit values whose full scale is 32767 (TR1 and TR2 volume and chance):
+// round(p x 32767 / 100) and round(w x 100 / 32767), ties to even as above. The only
+// percentage that meets a tie is 50 (16383.5), which gives 16384. A value above 32767
+// gives more than 100 (65535 gives 200).
+std::uint16_t PercentToWord(std::uint8_t p);
+std::uint8_t WordToPercent(std::uint16_t w);

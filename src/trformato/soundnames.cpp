@@ -11,23 +11,24 @@ std::string ExtractFilePath(const std::string& name) {
     return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
 }
 
-std::vector<std::string> SoundNamesCandidates(const std::string& programPath) {
+std::vector<std::string> SoundNamesCandidates(const std::string& programPath,
+                                              const std::string& file) {
     std::string folder = ExtractFilePath(programPath);
-    return {folder + SoundNamesFile, folder + "../share/quenvar/" + SoundNamesFile};
+    return {folder + file, folder + "../share/quenvar/" + file};
+}
+
+std::string FindSoundNamesFile(const std::string& programPath, const std::string& file) {
+    struct stat st;
+    for (const std::string& name : {file, std::string(SoundNamesFile)})
+        for (const auto& c : SoundNamesCandidates(programPath, name))
+            if (::stat(c.c_str(), &st) == 0) return c;
+    return SoundNamesCandidates(programPath).front();
 }
 
 void LoadSoundNames(std::vector<std::string>& names, int highestIndex,
-                    const std::string& programPath) {
-    auto candidates = SoundNamesCandidates(programPath);
-    std::string file = candidates.front();
-    struct stat st;
-    for (const auto& c : candidates) {
-        if (::stat(c.c_str(), &st) == 0) {
-            file = c;
-            break;
-        }
-    }
-    Block text = ReadFileWhole(file);  // raises "File not found" when neither exists
+                    const std::string& programPath, const std::string& file) {
+    // Raises "File not found" when no file exists.
+    Block text = ReadFileWhole(FindSoundNamesFile(programPath, file));
 
     const char* p = reinterpret_cast<const char*>(text.data());
     const char* end = p + text.size();

@@ -72,8 +72,10 @@ class PanelTest : public QObject {
     void applyStores();
     void applyUnchangedRoundTrips();
     void applyOnlyVariable();
-    void applyStopsAtBadField_data();
-    void applyStopsAtBadField();
+    void applyRefusesOutOfRange_data();
+    void applyRefusesOutOfRange();
+    void applyChecksEveryFieldFirst_data();
+    void applyChecksEveryFieldFirst();
     void applyOnEmptySlotWarns();
     void muteAnsweredNo();
     void muteAnsweredYesThenApply();
@@ -87,8 +89,6 @@ class PanelTest : public QObject {
     void replaceKeepsLines();
     void sampleLineClickChangesNothing();
     void commandsWithoutSelection();
-    void layoutsWithoutSamples_data();
-    void layoutsWithoutSamples();
     void slotNamingMissingEntry();
     void longSoundMap();
 };
@@ -152,18 +152,16 @@ void PanelTest::applyStores_data() {
                                 << "100" << 255;
     QTest::newRow("volume 0") << "Edit1"
                               << "0" << 0;
-    QTest::newRow("volume 200 wraps") << "Edit1"
-                                      << "200" << 254;
-    QTest::newRow("volume 300 enters as 44") << "Edit1"
-                                             << "300" << 112;
+    QTest::newRow("volume 37") << "Edit1"
+                               << "37" << 94;
     QTest::newRow("chance 100") << "Edit4"
                                 << "100" << 255;
-    QTest::newRow("chance 200 wraps") << "Edit4"
-                                      << "200" << 254;
-    QTest::newRow("radius 300") << "Edit3"
-                                << "300" << 44;
-    QTest::newRow("radius -1") << "Edit3"
-                               << "-1" << 255;
+    QTest::newRow("chance 10") << "Edit4"
+                               << "10" << 26;
+    QTest::newRow("radius 201") << "Edit3"
+                                << "201" << 201;
+    QTest::newRow("radius 0") << "Edit3"
+                              << "0" << 0;
 }
 
 void PanelTest::applyStores() {
@@ -184,6 +182,51 @@ void PanelTest::applyStores() {
     QCOMPARE(d.Flags, std::uint16_t(5 << 2));
     QVERIFY(h->errors.shown.empty());
     QVERIFY(h->boxes.shown.empty());
+}
+
+// A number outside its field's range is refused with a warning naming the field and the
+// range, and nothing at all is stored (no wrapping to 8 bits).
+void PanelTest::applyRefusesOutOfRange_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("warning");
+    const QString volume = "El valor de Volume debe estar entre 0 y 100";
+    const QString chance = "El valor de Chance debe estar entre 0 y 100";
+    const QString radius = "El valor de Radio debe estar entre 0 y 255";
+    QTest::newRow("volume 101") << "Edit1"
+                                << "101" << volume;
+    QTest::newRow("volume -1") << "Edit1"
+                               << "-1" << volume;
+    QTest::newRow("volume 300") << "Edit1"
+                                << "300" << volume;
+    QTest::newRow("chance 200") << "Edit4"
+                                << "200" << chance;
+    QTest::newRow("radius 256") << "Edit3"
+                                << "256" << radius;
+    QTest::newRow("radius 300") << "Edit3"
+                                << "300" << radius;
+    QTest::newRow("radius -1") << "Edit3"
+                               << "-1" << radius;
+}
+
+void PanelTest::applyRefusesOutOfRange() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, warning);
+    OpenPanelLevel();
+    h->ClickSlot(3);
+    const TR2_Nivel before = form()->Level;
+    h->Type(form()->Edit1, QStringLiteral("20"));  // a good value before the bad one
+    h->Type(form()->findChild<QLineEdit*>(field), typed);
+    h->Click(form()->CheckBox1);
+    h->Click(form()->Button8);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(h->boxes.shown[0].text), warning);
+    QCOMPARE(h->boxes.shown[0].caption, std::string("Advertencia"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_ICONWARNING | MB_OK));
+    QVERIFY(form()->Level == before);
+    QVERIFY(h->errors.shown.empty());
+    QCOMPARE(form()->findChild<QLineEdit*>(field)->text(), typed);  // kept for correcting
 }
 
 void PanelTest::applyUnchangedRoundTrips() {
@@ -212,56 +255,69 @@ void PanelTest::applyOnlyVariable() {
     QCOMPARE(SampleCount(Entry(1)), 3);
 }
 
-void PanelTest::applyStopsAtBadField_data() {
+void PanelTest::applyChecksEveryFieldFirst_data() {
     QTest::addColumn<QString>("volume");
     QTest::addColumn<QString>("chance");
     QTest::addColumn<QString>("radius");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("storedVolume");
-    QTest::addColumn<int>("storedChance");
-    QTest::addColumn<int>("storedRadius");
-    // Slot 0 before: Volume 255, Chance 0, Radius 10.
+    QTest::addColumn<QString>("error");    // the conversion error, or empty
+    QTest::addColumn<QString>("warning");  // the range warning, or empty
+    // Fields are checked in the order volume, chance, radius; the first bad one is shown.
     QTest::newRow("bad chance") << "50"
                                 << "x"
                                 << "9"
-                                << "'x' is not a valid integer value." << 128 << 0 << 10;
+                                << "'x' is not a valid integer value."
+                                << "";
     QTest::newRow("bad radius") << "50"
                                 << "10"
                                 << ""
-                                << "'' is not a valid integer value." << 128 << 26 << 10;
+                                << "'' is not a valid integer value."
+                                << "";
     QTest::newRow("empty volume") << ""
                                   << "10"
                                   << "9"
-                                  << "'' is not a valid integer value." << 255 << 0 << 10;
-    QTest::newRow("out of 32 bits")
-        << "4294967296"
-        << "10"
+                                  << "'' is not a valid integer value."
+                                  << "";
+    QTest::newRow("out of 32 bits") << "4294967296"
+                                    << "10"
+                                    << "9"
+                                    << "'4294967296' is not a valid integer value."
+                                    << "";
+    QTest::newRow("volume out of range before a bad chance")
+        << "150"
+        << "x"
         << "9"
-        << "'4294967296' is not a valid integer value." << 255 << 0 << 10;
+        << ""
+        << "El valor de Volume debe estar entre 0 y 100";
+    QTest::newRow("chance out of range before a bad radius")
+        << "50"
+        << "101"
+        << "x"
+        << ""
+        << "El valor de Chance debe estar entre 0 y 100";
 }
 
-void PanelTest::applyStopsAtBadField() {
+void PanelTest::applyChecksEveryFieldFirst() {
     QFETCH(QString, volume);
     QFETCH(QString, chance);
     QFETCH(QString, radius);
-    QFETCH(QString, message);
-    QFETCH(int, storedVolume);
-    QFETCH(int, storedChance);
-    QFETCH(int, storedRadius);
+    QFETCH(QString, error);
+    QFETCH(QString, warning);
     OpenPanelLevel();
-    h->ClickSlot(0);
+    h->ClickSlot(0);  // Volume 255, Chance 0, Radius 10
+    const TR2_Nivel before = form()->Level;
     h->Type(form()->Edit1, volume);
     h->Type(form()->Edit4, chance);
     h->Type(form()->Edit3, radius);
-    h->Click(form()->CheckBox4);  // flags come last and must stay unchanged
+    h->Click(form()->CheckBox4);  // the flags are stored only with the rest
     h->Click(form()->Button8);
-    QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(h->errors.shown[0].message), message);
-    QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
-    QCOMPARE(int(Entry(0).Volume), storedVolume);
-    QCOMPARE(int(Entry(0).Chance), storedChance);
-    QCOMPARE(int(Entry(0).Radius), storedRadius);
-    QCOMPARE(Entry(0).Flags, std::uint16_t((1 << 2) | FlagLoop | FlagVariable));
+    QCOMPARE(h->errors.shown.size(), std::size_t(error.isEmpty() ? 0 : 1));
+    if (!error.isEmpty()) {
+        QCOMPARE(QString::fromStdString(h->errors.shown[0].message), error);
+        QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
+    }
+    QCOMPARE(h->boxes.shown.size(), std::size_t(warning.isEmpty() ? 0 : 1));
+    if (!warning.isEmpty()) QCOMPARE(QString::fromStdString(h->boxes.shown[0].text), warning);
+    QVERIFY(form()->Level == before);  // nothing at all stored
     // The window goes on: the fields keep what was typed.
     QCOMPARE(form()->Edit4->text(), chance);
 }
@@ -491,52 +547,6 @@ void PanelTest::commandsWithoutSelection() {
     QVERIFY(h->player.Played.empty());
     QVERIFY(h->boxes.shown.empty());
     QVERIFY(h->errors.shown.empty());
-}
-
-void PanelTest::layoutsWithoutSamples_data() {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("TR1") << 1;
-    QTest::newRow("TR2") << 2;
-    QTest::newRow("TR3") << 3;
-}
-
-// Older layouts store the detail records but no samples: editing works, the sample
-// commands are refused with the operation's message.
-void PanelTest::layoutsWithoutSamples() {
-    QFETCH(int, kind);
-    fx::Spec spec;
-    spec.Kind = kind;
-    spec.SoundMap.assign(kind == 1 ? SlotCountTR1 : SlotCount, -1);
-    spec.SoundMap[2] = 0;
-    spec.Details = {{0, 255, 10, 0, 0, 2 << 2}};
-    h->Open(h->WriteLevel("old.lvl", spec));
-    QCOMPARE(form()->Level.FormatKind, kind);
-    std::string refusal;
-    try {
-        SampleForExtract(form()->Level, 0);
-    } catch (const ESoundError& e) {
-        refusal = std::string(e.what()) + ".";
-    }
-    QVERIFY(!refusal.empty());
-
-    h->ClickSlot(2);
-    QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"0.wav", "1.wav"}));
-    h->Type(form()->Edit1, QStringLiteral("50"));
-    h->Click(form()->Button8);
-    QCOMPARE(int(Entry(2).Volume), 128);
-    const TR2_Nivel before = form()->Level;
-
-    h->ClickSample(0);
-    h->Click(form()->Button3);  // Play
-    h->Click(form()->Button5);  // Extract
-    h->Click(form()->Button6);  // Replace
-    h->dialogs.choices.push_back(h->WriteBytes("nuevo.wav", fx::Wav()));
-    h->Click(form()->Button4);  // Add: the dialog runs, the operation refuses
-    QCOMPARE(h->errors.shown.size(), std::size_t(4));
-    for (const ShownError& e : h->errors.shown) QCOMPARE(e.message, refusal);
-    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));  // the Open and the Add
-    QVERIFY(h->player.Played.empty());
-    QVERIFY(form()->Level == before);
 }
 
 void PanelTest::slotNamingMissingEntry() {

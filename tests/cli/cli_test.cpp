@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fixtures/fixtures.h"
+#include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
 
@@ -63,6 +64,21 @@ Result RunProgram(const std::string& exe, const std::vector<std::string>& args,
     r.out = Text(fx::ReadFile(outFile));
     r.err = Text(fx::ReadFile(errFile));
     return r;
+}
+
+// The loudest value of what SDL's disk driver wrote (32-bit floats).
+float Peak(const fx::Bytes& played) {
+    std::vector<float> v(played.size() / 4);
+    std::memcpy(v.data(), played.data(), v.size() * 4);
+    float peak = 0;
+    for (float x : v) peak = std::max(peak, std::abs(x));
+    return peak;
+}
+
+std::string SampleFile(const std::string& folder, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/sample_%04d.wav", i);
+    return folder + name;
 }
 
 class Cli : public ::testing::Test {
@@ -142,7 +158,12 @@ TEST_F(Cli, DumpJsonOfEveryKind) {
         if (kind == 1) {
             EXPECT_EQ(j["sound_map_tr1"].size(), 256u);
         }
-        EXPECT_EQ(j["sound_details"][0]["radius"], 2) << kind;
+        // TR1 and TR2 records hold a 16-bit volume and chance and no radius or pitch.
+        const Json want =
+            kind <= 2 ? Json{{"sample", 0}, {"volume", 0x0201}, {"chance", 0x0403}, {"flags", 4}}
+                      : Json{{"sample", 0}, {"volume", 1}, {"radius", 2},
+                             {"chance", 3}, {"pitch", 4},  {"flags", 4}};
+        EXPECT_EQ(j["sound_details"][0], want) << kind;
         EXPECT_EQ(j["samples"].size(), kind == 4 ? 1u : 0u);
     }
 }
@@ -368,8 +389,8 @@ TEST_F(Cli, RefusedOperationsExitNonZeroAndChangeNothing) {
         {{"add", level, "-1", wav}, 1, "-1"},
         {{"replace", level, "7", wav}, 1, "7"},
         {{"extract", level, "--sample", "7", "-o", dir / "x.wav"}, 1, "7"},
-        {{"add", level2, "0", wav}, 1, "TR4"},
-        {{"extract", level2, "--all", "-o", dir / "none"}, 1, "TR4"},
+        {{"add", level2, "0", wav}, 1, "MAIN.SFX, que comparten todos los niveles"},
+        {{"extract", level2, "--all", "-o", dir / "none"}, 1, "MAIN.SFX, que no se encontró"},
         {{"add", level, "0", dir / "missing.wav"}, 1, "File not found"},
         {{"set", level, "2", "--volume", "5"}, 1, "vacio"},
         {{"extract", level, "--slot", "2", "-o", dir / "none"}, 1, "vacio"},
@@ -423,6 +444,200 @@ TEST_F(Cli, PlaySoundsTheSlotThroughSdl) {
     r = Run({"play", Level(spec, "bad.tr4"), "5"}, {{"SDL_AUDIODRIVER", "dummy"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("sample 4 could not be played"), std::string::npos) << r.err;
+}
+
+// TR1 and TR2 records: 16-bit volume and chance, full scale 0x7FFF, no radius.
+TEST_F(Cli, SixteenBitLayoutsListSetAndMute) {
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        fx::Spec spec;
+        spec.Kind = kind;
+        spec.SoundMap.assign(kind == 1 ? 256 : 370, -1);
+        spec.SoundMap[0] = 0;
+        spec.SoundMap[20] = 1;
+        spec.Details = {{0, 0x00, 0x7F, 0xFF, 0x7F, (1 << 2) | 0x0100},
+                        {1, 0x5E, 0xC9, 0x10, 0x00, (1 << 2) | FlagLoop}};
+        if (kind == 1) spec.Samples = {fx::Wav8(30), fx::Wav8(31)};
+        const std::string level = Level(spec, "level" + std::to_string(kind));
+
+        Result r = Run({"slots", level, "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        Json j = Json::parse(r.out);
+        EXPECT_EQ(j[0]["volume_percent"], 99);  // 0x7F00
+        EXPECT_EQ(j[0]["chance_percent"], 100);
+        EXPECT_EQ(j[20]["volume_percent"], 157);  // 0xC95E: outside the engine's range
+        EXPECT_FALSE(j[0].contains("radius"));
+        // Names from the layout's own file.
+        EXPECT_EQ(j[0]["name"], kind == 1 ? "LARA_FOOTSTEPS" : "LARA_FEET");
+        EXPECT_EQ(j[20]["name"], kind == 1 ? "WOLF_HURT" : "LARA_TREAD");
+        r = Run({"slots", level});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("vol  99%  chance 100%  radius   -  loop=0"), std::string::npos)
+            << r.out.substr(0, 200);
+
+        const fx::Bytes before = fx::ReadFile(level);
+        r = Run({"set", level, "0", "--radius", "5", "--volume", "10"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(
+            r.err.find(std::string("--radius: TR") + char('0' + kind) + " levels have no radius"),
+            std::string::npos)
+            << r.err;
+        EXPECT_TRUE(fx::ReadFile(level) == before);
+
+        r = Run({"set", level, "0", "--volume", "50", "--chance", "10", "--loop"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        fx::Spec expected = spec;
+        expected.Details[0] = {0, 0x00, 0x40, 0xCD, 0x0C, (1 << 2) | 0x0100 | FlagLoop};
+        EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);  // 16384 and 3277
+
+        ASSERT_EQ(Run({"mute", level}).status, 0);
+        for (fx::Detail& d : expected.Details) d.Volume = d.Radius = 0;
+        EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);
+    }
+}
+
+TEST_F(Cli, Tr1SamplesPlayExtractAddAndReplace) {
+    fx::Spec spec;
+    spec.Kind = 1;
+    spec.SoundMap.assign(256, -1);
+    spec.SoundMap[0] = 0;
+    spec.SoundMap[1] = 1;
+    spec.Details = {{0, 0, 0x7F, 0xFF, 0x7F, 2 << 2}, {2, 0, 0x7F, 0xFF, 0x7F, 1 << 2}};
+    spec.Samples = {fx::Wav8(2205, 22050, 1), fx::Wav8(151, 22050, 2), fx::Wav8(80, 11025, 3)};
+    const std::string level = Level(spec, "level.phd");
+
+    Result r = Run({"extract", level, "--all", "-o", dir / "all"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(fx::ReadFile(SampleFile(dir / "all", i)) == spec.Samples[i]) << i;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "all"), fs::directory_iterator()), 3);
+
+    const std::string out = dir / "played.raw";
+    r = Run({"play", level, "0"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", out}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+    EXPECT_GT(Peak(fx::ReadFile(out)), 0.5f);  // 8-bit PCM at 90 of 128
+
+    const fx::Bytes added = fx::Wav8(40, 22050, 4), shorter = fx::Wav8(9, 22050, 5);
+    r = Run({"add", level, "0", Write("added.wav", added)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "slot 0: added sample 2 (" + std::to_string(added.size()) + " bytes); wrote " +
+                         level + "\n");
+    ASSERT_EQ(Run({"replace", level, "1", Write("short.wav", shorter)}).status, 0);
+    ASSERT_EQ(Run({"add", level, "9", Write("added.wav", added)}).status, 0);
+    fx::Spec expected = spec;
+    expected.Samples = {spec.Samples[0], shorter, added, spec.Samples[2], added};
+    expected.Details[0].Flags = 3 << 2;
+    expected.Details[1].Sample = 3;
+    expected.Details.push_back({4, 0, 0, 0, 0, 0x0404});
+    expected.SoundMap[9] = 2;
+    EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);
+
+    r = Run({"add", level, "256", dir / "added.wav"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sus slots van de 0 a 255"), std::string::npos) << r.err;
+}
+
+// TR2 and TR3 take their sounds from MAIN.SFX: in the level's folder, or named by --sfx.
+TEST_F(Cli, MainSfxSamplesPlayAndExtract) {
+    const std::vector<fx::Bytes> wavs = {fx::Wav(2000, 22050, 1), fx::Wav8(33, 22050, 2),
+                                         fx::Wav(50, 11025, 3)};
+    for (int kind : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        fx::TempDir game;
+        fx::Spec spec;
+        spec.Kind = kind;
+        spec.SoundMap.assign(370, -1);
+        spec.SoundMap[1] = 0;
+        spec.SoundMap[4] = 1;
+        spec.Details = {{0, 255, 1, 255, 0, 2 << 2}, {2, 255, 1, 255, 0, 1 << 2}};
+        spec.SampleIndices = std::vector<std::uint32_t>{2, 0, 1};
+        const std::string level = game / "level.tr2";
+        fx::WriteFile(level, fx::Build(spec).Bytes);
+        const fx::Bytes before = fx::ReadFile(level);
+
+        // Missing, then damaged: the commands say why.
+        Result r = Run({"extract", level, "--slot", "1", "-o", dir / "none"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string(MainSfxNotFound) + " (en " + game.Path() + ")"),
+                  std::string::npos)
+            << r.err;
+        fx::WriteFile(game / "Main.sfx", {'R', 'I', 'F', 'F', 9});
+        r = Run({"play", level, "1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("El archivo " + (game / "Main.sfx") + " está dañado"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(dir / "none"));
+
+        fx::WriteFile(game / "Main.sfx", fx::MainSfx(wavs));
+        r = Run({"extract", level, "--slot", "1", "-o", dir / "slot1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fx::ReadFile(SampleFile(dir / "slot1", 0)) == wavs[2]);
+        EXPECT_TRUE(fx::ReadFile(SampleFile(dir / "slot1", 1)) == wavs[0]);
+        r = Run({"extract", level, "--all", "-o", dir / "all"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "all"), fs::directory_iterator()), 3);
+        EXPECT_TRUE(fx::ReadFile(SampleFile(dir / "all", 2)) == wavs[1]);
+
+        const std::string out = dir / "played.raw";
+        r = Run({"play", level, "1"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", out}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+        EXPECT_GT(Peak(fx::ReadFile(out)), 0.2f);
+        r = Run({"play", level, "4"}, {{"SDL_AUDIODRIVER", "dummy"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+
+        // --sfx names the file wherever it is.
+        fs::rename(game / "Main.sfx", dir / "other.sfx");
+        r = Run({"extract", level, "--sample", "0", "--sfx", dir / "other.sfx", "-o",
+                 dir / "zero.wav"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fx::ReadFile(dir / "zero.wav") == wavs[2]);
+        r = Run({"play", level, "1", "--sfx", dir / "missing.sfx"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("File not found"), std::string::npos) << r.err;
+
+        // Never written.
+        const std::string wav = Write("a.wav", fx::Wav());
+        for (auto args : {std::vector<std::string>{"add", level, "1", wav},
+                          std::vector<std::string>{"replace", level, "0", wav}}) {
+            r = Run(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("sus sonidos están en MAIN.SFX"), std::string::npos) << r.err;
+        }
+        EXPECT_TRUE(fx::ReadFile(level) == before);
+        EXPECT_TRUE(fx::ReadFile(dir / "other.sfx") == fx::MainSfx(wavs));
+        fs::remove_all(dir / "slot1");
+        fs::remove_all(dir / "all");
+    }
+    Result r = Run({"extract", Level(fx::TypicalTR4()), "--sample", "0", "--sfx", dir / "other.sfx",
+                    "-o", dir / "tr4.wav"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("--sfx is not used: TR4 levels keep their samples inside the level"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(Cli, SlotsAbove32767AreNotNarrowed) {
+    fx::Spec spec;
+    spec.SoundMap.assign(40000, -1);
+    spec.SoundMap[39999] = 0;
+    spec.Details = {{0, 255, 1, 255, 0, 1 << 2}};
+    spec.Samples = {fx::Wav(16, 22050, 1)};
+    spec.ExtensionBlock = fx::NgBlock(2);
+    spec.SoundMapLength = 40000;
+    const std::string level = Level(spec, "long.tr4");
+    Result r = Run({"play", level, "39999"}, {{"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    r = Run({"extract", level, "--slot", "39999", "-o", dir / "out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fx::ReadFile(SampleFile(dir / "out", 0)) == spec.Samples[0]);
+    r = Run({"play", level, "40000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("El slot 40000 no existe (0 a 39999)"), std::string::npos) << r.err;
 }
 
 }  // namespace

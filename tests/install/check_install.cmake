@@ -7,15 +7,23 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(f bin/quenvar bin/quenvar-cli share/quenvar/SFX_TR4.txt share/quenvar/demo.tr4
+foreach(f bin/quenvar bin/quenvar-cli share/quenvar/SFX_TR1.txt share/quenvar/SFX_TR2.txt
+          share/quenvar/SFX_TR3.txt share/quenvar/SFX_TR4.txt share/quenvar/demo.tr4
           share/applications/quenvar.desktop share/icons/hicolor/scalable/apps/quenvar.svg)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-if(EXISTS "${PREFIX}/bin/SFX_TR4.txt")
-  message(FATAL_ERROR "the names file must come from share/quenvar, not from bin")
-endif()
+foreach(k 1 2 3 4)
+  if(EXISTS "${PREFIX}/bin/SFX_TR${k}.txt")
+    message(FATAL_ERROR "the names files must come from share/quenvar, not from bin")
+  endif()
+  file(SHA256 "${PREFIX}/share/quenvar/SFX_TR${k}.txt" installed)
+  file(SHA256 "${SOURCE}/data/SFX_TR${k}.txt" shipped)
+  if(NOT installed STREQUAL shipped)
+    message(FATAL_ERROR "share/quenvar/SFX_TR${k}.txt differs from data/SFX_TR${k}.txt")
+  endif()
+endforeach()
 execute_process(COMMAND "${PREFIX}/bin/quenvar-cli" slots "${PREFIX}/share/quenvar/demo.tr4"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)

@@ -1,7 +1,7 @@
 // The slot-name file: line rules ("/FIN", the five skipped characters, at most 100
 // characters, line ends, 8-bit bytes), the limit of 501 names, and where the file is
 // looked up (beside the program, or in ../share/quenvar/ beside it; never the current
-// folder).
+// folder), and the names file of each layout with its fallback to SFX_TR4.txt.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -139,30 +139,71 @@ TEST(LoadSoundNames, FoundBesideTheProgramNotInTheCurrentFolder) {
     EXPECT_EQ(names, OldNames());
 }
 
-// The file shipped with the program: one "NNN: " line per slot, then "/FIN".
-TEST(LoadSoundNames, ShippedFileBesideTheExecutable) {
-    const std::string program = ExecutablePath();
-    std::ifstream in(fs::path(program).parent_path() / "SFX_TR4.txt", std::ios::binary);
-    ASSERT_TRUE(in) << "SFX_TR4.txt is not beside " << program;
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == "/FIN") break;
-        char prefix[8];
-        std::snprintf(prefix, sizeof prefix, "%03d: ", n);
-        EXPECT_EQ(line.substr(0, 5), prefix) << "line " << n;
-        ++n;
-    }
-    EXPECT_EQ(line, "/FIN");
-    EXPECT_EQ(n, 370);
-
+// A layout's own names file wins wherever it is found; without one, SFX_TR4.txt serves.
+TEST(LoadSoundNames, TheLayoutsFileThenSfxTr4) {
+    fx::TempDir dir;
+    const std::string program = dir / "app/bin/quenvar";
+    Write(program, "");
+    Write(dir / "app/bin/SFX_TR4.txt", "000: four\n001: FOUR\n/FIN\n");
+    Write(dir / "app/share/quenvar/SFX_TR2.txt", "000: two\n/FIN\n");
     std::vector<std::string> names = OldNames();
-    LoadSoundNames(names, 500, program);
-    int named = 0;
-    for (int i = 0; i < 370; ++i) named += !names[static_cast<std::size_t>(i)].empty();
-    EXPECT_GT(named, 300);
-    EXPECT_EQ(names[370], "old370");
+    LoadSoundNames(names, 500, program, "SFX_TR2.txt");
+    EXPECT_EQ(names[0], "two");
+    EXPECT_EQ(names[1], "old1");
+    EXPECT_EQ(FindSoundNamesFile(program, "SFX_TR2.txt"),
+              dir / "app/bin/../share/quenvar/SFX_TR2.txt");
+
+    names = OldNames();
+    LoadSoundNames(names, 500, program, "SFX_TR3.txt");
+    EXPECT_EQ(names[0], "four");
+    EXPECT_EQ(names[1], "FOUR");
+
+    fs::remove(dir / "app/bin/SFX_TR4.txt");
+    names = OldNames();
+    EXPECT_THROW(LoadSoundNames(names, 500, program, "SFX_TR3.txt"), EInOutError);
+    EXPECT_EQ(names, OldNames());
+}
+
+// The files shipped with the program, one per layout: one "NNN: " line per slot of the
+// layout, then "/FIN".
+TEST(LoadSoundNames, ShippedFilesBesideTheExecutable) {
+    const std::string program = ExecutablePath();
+    struct Case {
+        const char* file;
+        int lines;
+        int slot;
+        const char* name;  // a slot whose name tells the layouts apart
+    };
+    const Case cases[] = {{"SFX_TR1.txt", 256, 0, "LARA_FOOTSTEPS"},
+                          {"SFX_TR2.txt", 370, 20, "LARA_TREAD"},
+                          {"SFX_TR3.txt", 370, 20, "ICKET_BARRIER"},
+                          {"SFX_TR4.txt", 370, 20, "METAL_SCRAPE_LOOP"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(fs::path(program).parent_path() / c.file, std::ios::binary);
+        ASSERT_TRUE(in) << c.file << " is not beside " << program;
+        std::string line;
+        int n = 0;
+        while (std::getline(in, line)) {
+            EXPECT_EQ(line.back(), '\r') << "line " << n;  // CR LF, as the TR4 file
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line == "/FIN") break;
+            char prefix[8];
+            std::snprintf(prefix, sizeof prefix, "%03d: ", n);
+            EXPECT_EQ(line.substr(0, 5), prefix) << "line " << n;
+            ++n;
+        }
+        EXPECT_EQ(line, "/FIN");
+        EXPECT_EQ(n, c.lines);
+
+        std::vector<std::string> names = OldNames();
+        LoadSoundNames(names, 500, program, c.file);
+        int named = 0;
+        for (int i = 0; i < c.lines; ++i) named += !names[static_cast<std::size_t>(i)].empty();
+        EXPECT_GT(named, c.lines * 3 / 4);
+        EXPECT_EQ(names[static_cast<std::size_t>(c.slot)], c.name);
+        EXPECT_EQ(names[static_cast<std::size_t>(c.lines)], "old" + std::to_string(c.lines));
+    }
 }
 
 }  // namespace

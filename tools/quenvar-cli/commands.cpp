@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/soundnames.h"
 
@@ -56,6 +57,19 @@ TR2_Nivel LoadOrRefuse(const std::string& path) {
 
 void WriteLevel(TR2_Nivel& level, const std::string& path) {
     SaveLevel(level, path, level.FormatKind);
+}
+
+TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
+                std::ostream& warn) {
+    const SoundLayout& layout = SoundLayoutOf(level);
+    if (layout.Samples != SampleHome::MainSfx) {
+        if (!sfxPath.empty())
+            warn << "quenvar-cli: warning: --sfx is not used: " << layout.Name
+                 << " levels keep their samples inside the level\n";
+        return {};
+    }
+    if (sfxPath.empty()) return MainSfxBeside(level, levelPath);
+    return TMainSfx::Load(sfxPath);
 }
 
 Json DumpJson(const TR2_Nivel& L) {
@@ -116,14 +130,18 @@ Json DumpJson(const TR2_Nivel& L) {
     j["sound_map_length"] = L.SoundMap.size();
     j["sound_map"] = L.SoundMap;
     if (kind == 1) j["sound_map_tr1"] = L.SoundMapTR1;
+    // Each record as the layout reads it: TR1 and TR2 records have a 16-bit volume and
+    // chance and no radius or pitch.
+    const SoundLayout& layout = SoundLayoutOf(L);
     Json details = Json::array();
-    for (const auto& d : L.SoundDetails)
-        details.push_back({{"sample", d.Sample},
-                           {"volume", d.Volume},
-                           {"radius", d.Radius},
-                           {"chance", d.Chance},
-                           {"pitch", d.Pitch},
-                           {"flags", d.Flags}});
+    for (const auto& d : L.SoundDetails) {
+        Json e{{"sample", d.Sample}, {"volume", VolumeValue(layout, d)}};
+        if (layout.HasRadius) e["radius"] = d.Radius;
+        e["chance"] = ChanceValue(layout, d);
+        if (layout.HasPitch) e["pitch"] = d.Pitch;
+        e["flags"] = d.Flags;
+        details.push_back(std::move(e));
+    }
     j["sound_details"] = std::move(details);
     Json samples = Json::array();
     for (const auto& s : L.Samples)
@@ -165,12 +183,14 @@ void PrintDump(std::ostream& out, const Json& dump) {
     }
 }
 
-std::vector<std::string> SlotNames(std::ostream& warn) {
+std::vector<std::string> SlotNames(const TR2_Nivel& level, std::ostream& warn) {
     std::vector<std::string> names(SoundNamesHighest + 1);
+    const std::string file = SoundLayoutOf(level).NamesFile;
     try {
-        LoadSoundNames(names, SoundNamesHighest, ExecutablePath());
+        LoadSoundNames(names, SoundNamesHighest, ExecutablePath(), file);
     } catch (const EInOutError& e) {
-        warn << "quenvar-cli: warning: cannot read the slot names file " << SoundNamesFile << " ("
+        warn << "quenvar-cli: warning: cannot read the slot names file " << file
+             << (file != SoundNamesFile ? std::string(" or ") + SoundNamesFile : "") << " ("
              << e.what() << "); the names stay empty\n";
     }
     for (auto& n : names) n = Cp1252ToUtf8(n);
@@ -181,6 +201,7 @@ std::vector<SlotRow> SlotRows(const TR2_Nivel& level, const std::vector<std::str
     std::vector<SlotRow> rows;
     for (std::size_t s = 0; s < level.SoundMap.size(); ++s) {
         SlotRow row;
+        row.Layout = &SoundLayoutOf(level);
         row.Slot = static_cast<int>(s);
         if (s < names.size()) row.Name = names[s];
         try {
@@ -201,9 +222,9 @@ Json SlotsJson(const std::vector<SlotRow>& rows) {
         if (!r.Error.empty()) j["error"] = r.Error;
         if (const TR2_SoundDetail* d = r.Detail) {
             j["detail"] = r.DetailIndex;
-            j["volume_percent"] = ByteToPercent(d->Volume);
-            j["chance_percent"] = ByteToPercent(d->Chance);
-            j["radius"] = d->Radius;
+            j["volume_percent"] = VolumePercent(*r.Layout, *d);
+            j["chance_percent"] = ChancePercent(*r.Layout, *d);
+            if (r.Layout->HasRadius) j["radius"] = d->Radius;
             j["loop"] = (d->Flags & FlagLoop) != 0;
             j["radio"] = (d->Flags & FlagRadio) != 0;
             j["variable"] = (d->Flags & FlagVariable) != 0;
@@ -231,9 +252,10 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows) {
             out << "vacio\n";
             continue;
         }
-        out << "vol " << std::setw(3) << int(ByteToPercent(d->Volume)) << "%  chance "
-            << std::setw(3) << int(ByteToPercent(d->Chance)) << "%  radius " << std::setw(3)
-            << int(d->Radius) << "  loop=" << ((d->Flags & FlagLoop) != 0)
+        out << "vol " << std::setw(3) << VolumePercent(*r.Layout, *d) << "%  chance "
+            << std::setw(3) << ChancePercent(*r.Layout, *d) << "%  radius " << std::setw(3)
+            << (r.Layout->HasRadius ? std::to_string(d->Radius) : std::string("-"))
+            << "  loop=" << ((d->Flags & FlagLoop) != 0)
             << " radio=" << ((d->Flags & FlagRadio) != 0)
             << " variable=" << ((d->Flags & FlagVariable) != 0)
             << " pitch=" << ((d->Flags & FlagPitch) != 0) << "  samples ";
@@ -247,38 +269,33 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows) {
     }
 }
 
-void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& c) {
-    auto percent = [](const std::optional<int>& p, const char* what) {
-        if (p && (*p < 0 || *p > 100))
-            throw UsageError(std::string(what) + " must be a percentage from 0 to 100");
-    };
-    percent(c.VolumePercent, "--volume");
-    percent(c.ChancePercent, "--chance");
-    if (c.Radius && (*c.Radius < 0 || *c.Radius > 255))
-        throw UsageError("--radius must lie from 0 to 255");
-    if (SlotEntry(level, slot) == nullptr)
-        throw Exception("slot " + std::to_string(slot) + " is empty (vacio): add a sample first");
-    TR2_SoundDetail& d = level.SoundDetails[static_cast<std::size_t>(level.SoundMap[slot])];
-    if (c.VolumePercent) d.Volume = PercentToByte(static_cast<std::uint8_t>(*c.VolumePercent));
-    if (c.ChancePercent) d.Chance = PercentToByte(static_cast<std::uint8_t>(*c.ChancePercent));
-    if (c.Radius) d.Radius = static_cast<std::uint8_t>(*c.Radius);
-    auto flag = [&d](const std::optional<bool>& on, std::uint16_t bit) {
-        if (on) d.Flags = static_cast<std::uint16_t>(*on ? d.Flags | bit : d.Flags & ~bit);
-    };
-    flag(c.Loop, FlagLoop);
-    flag(c.Radio, FlagRadio);
-    flag(c.Variable, FlagVariable);
-    flag(c.Pitch, FlagPitch);
+bool NoChanges(const SlotChanges& c) {
+    return !c.VolumePercent && !c.ChancePercent && !c.Radius && !c.Loop && !c.Radio &&
+           !c.Variable && !c.Pitch;
 }
 
-std::size_t MuteAll(TR2_Nivel& level) {
-    std::size_t n = std::min<std::size_t>(level.NumSoundDetails, level.SoundDetails.size());
-    for (std::size_t i = 0; i < n; ++i) level.SoundDetails[i].Volume = PercentToByte(0);
-    return n;
+void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& c) {
+    const SoundLayout& layout = SoundLayoutOf(level);
+    if (auto refused = FirstRefusedField(layout, c)) {
+        switch (refused->Field) {
+            case SoundField::Volume:
+                throw UsageError("--volume must be a percentage from 0 to 100");
+            case SoundField::Chance:
+                throw UsageError("--chance must be a percentage from 0 to 100");
+            case SoundField::Radius:
+                if (refused->Exists) throw UsageError("--radius must lie from 0 to 255");
+                throw UsageError(std::string("--radius: ") + layout.Name +
+                                 " levels have no radius (their volume and chance are 16-bit)");
+        }
+    }
+    if (SlotEntry(level, slot) == nullptr)
+        throw Exception("slot " + std::to_string(slot) + " is empty (vacio): add a sample first");
+    ApplyDetailChanges(layout, level.SoundDetails[static_cast<std::size_t>(level.SoundMap[slot])],
+                       c);
 }
 
 std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::int32_t number,
-                                 const std::string& target) {
+                                 const std::string& target, const TMainSfx* sfx) {
     namespace fs = std::filesystem;
     std::vector<std::int32_t> indexes;
     switch (what) {
@@ -294,27 +311,28 @@ std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::
             for (int k = 0; k < SampleCount(*d); ++k) indexes.push_back(d->Sample + k);
             break;
         }
-        case ExtractWhat::All:
-            // A level without samples of its own is refused as for one sample.
-            if (level.FormatKind != 4) SampleForExtract(level, 0);
-            for (std::uint32_t i = 0; i < level.NumSamples; ++i)
+        case ExtractWhat::All: {
+            auto store = SamplesOf(level, sfx);
+            if (!store->Readable()) throw ESoundError(store->WhyNotReadable());
+            for (std::size_t i = 0; i < store->Count(); ++i)
                 indexes.push_back(static_cast<std::int32_t>(i));
             break;
+        }
     }
-    // Every index is checked before the first file is written.
-    std::vector<const TR4_Sample*> samples;
-    for (std::int32_t i : indexes) samples.push_back(&SampleForExtract(level, i));
+    // Every sample is reached before the first file is written.
+    std::vector<std::span<const std::uint8_t>> samples;
+    for (std::int32_t i : indexes) samples.push_back(SampleImage(level, i, sfx));
 
     std::vector<std::string> written;
     if (what == ExtractWhat::Sample && !fs::is_directory(target)) {
-        ExtractSample(*samples.front(), target);
+        ExtractSample(samples.front(), target);
         written.push_back(ExtractFileExt(target).empty() ? target + ".wav" : target);
         return written;
     }
     fs::create_directories(target);
     for (std::size_t k = 0; k < samples.size(); ++k) {
         std::string name = (fs::path(target) / SampleFileName(indexes[k])).string();
-        ExtractSample(*samples[k], name);
+        ExtractSample(samples[k], name);
         written.push_back(name);
     }
     return written;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tr_sonidos/mainsfx.h"
+#include "tr_sonidos/soundmeaning.h"
 #include "trformato/trformato.h"
 
 namespace cli {
@@ -30,14 +32,22 @@ TR2_Nivel LoadOrRefuse(const std::string& path);
 // Writes the level in its own layout (safely: the old file survives a failure).
 void WriteLevel(TR2_Nivel& level, const std::string& path);
 
+// The MAIN.SFX that play and extract read for a level that keeps its samples there: the
+// file given with --sfx (read or refused), or the one beside the level. For other layouts
+// an empty one, with a warning on warn when --sfx was given.
+TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
+                std::ostream& warn);
+
 // The kind, tag, section counts, texture counts and chunk sizes, the sound map, the sound
-// details and the sample sizes.
+// details as the layout reads them (TR1 and TR2: 16-bit volume and chance, no radius or
+// pitch) and the sample sizes.
 Json DumpJson(const TR2_Nivel& level);
 // The same as "key: value" lines.
 void PrintDump(std::ostream& out, const Json& dump);
 
 // One line of the slot list.
 struct SlotRow {
+    const SoundLayout* Layout = nullptr;
     int Slot = 0;
     std::string Name;                         // UTF-8
     std::string Error;                        // the slot names an entry that does not exist
@@ -45,28 +55,20 @@ struct SlotRow {
     int DetailIndex = -1;
 };
 
-// The names file beside the program, as UTF-8; missing or unreadable: empty names and a
-// warning on warn.
-std::vector<std::string> SlotNames(std::ostream& warn);
+// The names file of the level's layout beside the program (SFX_TR4.txt when it has none),
+// as UTF-8; missing or unreadable: empty names and a warning on warn.
+std::vector<std::string> SlotNames(const TR2_Nivel& level, std::ostream& warn);
 std::vector<SlotRow> SlotRows(const TR2_Nivel& level, const std::vector<std::string>& names);
 Json SlotsJson(const std::vector<SlotRow>& rows);
 void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows);
 
 // What "set" changes; absent values stay.
-struct SlotChanges {
-    std::optional<int> VolumePercent, ChancePercent, Radius;
-    std::optional<bool> Loop, Radio, Variable, Pitch;
-    bool Empty() const {
-        return !VolumePercent && !ChancePercent && !Radius && !Loop && !Radio && !Variable &&
-               !Pitch;
-    }
-};
-// Changes the slot's detail entry as the details panel does (percentages through
-// PercentToByte). Refuses an empty slot and values outside 0..100 and 0..255.
+using SlotChanges = DetailChanges;
+bool NoChanges(const SlotChanges& c);
+// Changes the slot's detail entry as the details panel does (percentages of the layout's
+// full scale). Refuses an empty slot, values outside 0..100 and 0..255, and a radius for
+// a layout that has none, storing nothing.
 void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& changes);
-
-// Sets the volume of every detail entry to 0; returns how many entries there are.
-std::size_t MuteAll(TR2_Nivel& level);
 
 // Which samples "extract" writes.
 enum class ExtractWhat { Sample, Slot, All };
@@ -74,7 +76,8 @@ enum class ExtractWhat { Sample, Slot, All };
 // name (".wav" added when it has no extension) unless it is an existing folder; for a
 // slot or all samples, target is a folder (created when missing). Files in a folder are
 // named sample_NNNN.wav after the sample's index.
+// sfx is the level's MAIN.SFX (SfxFor).
 std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::int32_t number,
-                                 const std::string& target);
+                                 const std::string& target, const TMainSfx* sfx = nullptr);
 
 }  // namespace cli

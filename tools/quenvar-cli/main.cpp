@@ -64,12 +64,17 @@ int main(int argc, char** argv) {
     app.name("quenvar-cli");
     app.require_subcommand(1);
 
-    std::string level, out, wav;
+    std::string level, out, wav, sfxPath;
     std::int32_t slot = 0, sample = 0;
     bool json = false;
     std::function<int()> run;
     auto output = [&out](CLI::App* cmd) {
         cmd->add_option("-o,--output", out, "Write the changed level here instead of over LEVEL");
+    };
+    auto sfxOption = [&sfxPath](CLI::App* cmd) {
+        cmd->add_option("--sfx", sfxPath,
+                        "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in "
+                        "the level's folder)");
     };
 
     CLI::App* dump = app.add_subcommand("dump", "Show the level's sections, sound map and samples");
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
     slots->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            auto rows = cli::SlotRows(l, cli::SlotNames(std::cerr));
+            auto rows = cli::SlotRows(l, cli::SlotNames(l, std::cerr));
             if (json)
                 std::cout << cli::SlotsJson(rows).dump(2) << '\n';
             else
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
     CLI::Option* bySlot = which->add_option("--slot", slot, "Every sample of a slot");
     which->add_flag("--all")->description("Every sample of the level");
     which->require_option(1);
+    sfxOption(extract);
     extract
         ->add_option("-o,--output", out,
                      "File for one sample (\".wav\" added when it has no extension), otherwise "
@@ -128,11 +134,12 @@ int main(int argc, char** argv) {
     extract->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
             cli::ExtractWhat what = bySample->count() ? cli::ExtractWhat::Sample
                                     : bySlot->count() ? cli::ExtractWhat::Slot
                                                       : cli::ExtractWhat::All;
             for (const auto& name :
-                 cli::Extract(l, what, what == cli::ExtractWhat::Sample ? sample : slot, out))
+                 cli::Extract(l, what, what == cli::ExtractWhat::Sample ? sample : slot, out, &sfx))
                 std::cout << name << '\n';
             return 0;
         };
@@ -151,8 +158,8 @@ int main(int argc, char** argv) {
             int index = d->Sample + SampleCount(*d) - 1;
             cli::WriteLevel(l, Target(level, out));
             std::cout << "slot " << slot << ": added sample " << index << " ("
-                      << l.Samples[static_cast<std::size_t>(index)].CompressedSize
-                      << " bytes); wrote " << Target(level, out) << '\n';
+                      << SampleImage(l, index).size() << " bytes); wrote " << Target(level, out)
+                      << '\n';
             return 0;
         };
     });
@@ -167,8 +174,7 @@ int main(int argc, char** argv) {
             TR2_Nivel l = cli::LoadOrRefuse(level);
             ReplaceSample(l, wav, sample);
             cli::WriteLevel(l, Target(level, out));
-            std::cout << "replaced sample " << sample << " ("
-                      << l.Samples[static_cast<std::size_t>(sample)].CompressedSize
+            std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
                       << " bytes); wrote " << Target(level, out) << '\n';
             return 0;
         };
@@ -214,12 +220,12 @@ int main(int argc, char** argv) {
                                flag(radio),
                                flag(variable),
                                flag(pitch)};
-            if (c.Empty()) throw cli::UsageError("set: nothing to change (see set --help)");
+            if (cli::NoChanges(c)) throw cli::UsageError("set: nothing to change (see set --help)");
             TR2_Nivel l = cli::LoadOrRefuse(level);
             cli::ApplyChanges(l, slot, c);
             cli::WriteLevel(l, Target(level, out));
             std::ostringstream ignored;  // a missing names file only leaves the name out
-            auto rows = cli::SlotRows(l, cli::SlotNames(ignored));
+            auto rows = cli::SlotRows(l, cli::SlotNames(l, ignored));
             cli::PrintSlots(std::cout, {rows.at(static_cast<std::size_t>(slot))});
             std::cout << "wrote " << Target(level, out) << '\n';
             return 0;
@@ -232,7 +238,7 @@ int main(int argc, char** argv) {
     mute->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            std::size_t n = cli::MuteAll(l);
+            std::size_t n = SilenceAll(l);
             cli::WriteLevel(l, Target(level, out));
             std::cout << "muted " << n << " sound entries; wrote " << Target(level, out) << '\n';
             return 0;
@@ -242,14 +248,18 @@ int main(int argc, char** argv) {
     CLI::App* play = app.add_subcommand("play", "Play a slot's samples one after the other");
     play->add_option("LEVEL", level, "Level file")->required();
     play->add_option("SLOT", slot, "Slot number")->required();
+    sfxOption(play);
     play->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
             const TR2_SoundDetail* d = SlotEntry(l, slot);  // refuses a slot outside the map
             ReportingPlayer player(d ? d->Sample : 0);
-            platform::SetSoundPlayer(&player);
-            PlaySlot(l, static_cast<std::int16_t>(slot));
-            platform::SetSoundPlayer(nullptr);
+            struct Installed {
+                explicit Installed(ISoundPlayer* p) { platform::SetSoundPlayer(p); }
+                ~Installed() { platform::SetSoundPlayer(nullptr); }
+            } installed(&player);
+            PlaySlot(l, slot, &sfx);
             return d == nullptr ? 1 : 0;  // an empty slot: its message is on stderr
         };
     });
