@@ -10,15 +10,16 @@
 
 int ScriptedMessageBox::Show(const std::string& text, const std::string& caption, unsigned type) {
     shown.push_back({text, caption, type});
-    if ((type & MB_TYPEMASK) != MB_YESNO) return IDOK;
-    if (answers.empty()) return IDNO;
+    const unsigned buttons = type & MB_TYPEMASK;
+    if (buttons != MB_YESNO && buttons != MB_YESNOCANCEL) return IDOK;
+    if (answers.empty()) return buttons == MB_YESNO ? IDNO : IDCANCEL;
     int answer = answers.front();
     answers.pop_front();
     return answer;
 }
 
-bool ScriptedFileDialogs::Run(TOpenDialog& dialog) {
-    shown.push_back({dialog.Title, dialog.Filter, dialog.FileName});
+bool ScriptedFileDialogs::Run(TOpenDialog& dialog, FileDialogMode mode) {
+    shown.push_back({dialog.Title, dialog.Filter, dialog.FileName, mode});
     if (choices.empty()) return false;
     std::optional<std::string> choice = choices.front();
     choices.pop_front();

@@ -22,7 +22,8 @@ struct ShownMessage {
     unsigned type = 0;
 };
 
-// Records every box; answers Yes/No questions from a script (No when the script is empty).
+// Records every box; answers questions from a script (when the script is empty: No to a
+// Yes/No question, Cancel to a Yes/No/Cancel one).
 class ScriptedMessageBox final : public IMessageBox {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override;
@@ -32,13 +33,15 @@ class ScriptedMessageBox final : public IMessageBox {
 
 struct ShownDialog {
     std::string title, filter, proposed;
+    FileDialogMode mode = FileDialogMode::Open;
 };
 
-// Records each dialog as shown (title, filter, the file name it proposes) and answers
-// from a script: a name to choose, or nullopt to cancel. An unscripted dialog cancels.
+// Records each dialog as shown (title, filter, the file name it proposes, open or save)
+// and answers from a script: a name to choose, or nullopt to cancel. An unscripted dialog
+// cancels.
 class ScriptedFileDialogs final : public IFileDialogRunner {
   public:
-    bool Run(TOpenDialog& dialog) override;
+    bool Run(TOpenDialog& dialog, FileDialogMode mode) override;
     std::vector<ShownDialog> shown;
     std::deque<std::optional<std::string>> choices;
 };
