@@ -175,17 +175,42 @@ void TListBox::SetItemIndex(int index) {
     scrollToItem(item(index));
 }
 
+// The right and middle buttons (and any other but the left) select nothing: the line the
+// user sees selected is always the one the window's commands act on.
 void TListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QListWidget::mousePressEvent(event);
-    pressedOnItem_ =
-        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    pressedOnItem_ = indexAt(event->position().toPoint()).isValid();
 }
 
 void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QListWidget::mouseReleaseEvent(event);
-    bool click = event->button() == Qt::LeftButton && pressedOnItem_ && ItemIndex() >= 0;
+    bool click = pressedOnItem_ && ItemIndex() >= 0;
     pressedOnItem_ = false;
     if (click) emit Click();
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseMoveEvent(event);
 }
 
 void TListBox::keyPressEvent(QKeyEvent* event) {

@@ -27,8 +27,9 @@ struct TR2_SoundDetail;
 // fontconfig does not list it; Liberation Sans when it is missing.
 QFont WindowFont();
 
-// A single-selection list box with fixed 13-pixel lines. Click() is emitted only when the
-// user selects a line with the mouse or the keyboard, never when code selects one.
+// A single-selection list box with fixed 13-pixel lines. Only the left mouse button and
+// the keyboard select a line; the other buttons leave the selection alone. Click() is
+// emitted whenever the user selects a line that way, never when code selects one.
 class TListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -44,6 +45,8 @@ class TListBox : public QListWidget {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;

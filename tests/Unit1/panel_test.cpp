@@ -68,6 +68,8 @@ class PanelTest : public QObject {
 
     void slotWithSound();
     void emptySlotLook();
+    void otherButtonsSelectNothing_data();
+    void otherButtonsSelectNothing();
     void applyStores_data();
     void applyStores();
     void applyUnchangedRoundTrips();
@@ -141,6 +143,58 @@ void PanelTest::emptySlotLook() {
     QVERIFY(form()->Button4->isEnabled());
     QVERIFY(form()->Button8->isEnabled());
     QVERIFY(form()->Button1->isEnabled());
+    QVERIFY(h->errors.shown.empty());
+}
+
+void PanelTest::otherButtonsSelectNothing_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+    QTest::newRow("back") << Qt::BackButton << false;
+    QTest::newRow("right double click") << Qt::RightButton << true;
+}
+
+// Only the left button selects, in the slot list and in the sample list: a click with
+// another button leaves the selection, the panel, and what the commands act on alone.
+void PanelTest::otherButtonsSelectNothing() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, doubleClick);
+    OpenPanelLevel();
+    auto clickWith = [&](QListWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        if (doubleClick)
+            QTest::mouseDClick(list->viewport(), button, {}, at);
+        else
+            QTest::mouseClick(list->viewport(), button, {}, at);
+    };
+    // The sample list: the line chosen with the left button is the one extracted.
+    h->ClickSlot(3);
+    h->ClickSample(0);  // 40.wav
+    clickWith(form()->ListBox3, 3);
+    QCOMPARE(form()->ListBox3->ItemIndex(), 0);
+    QCOMPARE(form()->ListBox3->selectedItems(), QList<QListWidgetItem*>{form()->ListBox3->item(0)});
+    h->dialogs.choices.push_back(h->Path("extraido.wav"));
+    h->Click(form()->Button5);
+    QCOMPARE(h->dialogs.shown.back().proposed, std::string("40"));
+    QCOMPARE(fx::ReadFile(h->Path("extraido.wav")), BytesOf(form()->Level.Samples[40].Data));
+
+    // The slot list: slot 0 selected and edited, another button on slot 3, then apply.
+    h->ClickSlot(0);
+    h->Type(form()->Edit3, QStringLiteral("77"));
+    const TR2_SoundDetail slot3 = Entry(3);
+    clickWith(form()->ListBox2, 3);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 0);
+    QCOMPARE(form()->ListBox2->selectedItems(), QList<QListWidgetItem*>{form()->ListBox2->item(0)});
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("77"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), QStringList{"0.wav"});
+    h->Click(form()->Button8);
+    h->dialogs.choices.push_back(panelLevel);
+    form()->f1->trigger();
+    TR2_Nivel saved;
+    LoadLevel(saved, panelLevel);
+    QCOMPARE(int(saved.SoundDetails[std::size_t(saved.SoundMap[0])].Radius), 77);
+    QCOMPARE(saved.SoundDetails[std::size_t(saved.SoundMap[3])], slot3);
     QVERIFY(h->errors.shown.empty());
 }
 
