@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,9 +16,14 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
+#include "Unit1/qt_platform.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "tr_sonidos/tr_sonidos.h"
@@ -32,6 +38,55 @@ constexpr int WindowTop = 111;
 constexpr int ListLineHeight = 13;
 
 const char* const WindowFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+
+// The Open dialog's filters: every layout the reader takes first (the file dialog tells
+// capitals apart), then TR4 levels alone.
+const char* const OpenFilter =
+    "Niveles TR1 a TR4|*.tr4;*.tr2;*.phd;*.TR4;*.TR2;*.PHD|Tomb Raider 4 (*.tr4)|*.tr4";
+
+// The extension a saved level gets when its name has none: its layout's own.
+std::string LevelExtension(std::int32_t kind) {
+    switch (kind) {
+        case 1:
+            return ".phd";
+        case 2:
+        case 3:
+            return ".tr2";
+        default:
+            return ".tr4";
+    }
+}
+
+// The last component of a file name, as messages and the caption show it.
+std::string FileNameOnly(const std::string& name) {
+    return std::filesystem::path(name).filename().string();
+}
+
+// "WHAT "NAME": MESSAGE", for a file operation that failed.
+std::string FailureText(const char* what, const std::string& name, const std::exception& e) {
+    return std::string(what) + " \"" + name + "\": " + e.what();
+}
+
+bool HasWavExtension(const std::string& name) {
+    std::string ext = ExtractFileExt(name);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    });
+    return ext == ".wav";
+}
+
+// Runs its function when the scope ends, however it ends.
+template <class F>
+class AtScopeExit {
+  public:
+    explicit AtScopeExit(F f) : f_(std::move(f)) {}
+    ~AtScopeExit() { f_(); }
+    AtScopeExit(const AtScopeExit&) = delete;
+    AtScopeExit& operator=(const AtScopeExit&) = delete;
+
+  private:
+    F f_;
+};
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -236,11 +291,11 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), SoundNames(std::size_t(SoundNamesHighest) + 1) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quenvar v.1.1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(WindowFont());
+    UpdateCaption();
 
     // Menu.
     MainMenu1 = new QMenuBar(this);
@@ -293,6 +348,8 @@ TForm1::TForm1(QWidget* parent)
     Button3 = MakeButton(GroupBox2, "Button3", "Play >", 8, 376, 105, 33);
 
     Button1->setEnabled(false);
+    // A second click on "Play >" while it plays stops the sound.
+    Button3->setProperty(StopsSoundProperty, true);
 
     // Tab order: within each parent by its tab index, parents before their children.
     QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,     Edit4,
@@ -312,6 +369,10 @@ TForm1::TForm1(QWidget* parent)
     Connect(Button5, &TForm1::Button5Click);
     Connect(Button6, &TForm1::Button6Click);
     Connect(ListBox3, &TForm1::ListBox3Click);
+    // Enter in a field of the panel applies, as "Aplicar cambios" does.
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4})
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this, edit] { RunCommand(&TForm1::Button8Click, edit); });
 
     // The client area below the menu bar is exactly 381 x 455 and the window cannot be
     // resized.
@@ -320,8 +381,12 @@ TForm1::TForm1(QWidget* parent)
 }
 
 void TForm1::RunCommand(Handler handler, QObject* sender) {
+    RunCommand([this, handler, sender] { (this->*handler)(sender); });
+}
+
+void TForm1::RunCommand(const std::function<void()>& command) {
     try {
-        (this->*handler)(sender);
+        command();
     } catch (const std::exception& e) {
         platform::ShowException(e);
     } catch (...) {
@@ -376,30 +441,93 @@ void TForm1::FillSoundList(int SelectIndex) {
     ListBox2->SetItemIndex(SelectIndex);
 }
 
+void TForm1::UpdateCaption() {
+    QString caption = QStringLiteral("Quenvar v.1.1");
+    if (LevelOpen()) {
+        caption += QStringLiteral(" - ") + Utf8(FileNameOnly(levelName_));
+        if (modified_) caption += QLatin1Char('*');
+    }
+    setWindowTitle(caption);
+}
+
+void TForm1::MarkModified() {
+    if (!LevelOpen()) return;  // the empty level: nothing there to save
+    modified_ = true;
+    UpdateCaption();
+}
+
+bool TForm1::ReadLevelFile(const std::string& fileName) {
+    TR2_Nivel read;  // kind 0 until a complete read
+    try {
+        LoadLevel(read, fileName);
+    } catch (const std::exception& e) {
+        throw Exception(FailureText("No se pudo abrir", fileName, e));
+    }
+    if (read.FormatKind == 0) return false;
+    Level = std::move(read);
+    return true;
+}
+
+void TForm1::WriteLevelFile(const std::string& fileName) {
+    try {
+        SaveLevel(Level, fileName, Level.FormatKind);
+    } catch (const std::exception& e) {
+        throw Exception(FailureText("No se pudo guardar", fileName, e));
+    }
+    levelName_ = fileName;
+    modified_ = false;
+    UpdateCaption();
+}
+
+bool TForm1::SaveChangesFirst() {
+    if (!modified_) return true;
+    const int answer = MessageBoxA("¿Guardar los cambios en " + FileNameOnly(levelName_) + "?",
+                                   "Quenvar", MB_YESNOCANCEL);
+    if (answer == IDNO) return true;
+    if (answer != IDYES) return false;
+    try {
+        WriteLevelFile(levelName_);
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+        return false;
+    }
+    return true;
+}
+
 void TForm1::OpenChosenLevel(const std::string& fileName) {
     if (fileName.empty()) return;
-    // A refused file (its message is shown by the reader) leaves Level as it was; the
-    // command goes on either way.
-    LoadLevel(Level, fileName);
+    // A refused file (its message is shown by the reader) leaves the open level, its file
+    // and its changes as they were; the command goes on either way.
+    if (ReadLevelFile(fileName)) {
+        levelName_ = fileName;
+        modified_ = false;
+        UpdateCaption();
+    }
     Button1->setEnabled(true);
     Button3->setEnabled(true);
     Button4->setEnabled(true);
     Button5->setEnabled(true);
     // Without the names file the list is still rebuilt from the level just read, so that
     // it never shows the lines of another level; the failure is reported afterwards.
-    std::exception_ptr namesFailure;
+    std::optional<std::string> namesFailure;
     try {
         LoadSoundNames(SoundNames, SoundNamesHighest, ExecutablePath());
-    } catch (...) {
-        namesFailure = std::current_exception();
+    } catch (const std::exception& e) {
+        std::string file = SoundNamesCandidates(ExecutablePath()).front();
+        for (const std::string& candidate : SoundNamesCandidates(ExecutablePath()))
+            if (std::filesystem::exists(candidate)) {
+                file = candidate;
+                break;
+            }
+        namesFailure = FailureText("No se pudo leer", file, e);
     }
     FillSoundList(-1);
-    if (namesFailure) std::rethrow_exception(namesFailure);
+    if (namesFailure) throw Exception(*namesFailure);
 }
 
 void TForm1::OpenFromCommandLine(const std::string& fileName) {
     OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = "Tomb Raider 4 (*.tr4)|*.tr4";
+    OpenDialog1.Filter = OpenFilter;
     OpenDialog1.FileName = fileName;
     try {
         OpenChosenLevel(fileName);
@@ -409,17 +537,25 @@ void TForm1::OpenFromCommandLine(const std::string& fileName) {
 }
 
 void TForm1::N1Click(QObject*) {
+    if (!SaveChangesFirst()) return;
     OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = "Tomb Raider 4 (*.tr4)|*.tr4";
+    OpenDialog1.Filter = OpenFilter;
     if (!OpenDialog1.Execute()) return;
     OpenChosenLevel(OpenDialog1.FileName);
 }
 
 void TForm1::f1Click(QObject*) {
+    if (!LevelOpen()) {
+        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        return;
+    }
     OpenDialog1.Title = "Guardar archivo Tr como...";
-    if (!OpenDialog1.Execute() || OpenDialog1.FileName.empty()) return;
-    if (ExtractFileExt(OpenDialog1.FileName).empty()) OpenDialog1.FileName += ".tr4";
-    SaveLevel(Level, OpenDialog1.FileName, Level.FormatKind);
+    // The dialog proposes the open level's own file, not whatever was chosen last.
+    OpenDialog1.FileName = levelName_;
+    if (!OpenDialog1.Execute(FileDialogMode::Save) || OpenDialog1.FileName.empty()) return;
+    if (ExtractFileExt(OpenDialog1.FileName).empty())
+        OpenDialog1.FileName += LevelExtension(Level.FormatKind);
+    WriteLevelFile(OpenDialog1.FileName);
     MessageBoxA("Guardado", "Quenvar", MB_OK);
 }
 
@@ -428,17 +564,35 @@ void TForm1::Acerca1Click(QObject*) {
 }
 
 void TForm1::Salir1Click(QObject*) {
-    close();
-    QCoreApplication::quit();
+    if (close()) QCoreApplication::quit();  // unless the user chose to stay
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (playing_) {
+        // The sound stops at once; the window closes as soon as "Play >" has returned.
+        closeAfterPlay_ = true;
+        StopSound();
+        event->ignore();
+        return;
+    }
+    if (SaveChangesFirst())
+        event->accept();
+    else
+        event->ignore();
 }
 
 // ---------------------------------------------------------------------------------------
 // Sound details panel
 
 TR2_SoundDetail* TForm1::SelectedEntry(int slot) {
-    if (SlotEntry(Level, slot) == nullptr) return nullptr;
-    return &Level.SoundDetails[static_cast<std::size_t>(
-        Level.SoundMap[static_cast<std::size_t>(slot)])];
+    if (slot < 0 || static_cast<std::size_t>(slot) >= Level.SoundMap.size()) return nullptr;
+    const std::int16_t e = Level.SoundMap[static_cast<std::size_t>(slot)];
+    // -1 marks an empty slot. A value that names no entry (a damaged file, or the map of
+    // zeros of the empty level) is listed as "vacio" and treated as empty too.
+    if (e < 0 || static_cast<std::uint32_t>(e) >= Level.NumSoundDetails ||
+        static_cast<std::size_t>(e) >= Level.SoundDetails.size())
+        return nullptr;
+    return &Level.SoundDetails[static_cast<std::size_t>(e)];
 }
 
 void TForm1::ListBox2Click(QObject*) {
@@ -504,6 +658,7 @@ void TForm1::Button8Click(QObject*) {
         TR2_SoundDetail* d = SelectedEntry(s);
         d->Flags = static_cast<std::uint16_t>(box->isChecked() ? d->Flags | bit : d->Flags & ~bit);
     }
+    MarkModified();
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -514,6 +669,7 @@ void TForm1::Button1Click(QObject*) {
     // Every entry, also those no slot refers to.
     for (std::uint32_t i = 0; i < Level.NumSoundDetails && i < Level.SoundDetails.size(); ++i)
         Level.SoundDetails[i].Volume = PercentToByte(0);
+    MarkModified();
     MessageBoxA("Sonidos silenciados", "OK", MB_OK);
 }
 
@@ -530,19 +686,40 @@ std::int32_t TForm1::SelectedSample(int slot, int line) {
 
 void TForm1::Button3Click(QObject*) {
     const int s = ListBox2->ItemIndex();
-    if (s < 0) return;  // no slot selected
-    PlaySlot(Level, static_cast<std::int16_t>(s));
+    if (s < 0 || !LevelOpen()) return;  // no slot selected, or no level to play from
+    // While the slot plays, Escape or another click on "Play >" stops it (the player
+    // drops every other input) and closing the window stops it and closes once done.
+    playing_ = true;
+    ResumeSound();
+    AtScopeExit done([this] {
+        playing_ = false;
+        ResumeSound();
+        if (closeAfterPlay_) {
+            closeAfterPlay_ = false;
+            QTimer::singleShot(0, this, [this] { close(); });
+        }
+    });
+    PlaySlot(Level, static_cast<std::int32_t>(s));
 }
 
 void TForm1::Button4Click(QObject*) {
     OpenDialog2.Filter = "*.ADPCM Wav File|*.wav";
     const int s = ListBox2->ItemIndex();
-    if (s < 0) return;
+    if (s < 0 || !LevelOpen()) return;  // nothing to add to before a level is open
     if (!OpenDialog2.Execute()) return;
     const std::string name = OpenDialog2.FileName;
-    if (ExtractFileExt(name) != ".wav") return;  // case-sensitive: ".WAV" is refused
     if (name.empty()) return;
+    AddWavFile(s, name);
+}
+
+void TForm1::AddWavFile(int s, const std::string& name) {
+    if (!HasWavExtension(name)) {
+        MessageBoxA("No se agregó \"" + FileNameOnly(name) + "\": solo se agregan archivos .wav.",
+                    "Advertencia", MB_ICONWARNING | MB_OK);
+        return;
+    }
     AddWavToSlot(Level, s, name);
+    MarkModified();
     FillSoundList(s);
     ListBox2Click(nullptr);
 }
@@ -551,11 +728,11 @@ void TForm1::Button5Click(QObject*) {
     OpenDialog2.Filter = "Wav Files(*.wav)|*.wav";
     OpenDialog2.Title = "Guardar Como...";
     const int j = ListBox3->ItemIndex();
-    if (j < 0) return;
+    if (j < 0 || !LevelOpen()) return;
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;  // sample lines left from before an Open, no slot selected
     OpenDialog2.FileName = std::to_string(SelectedSample(s, j));
-    if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
+    if (!OpenDialog2.Execute(FileDialogMode::Save) || OpenDialog2.FileName.empty()) return;
     ExtractSample(SampleForExtract(Level, SelectedSample(s, j)), OpenDialog2.FileName);
 }
 
@@ -563,12 +740,13 @@ void TForm1::Button6Click(QObject*) {
     OpenDialog2.Title = "abrir archivo..";
     OpenDialog2.Filter = "WAV files(*.wav)|*.wav";
     const int j = ListBox3->ItemIndex();
-    if (j < 0) return;
+    if (j < 0 || !LevelOpen()) return;
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;
     SelectedSample(s, j);  // a missing sample is refused before the dialog is shown
     if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
     ReplaceSample(Level, OpenDialog2.FileName, SelectedSample(s, j));
+    MarkModified();
 }
 
 void TForm1::ListBox3Click(QObject*) {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QListWidget>
 #include <QMainWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,13 @@ class TForm1 : public QMainWindow {
     TR2_Nivel Level;
     std::vector<std::string> SoundNames;
 
+    // The file the open level was read from or last saved to; empty while no level is
+    // open (before the first Open that read a level).
+    const std::string& LevelFileName() const { return levelName_; }
+    // True when the level has changes (an applied edit, a mute, an added or replaced
+    // sample) made since it was opened or last saved.
+    bool Modified() const { return modified_; }
+
     // Rebuilds the slot list from Level and SoundNames, one line per slot, and selects
     // line SelectIndex (-1: none) without running ListBox2Click.
     void FillSoundList(int SelectIndex);
@@ -126,11 +134,17 @@ class TForm1 : public QMainWindow {
     void Button6Click(QObject* Sender = nullptr);   // "Reemplazar Wav"
     void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
 
+  protected:
+    // Closing asks about unsaved changes; during "Play >" it stops the sound at once and
+    // closes as soon as the command has ended.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     using Handler = void (TForm1::*)(QObject*);
     // Runs a handler as a command: an exception that leaves it is shown in the error box
     // and the window goes on.
     void RunCommand(Handler handler, QObject* sender);
+    void RunCommand(const std::function<void()>& command);
     void Connect(QAction* action, Handler handler);
     void Connect(QPushButton* button, Handler handler);
     void Connect(TListBox* list, Handler handler);
@@ -138,10 +152,37 @@ class TForm1 : public QMainWindow {
     // Steps of "Abrir" after the dialog: read the level, enable the commands, read the
     // names and rebuild the list.
     void OpenChosenLevel(const std::string& fileName);
-    // The detail entry of the selected slot, looked up afresh; nullptr for an empty slot.
-    // Refuses (ESoundError) a map value that names no entry.
+    // Reads the file into Level when it is a complete level (true); a refused file, whose
+    // message the reader shows, leaves Level as it was (false). A failure to read raises,
+    // naming the file.
+    bool ReadLevelFile(const std::string& fileName);
+    // Writes Level to the file in its own layout; it becomes the open level's file and
+    // holds every change. A failure raises, naming the file.
+    void WriteLevelFile(const std::string& fileName);
+    // Asks "¿Guardar los cambios en NOMBRE?" when the level has unsaved changes. Sí saves
+    // them to the level's file, No drops them; true when the caller may go on (saved, or
+    // not to be saved), false for Cancelar or a failed save. Asks nothing otherwise.
+    bool SaveChangesFirst();
+    bool LevelOpen() const { return !levelName_.empty(); }
+    // Notes a change to the level not yet saved.
+    void MarkModified();
+    // "Quenvar v.1.1", followed by " - NAME" while a level is open and "*" while it has
+    // unsaved changes.
+    void UpdateCaption();
+
+    // Adds a WAV file to the slot as "Agregar Wav" does once a file is chosen: a name
+    // without the ".wav" extension (in any case) is refused with a message.
+    void AddWavFile(int slot, const std::string& name);
+
+    // The detail entry of the selected slot, looked up afresh; nullptr for an empty slot,
+    // which includes a map value that names no entry.
     TR2_SoundDetail* SelectedEntry(int slot);
     // The sample number of line j of the sample list for the slot's entry; refuses a
     // sample the level does not hold.
     std::int32_t SelectedSample(int slot, int line);
+
+    std::string levelName_;
+    bool modified_ = false;
+    bool playing_ = false;         // "Play >" is running
+    bool closeAfterPlay_ = false;  // the window was closed while it ran
 };

@@ -24,6 +24,7 @@
 
 #include "fixtures/fixtures.h"
 #include "platform/sdl_player.h"
+#include "window_harness.h"
 
 namespace {
 
@@ -269,24 +270,6 @@ void QtPlatformTest::fileDialogKeepsNoSettings() {
 }
 
 namespace {
-
-// Plays until stopped, for at most five seconds; counts its calls and whether a call
-// ended because it was stopped.
-class HoldingPlayer final : public ISoundPlayer {
-  public:
-    std::atomic<int> calls{0};
-    std::atomic<int> stoppedCalls{0};
-    std::atomic<bool> stopped{false};
-    bool PlayWav(const std::uint8_t*, std::size_t) override {
-        ++calls;
-        for (int i = 0; i < 500 && !stopped; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (stopped) ++stoppedCalls;
-        return !stopped;
-    }
-    void Stop() override { stopped = true; }
-    void Resume() override { stopped = false; }
-};
 
 // A small window to aim input at while a sound plays.
 struct InputTargets {

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "trformato/soundnames.h"
 
@@ -26,6 +29,14 @@ bool ScriptedFileDialogs::Run(TOpenDialog& dialog, FileDialogMode mode) {
     if (!choice) return false;
     dialog.FileName = *choice;
     return true;
+}
+
+bool HoldingPlayer::PlayWav(const std::uint8_t*, std::size_t) {
+    ++calls;
+    for (int i = 0; i < 500 && !stopped; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (stopped) ++stoppedCalls;
+    return !stopped;
 }
 
 void RecordingErrorBox::Show(const std::string& message, const std::string& title) {
@@ -128,4 +139,8 @@ QStringList WindowHarness::Lines(const QListWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
     return lines;
+}
+
+void WindowHarness::CloseWindow() {
+    form->windowHandle()->close();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -46,6 +47,18 @@ class ScriptedFileDialogs final : public IFileDialogRunner {
     std::deque<std::optional<std::string>> choices;
 };
 
+// Plays until stopped, for at most five seconds; counts its calls and the calls that
+// ended because they were stopped.
+class HoldingPlayer final : public ISoundPlayer {
+  public:
+    bool PlayWav(const std::uint8_t* data, std::size_t size) override;
+    void Stop() override { stopped = true; }
+    void Resume() override { stopped = false; }
+    std::atomic<int> calls{0};
+    std::atomic<int> stoppedCalls{0};
+    std::atomic<bool> stopped{false};
+};
+
 struct ShownError {
     std::string message, title;
 };
@@ -86,6 +99,8 @@ class WindowHarness {
     void Click(QAbstractButton* button);
     // Replaces the text of an edit field by typing, as a user would.
     void Type(QLineEdit* edit, const QString& text);
+    // Closes the window as its title bar's close button does.
+    void CloseWindow();
 
     // Texts of a list's lines.
     static QStringList Lines(const QListWidget* list);
