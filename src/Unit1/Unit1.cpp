@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -11,12 +12,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -73,6 +76,14 @@ bool HasWavExtension(const std::string& name) {
         return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
     });
     return ext == ".wav";
+}
+
+// The one local file a drag carries; empty for anything else.
+std::string DraggedFile(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls()) return {};
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    return urls.front().toLocalFile().toStdString();
 }
 
 // Runs its function when the scope ends, however it ends.
@@ -270,9 +281,43 @@ void TListBox::mouseMoveEvent(QMouseEvent* event) {
 
 void TListBox::keyPressEvent(QKeyEvent* event) {
     int before = ItemIndex();
-    QListWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && Finding())
+        keyboardSearch(QStringLiteral(" "));  // a blank within the text being typed
+    else
+        QListWidget::keyPressEvent(event);
     int after = ItemIndex();
     if (after >= 0 && after != before) emit Click();
+}
+
+void TListBox::SetFind(LineMatcher matches) {
+    matches_ = std::move(matches);
+}
+
+bool TListBox::Finding() const {
+    return matches_ && lastKey_.isValid() &&
+           lastKey_.elapsed() < QApplication::keyboardInputInterval();
+}
+
+void TListBox::keyboardSearch(const QString& search) {
+    if (!matches_) {
+        QListWidget::keyboardSearch(search);
+        return;
+    }
+    const bool more = Finding();
+    typed_ = more ? typed_ + search : search;
+    lastKey_.start();
+    const int n = count();
+    const int current = currentRow();
+    // A longer text may still fit the line found so far; a new one looks past it.
+    const int first = current < 0 ? 0 : more ? current : current + 1;
+    for (int k = 0; k < n; ++k) {
+        const int line = (first + k) % n;
+        if (!isRowHidden(line) && matches_(line, typed_)) {
+            setCurrentRow(line);
+            scrollToItem(item(line));
+            return;
+        }
+    }
 }
 
 // A line stays selected until another one is: Ctrl+click does not clear the selection.
@@ -293,35 +338,40 @@ TForm1::TForm1(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont());
     UpdateCaption();
 
-    // Menu.
+    // Menu, with access letters and the usual shortcuts.
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     MainMenu1->setNativeMenuBar(false);
     setMenuBar(MainMenu1);
-    d1 = MainMenu1->addMenu(QStringLiteral("Archivo"));
+    d1 = MainMenu1->addMenu(QStringLiteral("&Archivo"));
     d1->setObjectName(QStringLiteral("d1"));
-    N1 = d1->addAction(QStringLiteral("Abrir"));
+    N1 = d1->addAction(QStringLiteral("&Abrir"));
     N1->setObjectName(QStringLiteral("N1"));
-    f1 = d1->addAction(QStringLiteral("Guardar"));
+    N1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    f1 = d1->addAction(QStringLiteral("&Guardar"));
     f1->setObjectName(QStringLiteral("f1"));
+    f1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     N2 = d1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
-    Salir1 = d1->addAction(QStringLiteral("Salir"));
+    Salir1 = d1->addAction(QStringLiteral("&Salir"));
     Salir1->setObjectName(QStringLiteral("Salir1"));
-    N3 = MainMenu1->addMenu(QStringLiteral("Ayuda"));
+    Salir1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    N3 = MainMenu1->addMenu(QStringLiteral("A&yuda"));
     N3->setObjectName(QStringLiteral("N3"));
-    Acerca1 = N3->addAction(QStringLiteral("Acerca"));
+    Acerca1 = N3->addAction(QStringLiteral("&Acerca"));
     Acerca1->setObjectName(QStringLiteral("Acerca1"));
 
-    // Client area; every control is placed within its parent in pixels.
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(ClientWidth, ClientHeight);
-    setCentralWidget(client);
+    // Client area; every control is placed within its parent in pixels, and moved or
+    // stretched by ArrangeControls when the window grows.
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setMinimumSize(ClientWidth, ClientHeight);
+    setCentralWidget(ClientArea);
+    QWidget* client = ClientArea;
 
     GroupBox2 = MakeGroup(client, "GroupBox2", "Sonidos Disponibles", 8, 16, 361, 412);
     ListBox2 = Place(new TListBox(GroupBox2), "ListBox2", 8, 24, 249, 97);
@@ -351,6 +401,18 @@ TForm1::TForm1(QWidget* parent)
     // A second click on "Play >" while it plays stops the sound.
     Button3->setProperty(StopsSoundProperty, true);
 
+    SoloUsados1 = new QAction(QStringLiteral("solo usados"), ListBox2);
+    SoloUsados1->setObjectName(QStringLiteral("SoloUsados1"));
+    SoloUsados1->setCheckable(true);
+    ListBox2->addAction(SoloUsados1);
+    ListBox2->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(SoloUsados1, &QAction::toggled, this, [this] {
+        ApplySlotFilter();
+        if (QListWidgetItem* item = ListBox2->currentItem()) ListBox2->scrollToItem(item);
+    });
+    ListBox2->SetFind([this](int line, const QString& typed) { return SlotMatches(line, typed); });
+    setAcceptDrops(true);
+
     // Tab order: within each parent by its tab index, parents before their children.
     QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,     Edit4,
                         CheckBox1, CheckBox2, CheckBox3, CheckBox4, Button8,
@@ -374,10 +436,29 @@ TForm1::TForm1(QWidget* parent)
         connect(edit, &QLineEdit::returnPressed, this,
                 [this, edit] { RunCommand(&TForm1::Button8Click, edit); });
 
-    // The client area below the menu bar is exactly 381 x 455 and the window cannot be
-    // resized.
-    setFixedSize(ClientWidth, MainMenu1->sizeHint().height() + ClientHeight);
+    // The window opens with a client area of exactly 381 x 455 below the menu bar; it may
+    // be made larger, not smaller.
+    const QSize laidOut(ClientWidth, MainMenu1->sizeHint().height() + ClientHeight);
+    setMinimumSize(laidOut);
+    resize(laidOut);
     move(WindowLeft, WindowTop);
+    ClientArea->installEventFilter(this);
+}
+
+void TForm1::ArrangeControls() {
+    const int dx = std::max(0, ClientArea->width() - ClientWidth);
+    const int dy = std::max(0, ClientArea->height() - ClientHeight);
+    GroupBox2->setGeometry(8, 16, 361 + dx, 412 + dy);
+    ListBox2->setGeometry(8, 24, 249 + dx, 97 + dy);
+    Button1->move(264 + dx, 24);
+    GroupBox3->move(8, 128 + dy);
+    GroupBox5->move(192, 128 + dy);
+    Button3->move(8, 376 + dy);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ClientArea && event->type() == QEvent::Resize) ArrangeControls();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::RunCommand(Handler handler, QObject* sender) {
@@ -438,7 +519,26 @@ void TForm1::FillSoundList(int SelectIndex) {
     }
     ListBox2->clear();
     ListBox2->addItems(lines);
+    ApplySlotFilter();
     ListBox2->SetItemIndex(SelectIndex);
+}
+
+void TForm1::ApplySlotFilter() {
+    const bool onlyUsed = SoloUsados1->isChecked();
+    for (int i = 0; i < ListBox2->count(); ++i)
+        ListBox2->setRowHidden(i, onlyUsed && SelectedEntry(i) == nullptr);
+}
+
+bool TForm1::SlotMatches(int slot, const QString& typed) const {
+    const bool number = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (number) return typed.toLongLong() == slot;
+    // Only slots with sound show a name: "Sound ID #N NAME".
+    const QString line = ListBox2->item(slot)->text();
+    const QString head = QStringLiteral("Sound ID #") + QString::number(slot) + QLatin1Char(' ');
+    return line.startsWith(head) &&
+           QStringView(line).mid(head.size()).contains(typed, Qt::CaseInsensitive);
 }
 
 void TForm1::UpdateCaption() {
@@ -536,6 +636,12 @@ void TForm1::OpenFromCommandLine(const std::string& fileName) {
     }
 }
 
+void TForm1::OpenDroppedLevel(const std::string& fileName) {
+    if (!SaveChangesFirst()) return;
+    OpenDialog1.FileName = fileName;  // the next "Abrir" proposes it, as if chosen there
+    OpenChosenLevel(fileName);
+}
+
 void TForm1::N1Click(QObject*) {
     if (!SaveChangesFirst()) return;
     OpenDialog1.Title = "Abrir Archivo Tr";
@@ -579,6 +685,46 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DraggedFile(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (DropTargetAt(event->position().toPoint(), DraggedFile(event->mimeData())) !=
+        DropTarget::None)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const std::string file = DraggedFile(event->mimeData());
+    const DropTarget target = DropTargetAt(event->position().toPoint(), file);
+    if (target == DropTarget::None) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The command runs once the drop has returned, so that its boxes do not hold up the
+    // program the file came from.
+    const int slot = ListBox2->ItemIndex();
+    QTimer::singleShot(0, this, [this, target, file, slot] {
+        if (target == DropTarget::Level)
+            RunCommand([this, file] { OpenDroppedLevel(file); });
+        else
+            RunCommand([this, file, slot] { AddWavFile(slot, file); });
+    });
+}
+
+TForm1::DropTarget TForm1::DropTargetAt(const QPoint& pos, const std::string& file) const {
+    if (file.empty()) return DropTarget::None;
+    const QWidget* under = childAt(pos);
+    if (under != nullptr && (under == ListBox3 || ListBox3->isAncestorOf(under)))
+        return LevelOpen() && ListBox2->ItemIndex() >= 0 ? DropTarget::Sample : DropTarget::None;
+    // A WAV file is no level; anywhere else but on the sample list it is not taken.
+    return HasWavExtension(file) ? DropTarget::None : DropTarget::Level;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // whole run; each click handler is the entry point of one command.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QListWidget>
 #include <QMainWindow>
@@ -40,6 +41,12 @@ class TListBox : public QListWidget {
     // Selects a line (-1: none) without emitting Click().
     void SetItemIndex(int index);
 
+    // Typing in the list selects the next shown line, from the selected one on, for which
+    // matches(line, typed text) holds; the typed text grows while the keys follow each
+    // other quickly. Without it, lines are found by how they begin.
+    using LineMatcher = std::function<bool(int line, const QString& typed)>;
+    void SetFind(LineMatcher matches);
+
   signals:
     void Click();
 
@@ -49,11 +56,16 @@ class TListBox : public QListWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString& search) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
   private:
+    bool Finding() const;
     bool pressedOnItem_ = false;
+    LineMatcher matches_;
+    QString typed_;
+    QElapsedTimer lastKey_;
 };
 
 class TForm1 : public QMainWindow {
@@ -70,6 +82,8 @@ class TForm1 : public QMainWindow {
     QAction* Salir1;
     QMenu* N3;  // "Ayuda"
     QAction* Acerca1;
+    // "solo usados" in the slot list's context menu: lists only the slots with sound.
+    QAction* SoloUsados1;
 
     // The controls, by parent.
     QGroupBox* GroupBox2;
@@ -138,6 +152,12 @@ class TForm1 : public QMainWindow {
     // Closing asks about unsaved changes; during "Play >" it stops the sound at once and
     // closes as soon as the command has ended.
     void closeEvent(QCloseEvent* event) override;
+    // A level file dropped on the window is opened; a WAV file dropped on the sample list
+    // is added to the selected slot.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     using Handler = void (TForm1::*)(QObject*);
@@ -159,6 +179,13 @@ class TForm1 : public QMainWindow {
     // Writes Level to the file in its own layout; it becomes the open level's file and
     // holds every change. A failure raises, naming the file.
     void WriteLevelFile(const std::string& fileName);
+    // "Abrir" for a file dropped on the window.
+    void OpenDroppedLevel(const std::string& fileName);
+    // What a file dropped at pos (in the window) does: on the sample list it is added to
+    // the selected slot of the open level (as "Agregar Wav" adds a chosen file); elsewhere
+    // it is opened as a level unless it is a WAV file, which is not taken.
+    enum class DropTarget { None, Level, Sample };
+    DropTarget DropTargetAt(const QPoint& pos, const std::string& file) const;
     // Asks "¿Guardar los cambios en NOMBRE?" when the level has unsaved changes. Sí saves
     // them to the level's file, No drops them; true when the caller may go on (saved, or
     // not to be saved), false for Cancelar or a failed save. Asks nothing otherwise.
@@ -174,6 +201,17 @@ class TForm1 : public QMainWindow {
     // without the ".wav" extension (in any case) is refused with a message.
     void AddWavFile(int slot, const std::string& name);
 
+    // Places the controls for the client area's size: at the size it is laid out for
+    // (381 x 455) every control is where it was laid out; a larger area widens and
+    // heightens the slot list, keeps "Silenciar sonidos" beside its right edge, and the
+    // details panel, the sample commands and "Play >" at the bottom.
+    void ArrangeControls();
+    // Hides the empty slots while "solo usados" is on.
+    void ApplySlotFilter();
+    // Whether a slot line is found by the typed text: a number names its slot, any other
+    // text is looked for in the slot's name, ignoring case.
+    bool SlotMatches(int slot, const QString& typed) const;
+
     // The detail entry of the selected slot, looked up afresh; nullptr for an empty slot,
     // which includes a map value that names no entry.
     TR2_SoundDetail* SelectedEntry(int slot);
@@ -181,6 +219,7 @@ class TForm1 : public QMainWindow {
     // sample the level does not hold.
     std::int32_t SelectedSample(int slot, int line);
 
+    QWidget* ClientArea;
     std::string levelName_;
     bool modified_ = false;
     bool playing_ = false;         // "Play >" is running

@@ -1,4 +1,5 @@
-// The window as people use it beyond single commands: what happens to the mouse, the
+// The window as people use it beyond single commands: dropping files on it, finding a
+// slot by typing, listing only the slots with sound, and what happens to the mouse, the
 // keyboard and the close button while "Play >" plays (through the program's own player
 // on its worker thread).
 #include <QAction>
@@ -36,6 +37,13 @@ fx::Spec UsageSpec() {
     return s;
 }
 
+QList<int> ShownLines(const QListWidget* list) {
+    QList<int> shown;
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->isRowHidden(i)) shown << i;
+    return shown;
+}
+
 }  // namespace
 
 class UsageTest : public QObject {
@@ -47,15 +55,169 @@ class UsageTest : public QObject {
         level = h->WriteLevel("uso.tr4", UsageSpec());
         h->Open(level);
     }
+    // Waits until a new search starts with the next key typed into a list.
+    static void PauseTyping() { QTest::qWait(QApplication::keyboardInputInterval() + 50); }
 
   private slots:
     void init() { h = std::make_unique<WindowHarness>(); }
     void cleanup() { h.reset(); }
 
+    void dropLevelOnWindow();
+    void dropLevelAsksAboutChanges();
+    void dropWavOnSampleList();
+    void dropsNotTaken();
+
+    void typeToFindSlot();
+    void onlyUsedSlots();
+
     void secondClickOnPlayStops();
     void inputDuringPlaybackIsDropped();
     void closeDuringPlayback();
 };
+
+// A level dropped anywhere on the window (here on the slot list) opens as "Abrir" would.
+void UsageTest::dropLevelOnWindow() {
+    const std::string path = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    QVERIFY(h->DropFile(form()->ListBox2, path));
+    QCOMPARE(form()->LevelFileName(), path);
+    QCOMPARE(form()->Level.FormatKind, 4);
+    QCOMPARE(form()->ListBox2->count(), 370);
+    QVERIFY(form()->Button1->isEnabled());
+    QVERIFY(h->dialogs.shown.empty());
+    // The next "Abrir" proposes the dropped file.
+    h->dialogs.choices.push_back(std::nullopt);
+    form()->N1->trigger();
+    QCOMPARE(h->dialogs.shown.at(0).proposed, path);
+}
+
+void UsageTest::dropLevelAsksAboutChanges() {
+    OpenUsageLevel();
+    h->ClickSlot(0);
+    h->Click(form()->Button8);
+    const std::string other = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    h->boxes.answers.push_back(IDCANCEL);
+    QVERIFY(h->DropFile(form()->GroupBox3, other));
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("¿Guardar los cambios en uso.tr4?"));
+    QCOMPARE(form()->LevelFileName(), level);
+    QVERIFY(form()->Modified());
+    h->boxes.answers.push_back(IDNO);
+    QVERIFY(h->DropFile(form()->GroupBox3, other));
+    QCOMPARE(form()->LevelFileName(), other);
+    QVERIFY(!form()->Modified());
+}
+
+// A WAV file dropped on the sample list is added to the selected slot.
+void UsageTest::dropWavOnSampleList() {
+    OpenUsageLevel();
+    h->ClickSlot(1);
+    const fx::Bytes wav = fx::Wav(90, 11025, 42);
+    QVERIFY(h->DropFile(form()->ListBox3, h->WriteBytes("GOLPE.WAV", wav)));
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 4"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3),
+             (QStringList{"1.wav", "2.wav", "3.wav", "4.wav"}));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 1);
+    QVERIFY(form()->Modified());
+    h->dialogs.choices.push_back(level);
+    form()->f1->trigger();
+    TR2_Nivel saved;
+    LoadLevel(saved, level);
+    QCOMPARE(fx::Bytes(saved.Samples.at(4).Data.begin(), saved.Samples.at(4).Data.end()), wav);
+    // Another file on the sample list is refused, saying why.
+    QVERIFY(h->DropFile(form()->ListBox3, h->WriteBytes("notas.txt", fx::Bytes{1})));
+    QCOMPARE(h->boxes.shown.back().text,
+             std::string("No se agregó \"notas.txt\": solo se agregan archivos .wav."));
+    QCOMPARE(form()->ListBox3->count(), 4);
+}
+
+// Drops the window does not take: a WAV file anywhere but on the sample list, a WAV file
+// on it with no slot selected, several files at once.
+void UsageTest::dropsNotTaken() {
+    const std::string wav = h->WriteBytes("golpe.wav", fx::Wav());
+    OpenUsageLevel();
+    const TR2_Nivel before = form()->Level;
+    QVERIFY(!h->DropFile(form()->ListBox3, wav));  // no slot selected yet
+    h->ClickSlot(1);
+    QVERIFY(!h->DropFile(form()->ListBox2, wav));
+    QVERIFY(!h->DropFile(form()->Button3, wav));
+    QVERIFY(form()->Level == before);
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->errors.shown.empty());
+    QCOMPARE(form()->LevelFileName(), level);
+}
+
+// Typing in the slot list selects the next slot whose name holds the text, or the slot
+// with the typed number, and shows it in the panel as a click would.
+void UsageTest::typeToFindSlot() {
+    OpenUsageLevel();
+    form()->ListBox2->setFocus();
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("name_1"));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 1);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 3"));
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));
+    PauseTyping();
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("NAME"));  // the next one, any case
+    QCOMPARE(form()->ListBox2->ItemIndex(), 6);
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("2"));
+    PauseTyping();
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("name"));  // past the last: from the top
+    QCOMPARE(form()->ListBox2->ItemIndex(), 0);
+    PauseTyping();
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("0"));  // a number: that slot
+    QCOMPARE(form()->ListBox2->ItemIndex(), 0);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("100"));
+    PauseTyping();
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("368"));  // an empty slot, by number
+    QCOMPARE(form()->ListBox2->ItemIndex(), 368);
+    QVERIFY(!form()->Edit1->isEnabled());
+    PauseTyping();
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("zzz"));  // no such name: nothing moves
+    QCOMPARE(form()->ListBox2->ItemIndex(), 368);
+    QVERIFY(h->errors.shown.empty());
+}
+
+// "solo usados" in the slot list's context menu hides the empty slots; selecting, moving
+// with the keyboard and finding work on what is shown, and the view survives an Open.
+void UsageTest::onlyUsedSlots() {
+    OpenUsageLevel();
+    h->ClickSlot(1);
+    auto toggleFromMenu = [this] {
+        bool shown = false;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            shown = menu->actions().contains(form()->SoloUsados1);
+            QTest::mouseClick(menu, Qt::LeftButton, {},
+                              menu->actionGeometry(form()->SoloUsados1).center());
+        });
+        QWidget* viewport = form()->ListBox2->viewport();
+        const QPoint at = form()->ListBox2->visualItemRect(form()->ListBox2->item(5)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &event);
+        return shown;
+    };
+    QVERIFY(toggleFromMenu());
+    QVERIFY(form()->SoloUsados1->isChecked());
+    QCOMPARE(ShownLines(form()->ListBox2), (QList<int>{0, 1, 3, 4, 6}));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 1);  // the context menu selected nothing
+    QTest::keyClick(form()->ListBox2, Qt::Key_Down);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 3);
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("255"));
+    PauseTyping();
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("2"));  // hidden: not found
+    QCOMPARE(form()->ListBox2->ItemIndex(), 3);
+
+    h->Open(h->WriteLevel("typical.tr4", fx::TypicalTR4()));
+    QList<int> withSound;
+    for (int i = 0; i < form()->ListBox2->count(); ++i)
+        if (form()->ListBox2->item(i)->text() != QLatin1String("vacio")) withSound << i;
+    QCOMPARE(ShownLines(form()->ListBox2), withSound);
+    QVERIFY(withSound.size() < 370);
+
+    QVERIFY(toggleFromMenu());
+    QVERIFY(!form()->SoloUsados1->isChecked());
+    QCOMPARE(ShownLines(form()->ListBox2).size(), 370);
+}
 
 namespace {
 

@@ -1,8 +1,11 @@
 #include "window_harness.h"
 
 #include <QAbstractButton>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -143,4 +146,31 @@ QStringList WindowHarness::Lines(const QListWidget* list) {
 
 void WindowHarness::CloseWindow() {
     form->windowHandle()->close();
+}
+
+bool WindowHarness::DropFile(QWidget* onto, const std::string& path) {
+    const QPoint at = onto->mapTo(form.get(), onto->rect().center());
+    // The widget that receives the drag: the one under the point, or the first of its
+    // parents that takes drops.
+    QWidget* target = form->childAt(at);
+    if (target == nullptr) target = form.get();
+    while (!target->isWindow() && !target->acceptDrops()) target = target->parentWidget();
+    if (!target->acceptDrops()) return false;
+    const QPointF pos = target->mapFrom(form.get(), at);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(pos.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(target, &leave);
+        return false;
+    }
+    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
 }

@@ -101,6 +101,10 @@ class WindowHarness {
     void Type(QLineEdit* edit, const QString& text);
     // Closes the window as its title bar's close button does.
     void CloseWindow();
+    // Drags a file from outside the program and drops it on the middle of a widget of the
+    // window, as the desktop delivers it; true when the window took it. A command the
+    // drop starts has run when this returns.
+    bool DropFile(QWidget* onto, const std::string& path);
 
     // Texts of a list's lines.
     static QStringList Lines(const QListWidget* list);

@@ -80,9 +80,11 @@ class WindowTest : public QObject {
     void startControls_data();
     void startControls();
     void startWindow();
+    void largerWindow();
     void startModel();
     void captionsFitTheirControls();
     void menu();
+    void shortcuts();
     void tabOrder();
 
     void fillSoundListLines();
@@ -180,17 +182,54 @@ void WindowTest::startWindow() {
     QCOMPARE(form()->centralWidget()->objectName(), QStringLiteral("ClientArea"));
     QCOMPARE(form()->centralWidget()->geometry(), QRect(0, menuHeight, 381, 455));
     QCOMPARE(form()->size(), QSize(381, menuHeight + 455));
-    QCOMPARE(form()->minimumSize(), form()->size());
-    QCOMPARE(form()->maximumSize(), form()->size());
     QCOMPARE(form()->pos(), QPoint(304, 111));
+    // It opens at that size, may grow and be maximised, and never shrinks below it.
+    QCOMPARE(form()->minimumSize(), form()->size());
+    QCOMPARE(form()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(form()->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(form()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form()->windowFlags() & Qt::WindowMaximizeButtonHint);
     const QString expected =
         QFileInfo::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"))
             ? QStringLiteral("MS Sans Serif")
             : QStringLiteral("Liberation Sans");
     QCOMPARE(QFontInfo(form()->font()).family(), expected);
     QCOMPARE(QFontInfo(form()->Label2->font()).family(), expected);
+}
+
+// Larger, the slot list grows both ways, "Silenciar sonidos" keeps beside its right edge,
+// the panel, the sample commands and "Play >" keep to the bottom; everything else stays.
+// Back at the first size, every control is where it was laid out.
+void WindowTest::largerWindow() {
+    const QSize laidOut = form()->size();
+    auto geometries = [this] {
+        QMap<QString, QRect> g;
+        for (QWidget* w : form()->centralWidget()->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty()) g[w->objectName()] = w->geometry();
+        return g;
+    };
+    const QMap<QString, QRect> before = geometries();
+    form()->resize(laidOut + QSize(200, 150));
+    QTRY_COMPARE(form()->centralWidget()->size(), QSize(381 + 200, 455 + 150));
+    QMap<QString, QRect> expected = before;
+    expected["GroupBox2"] = QRect(8, 16, 361 + 200, 412 + 150);
+    expected["ListBox2"] = QRect(8, 24, 249 + 200, 97 + 150);
+    expected["Button1"] = QRect(264 + 200, 24, 89, 25);
+    expected["GroupBox3"] = QRect(8, 128 + 150, 169, 241);
+    expected["GroupBox5"] = QRect(192, 128 + 150, 153, 201);
+    expected["Button3"] = QRect(8, 376 + 150, 105, 33);
+    QCOMPARE(geometries(), expected);
+
+    form()->showMaximized();
+    QTRY_VERIFY(form()->width() >= laidOut.width() + 200);
+    QCOMPARE(form()->ListBox2->width(), form()->centralWidget()->width() - 132);
+    QCOMPARE(form()->Button3->geometry().bottom(), form()->centralWidget()->height() - 47);
+    form()->showNormal();
+    form()->resize(laidOut);
+    QTRY_COMPARE(form()->centralWidget()->size(), QSize(381, 455));
+    QCOMPARE(geometries(), before);
+    // Smaller than laid out is not possible.
+    form()->resize(200, 200);
+    QTRY_COMPARE(form()->size(), laidOut);
 }
 
 void WindowTest::startModel() {
@@ -220,26 +259,48 @@ void WindowTest::captionsFitTheirControls() {
     }
 }
 
+// The captions as laid out, each with an underlined access letter ("&"), and the usual
+// shortcuts for Open, Save and Exit.
 void WindowTest::menu() {
     QMenuBar* bar = form()->MainMenu1;
     QCOMPARE(bar->actions().size(), 2);
     QCOMPARE(bar->actions()[0]->menu(), form()->d1);
     QCOMPARE(bar->actions()[1]->menu(), form()->N3);
-    QCOMPARE(form()->d1->title(), QStringLiteral("Archivo"));
-    QCOMPARE(form()->N3->title(), QStringLiteral("Ayuda"));
+    QCOMPARE(form()->d1->title(), QStringLiteral("&Archivo"));
+    QCOMPARE(form()->N3->title(), QStringLiteral("A&yuda"));
     const QList<QAction*> file = form()->d1->actions();
     QCOMPARE(file, (QList<QAction*>{form()->N1, form()->f1, form()->N2, form()->Salir1}));
-    QCOMPARE(form()->N1->text(), QStringLiteral("Abrir"));
-    QCOMPARE(form()->f1->text(), QStringLiteral("Guardar"));
+    QCOMPARE(form()->N1->text(), QStringLiteral("&Abrir"));
+    QCOMPARE(form()->f1->text(), QStringLiteral("&Guardar"));
     QVERIFY(form()->N2->isSeparator());
-    QCOMPARE(form()->Salir1->text(), QStringLiteral("Salir"));
+    QCOMPARE(form()->Salir1->text(), QStringLiteral("&Salir"));
     QCOMPARE(form()->N3->actions(), QList<QAction*>{form()->Acerca1});
-    QCOMPARE(form()->Acerca1->text(), QStringLiteral("Acerca"));
-    for (QAction* a : {form()->N1, form()->f1, form()->Salir1, form()->Acerca1}) {
+    QCOMPARE(form()->Acerca1->text(), QStringLiteral("&Acerca"));
+    QCOMPARE(form()->N1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(form()->f1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(form()->Salir1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QVERIFY(form()->Acerca1->shortcut().isEmpty());
+    for (QAction* a : {form()->N1, form()->f1, form()->Salir1, form()->Acerca1})
         QVERIFY(a->isEnabled());
-        QVERIFY(a->shortcut().isEmpty());
-        QVERIFY(!a->text().contains(QLatin1Char('&')));
-    }
+}
+
+// The shortcuts, pressed on the slot list: Ctrl+O shows the open dialog, Ctrl+S the save
+// dialog, Ctrl+Q ends the program.
+void WindowTest::shortcuts() {
+    const std::string level = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    QApplication::setActiveWindow(form());
+    QVERIFY(QTest::qWaitForWindowActive(form()));
+    h->dialogs.choices.push_back(level);
+    QTest::keyClick(form()->ListBox2, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.shown[0].title, std::string("Abrir Archivo Tr"));
+    QCOMPARE(form()->LevelFileName(), level);
+    QTest::keyClick(form()->ListBox2, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QCOMPARE(h->dialogs.shown[1].title, std::string("Guardar archivo Tr como..."));
+    QCOMPARE(h->dialogs.shown[1].mode, FileDialogMode::Save);
+    QTest::keyClick(form()->ListBox2, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!form()->isVisible());
 }
 
 void WindowTest::tabOrder() {
