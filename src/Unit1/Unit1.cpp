@@ -411,7 +411,10 @@ TForm1::TForm1(QWidget* parent)
         if (QListWidgetItem* item = ListBox2->currentItem()) ListBox2->scrollToItem(item);
     });
     ListBox2->SetFind([this](int line, const QString& typed) { return SlotMatches(line, typed); });
+    // Files are dropped on the window as a whole, the panel's fields included (which would
+    // otherwise take a file's name as text).
     setAcceptDrops(true);
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4}) edit->setAcceptDrops(false);
 
     // Tab order: within each parent by its tab index, parents before their children.
     QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,     Edit4,

@@ -102,7 +102,7 @@ void UsageTest::dropLevelAsksAboutChanges() {
     QCOMPARE(form()->LevelFileName(), level);
     QVERIFY(form()->Modified());
     h->boxes.answers.push_back(IDNO);
-    QVERIFY(h->DropFile(form()->GroupBox3, other));
+    QVERIFY(h->DropFile(form()->Edit1, other));  // the panel's fields too
     QCOMPARE(form()->LevelFileName(), other);
     QVERIFY(!form()->Modified());
 }
