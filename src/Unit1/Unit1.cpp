@@ -536,7 +536,11 @@ bool TForm1::SlotMatches(int slot, const QString& typed) const {
     const bool number = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
         return c >= u'0' && c <= u'9';
     });
-    if (number) return typed.toLongLong() == slot;
+    if (number) {
+        bool ok = false;
+        const qlonglong n = typed.toLongLong(&ok);
+        return ok && n == slot;
+    }
     // Only slots with sound show a name: "Sound ID #N NAME".
     const QString line = ListBox2->item(slot)->text();
     const QString head = QStringLiteral("Sound ID #") + QString::number(slot) + QLatin1Char(' ');

@@ -173,6 +173,10 @@ void UsageTest::typeToFindSlot() {
     PauseTyping();
     QTest::keyClicks(form()->ListBox2, QStringLiteral("zzz"));  // no such name: nothing moves
     QCOMPARE(form()->ListBox2->ItemIndex(), 368);
+    PauseTyping();
+    // Each key refines the number: slot 99 is the last one the digits name.
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("99999999999999999999"));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 99);
     QVERIFY(h->errors.shown.empty());
 }
 
