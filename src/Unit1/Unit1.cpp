@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -10,15 +12,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
+#include "Unit1/qt_platform.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "tr_sonidos/soundmeaning.h"
@@ -34,6 +42,63 @@ constexpr int WindowTop = 111;
 constexpr int ListLineHeight = 13;
 
 const char* const WindowFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+
+// The Open dialog's filters: every layout the reader takes first (the file dialog tells
+// capitals apart), then TR4 levels alone.
+const char* const OpenFilter =
+    "Niveles TR1 a TR4|*.tr4;*.tr2;*.phd;*.TR4;*.TR2;*.PHD|Tomb Raider 4 (*.tr4)|*.tr4";
+
+// The extension a saved level gets when its name has none: its layout's own.
+std::string LevelExtension(std::int32_t kind) {
+    switch (kind) {
+        case 1:
+            return ".phd";
+        case 2:
+        case 3:
+            return ".tr2";
+        default:
+            return ".tr4";
+    }
+}
+
+// The last component of a file name, as messages and the caption show it.
+std::string FileNameOnly(const std::string& name) {
+    return std::filesystem::path(name).filename().string();
+}
+
+// "WHAT "NAME": MESSAGE", for a file operation that failed.
+std::string FailureText(const char* what, const std::string& name, const std::exception& e) {
+    return std::string(what) + " \"" + name + "\": " + e.what();
+}
+
+bool HasWavExtension(const std::string& name) {
+    std::string ext = ExtractFileExt(name);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    });
+    return ext == ".wav";
+}
+
+// The one local file a drag carries; empty for anything else.
+std::string DraggedFile(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls()) return {};
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    return urls.front().toLocalFile().toStdString();
+}
+
+// Runs its function when the scope ends, however it ends.
+template <class F>
+class AtScopeExit {
+  public:
+    explicit AtScopeExit(F f) : f_(std::move(f)) {}
+    ~AtScopeExit() { f_(); }
+    AtScopeExit(const AtScopeExit&) = delete;
+    AtScopeExit& operator=(const AtScopeExit&) = delete;
+
+  private:
+    F f_;
+};
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -177,24 +242,83 @@ void TListBox::SetItemIndex(int index) {
     scrollToItem(item(index));
 }
 
+// The right and middle buttons (and any other but the left) select nothing: the line the
+// user sees selected is always the one the window's commands act on.
 void TListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QListWidget::mousePressEvent(event);
-    pressedOnItem_ =
-        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    pressedOnItem_ = indexAt(event->position().toPoint()).isValid();
 }
 
 void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QListWidget::mouseReleaseEvent(event);
-    bool click = event->button() == Qt::LeftButton && pressedOnItem_ && ItemIndex() >= 0;
+    bool click = pressedOnItem_ && ItemIndex() >= 0;
     pressedOnItem_ = false;
     if (click) emit Click();
 }
 
+void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseMoveEvent(event);
+}
+
 void TListBox::keyPressEvent(QKeyEvent* event) {
     int before = ItemIndex();
-    QListWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && Finding())
+        keyboardSearch(QStringLiteral(" "));  // a blank within the text being typed
+    else
+        QListWidget::keyPressEvent(event);
     int after = ItemIndex();
     if (after >= 0 && after != before) emit Click();
+}
+
+void TListBox::SetFind(LineMatcher matches) {
+    matches_ = std::move(matches);
+}
+
+bool TListBox::Finding() const {
+    return matches_ && lastKey_.isValid() &&
+           lastKey_.elapsed() < QApplication::keyboardInputInterval();
+}
+
+void TListBox::keyboardSearch(const QString& search) {
+    if (!matches_) {
+        QListWidget::keyboardSearch(search);
+        return;
+    }
+    const bool more = Finding();
+    typed_ = more ? typed_ + search : search;
+    lastKey_.start();
+    const int n = count();
+    const int current = currentRow();
+    // A longer text may still fit the line found so far; a new one looks past it.
+    const int first = current < 0 ? 0 : more ? current : current + 1;
+    for (int k = 0; k < n; ++k) {
+        const int line = (first + k) % n;
+        if (!isRowHidden(line) && matches_(line, typed_)) {
+            setCurrentRow(line);
+            scrollToItem(item(line));
+            return;
+        }
+    }
 }
 
 // A line stays selected until another one is: Ctrl+click does not clear the selection.
@@ -213,37 +337,42 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), SoundNames(std::size_t(SoundNamesHighest) + 1) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quenvar v.1.1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont());
+    UpdateCaption();
 
-    // Menu.
+    // Menu, with access letters and the usual shortcuts.
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     MainMenu1->setNativeMenuBar(false);
     setMenuBar(MainMenu1);
-    d1 = MainMenu1->addMenu(QStringLiteral("Archivo"));
+    d1 = MainMenu1->addMenu(QStringLiteral("&Archivo"));
     d1->setObjectName(QStringLiteral("d1"));
-    N1 = d1->addAction(QStringLiteral("Abrir"));
+    N1 = d1->addAction(QStringLiteral("&Abrir"));
     N1->setObjectName(QStringLiteral("N1"));
-    f1 = d1->addAction(QStringLiteral("Guardar"));
+    N1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    f1 = d1->addAction(QStringLiteral("&Guardar"));
     f1->setObjectName(QStringLiteral("f1"));
+    f1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     N2 = d1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
-    Salir1 = d1->addAction(QStringLiteral("Salir"));
+    Salir1 = d1->addAction(QStringLiteral("&Salir"));
     Salir1->setObjectName(QStringLiteral("Salir1"));
-    N3 = MainMenu1->addMenu(QStringLiteral("Ayuda"));
+    Salir1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    N3 = MainMenu1->addMenu(QStringLiteral("A&yuda"));
     N3->setObjectName(QStringLiteral("N3"));
-    Acerca1 = N3->addAction(QStringLiteral("Acerca"));
+    Acerca1 = N3->addAction(QStringLiteral("&Acerca"));
     Acerca1->setObjectName(QStringLiteral("Acerca1"));
 
-    // Client area; every control is placed within its parent in pixels.
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(ClientWidth, ClientHeight);
-    setCentralWidget(client);
+    // Client area; every control is placed within its parent in pixels, and moved or
+    // stretched by ArrangeControls when the window grows.
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setMinimumSize(ClientWidth, ClientHeight);
+    setCentralWidget(ClientArea);
+    QWidget* client = ClientArea;
 
     GroupBox2 = MakeGroup(client, "GroupBox2", "Sonidos Disponibles", 8, 16, 361, 412);
     ListBox2 = Place(new TListBox(GroupBox2), "ListBox2", 8, 24, 249, 97);
@@ -270,6 +399,23 @@ TForm1::TForm1(QWidget* parent)
     Button3 = MakeButton(GroupBox2, "Button3", "Play >", 8, 376, 105, 33);
 
     Button1->setEnabled(false);
+    // A second click on "Play >" while it plays stops the sound.
+    Button3->setProperty(StopsSoundProperty, true);
+
+    SoloUsados1 = new QAction(QStringLiteral("solo usados"), ListBox2);
+    SoloUsados1->setObjectName(QStringLiteral("SoloUsados1"));
+    SoloUsados1->setCheckable(true);
+    ListBox2->addAction(SoloUsados1);
+    ListBox2->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(SoloUsados1, &QAction::toggled, this, [this] {
+        ApplySlotFilter();
+        if (QListWidgetItem* item = ListBox2->currentItem()) ListBox2->scrollToItem(item);
+    });
+    ListBox2->SetFind([this](int line, const QString& typed) { return SlotMatches(line, typed); });
+    // Files are dropped on the window as a whole, the panel's fields included (which would
+    // otherwise take a file's name as text).
+    setAcceptDrops(true);
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4}) edit->setAcceptDrops(false);
 
     // Tab order: within each parent by its tab index, parents before their children.
     QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,     Edit4,
@@ -289,16 +435,43 @@ TForm1::TForm1(QWidget* parent)
     Connect(Button5, &TForm1::Button5Click);
     Connect(Button6, &TForm1::Button6Click);
     Connect(ListBox3, &TForm1::ListBox3Click);
+    // Enter in a field of the panel applies, as "Aplicar cambios" does.
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4})
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this, edit] { RunCommand(&TForm1::Button8Click, edit); });
 
-    // The client area below the menu bar is exactly 381 x 455 and the window cannot be
-    // resized.
-    setFixedSize(ClientWidth, MainMenu1->sizeHint().height() + ClientHeight);
+    // The window opens with a client area of exactly 381 x 455 below the menu bar; it may
+    // be made larger, not smaller.
+    const QSize laidOut(ClientWidth, MainMenu1->sizeHint().height() + ClientHeight);
+    setMinimumSize(laidOut);
+    resize(laidOut);
     move(WindowLeft, WindowTop);
+    ClientArea->installEventFilter(this);
+}
+
+void TForm1::ArrangeControls() {
+    const int dx = std::max(0, ClientArea->width() - ClientWidth);
+    const int dy = std::max(0, ClientArea->height() - ClientHeight);
+    GroupBox2->setGeometry(8, 16, 361 + dx, 412 + dy);
+    ListBox2->setGeometry(8, 24, 249 + dx, 97 + dy);
+    Button1->move(264 + dx, 24);
+    GroupBox3->move(8, 128 + dy);
+    GroupBox5->move(192, 128 + dy);
+    Button3->move(8, 376 + dy);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ClientArea && event->type() == QEvent::Resize) ArrangeControls();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::RunCommand(Handler handler, QObject* sender) {
+    RunCommand([this, handler, sender] { (this->*handler)(sender); });
+}
+
+void TForm1::RunCommand(const std::function<void()>& command) {
     try {
-        (this->*handler)(sender);
+        command();
     } catch (const std::exception& e) {
         platform::ShowException(e);
     } catch (...) {
@@ -350,34 +523,118 @@ void TForm1::FillSoundList(int SelectIndex) {
     }
     ListBox2->clear();
     ListBox2->addItems(lines);
+    ApplySlotFilter();
     ListBox2->SetItemIndex(SelectIndex);
+}
+
+void TForm1::ApplySlotFilter() {
+    const bool onlyUsed = SoloUsados1->isChecked();
+    for (int i = 0; i < ListBox2->count(); ++i)
+        ListBox2->setRowHidden(i, onlyUsed && SelectedEntry(i) == nullptr);
+}
+
+bool TForm1::SlotMatches(int slot, const QString& typed) const {
+    const bool number = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (number) {
+        bool ok = false;
+        const qlonglong n = typed.toLongLong(&ok);
+        return ok && n == slot;
+    }
+    // Only slots with sound show a name: "Sound ID #N NAME".
+    const QString line = ListBox2->item(slot)->text();
+    const QString head = QStringLiteral("Sound ID #") + QString::number(slot) + QLatin1Char(' ');
+    return line.startsWith(head) &&
+           QStringView(line).mid(head.size()).contains(typed, Qt::CaseInsensitive);
+}
+
+void TForm1::UpdateCaption() {
+    QString caption = QStringLiteral("Quenvar v.1.1");
+    if (LevelOpen()) {
+        caption += QStringLiteral(" - ") + Utf8(FileNameOnly(levelName_));
+        if (modified_) caption += QLatin1Char('*');
+    }
+    setWindowTitle(caption);
+}
+
+void TForm1::MarkModified() {
+    if (!LevelOpen()) return;  // the empty level: nothing there to save
+    modified_ = true;
+    UpdateCaption();
+}
+
+bool TForm1::ReadLevelFile(const std::string& fileName) {
+    TR2_Nivel read;  // kind 0 until a complete read
+    TMainSfx readSfx;
+    try {
+        LoadLevelWithSfx(read, readSfx, fileName);
+    } catch (const std::exception& e) {
+        throw Exception(FailureText("No se pudo abrir", fileName, e));
+    }
+    if (read.FormatKind == 0) return false;
+    Level = std::move(read);
+    LevelSfx = std::move(readSfx);
+    return true;
+}
+
+void TForm1::WriteLevelFile(const std::string& fileName) {
+    try {
+        SaveLevel(Level, fileName, Level.FormatKind);
+    } catch (const std::exception& e) {
+        throw Exception(FailureText("No se pudo guardar", fileName, e));
+    }
+    levelName_ = fileName;
+    modified_ = false;
+    UpdateCaption();
+}
+
+bool TForm1::SaveChangesFirst() {
+    if (!modified_) return true;
+    const int answer = MessageBoxA("¿Guardar los cambios en " + FileNameOnly(levelName_) + "?",
+                                   "Quenvar", MB_YESNOCANCEL);
+    if (answer == IDNO) return true;
+    if (answer != IDYES) return false;
+    try {
+        WriteLevelFile(levelName_);
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+        return false;
+    }
+    return true;
 }
 
 void TForm1::OpenChosenLevel(const std::string& fileName) {
     if (fileName.empty()) return;
-    // A refused file (its message is shown by the reader) leaves Level and LevelSfx as
-    // they were; the command goes on either way.
-    LoadLevelWithSfx(Level, LevelSfx, fileName);
+    // A refused file (its message is shown by the reader) leaves the open level, its
+    // MAIN.SFX, its file and its changes as they were; the command goes on either way.
+    if (ReadLevelFile(fileName)) {
+        levelName_ = fileName;
+        modified_ = false;
+        UpdateCaption();
+    }
     Button1->setEnabled(true);
     Button3->setEnabled(true);
     Button4->setEnabled(true);
     Button5->setEnabled(true);
     // Without the names file the list is still rebuilt from the level just read, so that
     // it never shows the lines of another level; the failure is reported afterwards.
-    std::exception_ptr namesFailure;
+    std::optional<std::string> namesFailure;
     try {
         LoadSoundNames(SoundNames, SoundNamesHighest, ExecutablePath(),
                        SoundLayoutOf(Level).NamesFile);
-    } catch (...) {
-        namesFailure = std::current_exception();
+    } catch (const std::exception& e) {
+        const std::string file =
+            FindSoundNamesFile(ExecutablePath(), SoundLayoutOf(Level).NamesFile);
+        namesFailure = FailureText("No se pudo leer", file, e);
     }
     FillSoundList(-1);
-    if (namesFailure) std::rethrow_exception(namesFailure);
+    if (namesFailure) throw Exception(*namesFailure);
 }
 
 void TForm1::OpenFromCommandLine(const std::string& fileName) {
     OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = "Tomb Raider 4 (*.tr4)|*.tr4";
+    OpenDialog1.Filter = OpenFilter;
     OpenDialog1.FileName = fileName;
     try {
         OpenChosenLevel(fileName);
@@ -386,18 +643,32 @@ void TForm1::OpenFromCommandLine(const std::string& fileName) {
     }
 }
 
+void TForm1::OpenDroppedLevel(const std::string& fileName) {
+    if (!SaveChangesFirst()) return;
+    OpenDialog1.FileName = fileName;  // the next "Abrir" proposes it, as if chosen there
+    OpenChosenLevel(fileName);
+}
+
 void TForm1::N1Click(QObject*) {
+    if (!SaveChangesFirst()) return;
     OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = "Tomb Raider 4 (*.tr4)|*.tr4";
+    OpenDialog1.Filter = OpenFilter;
     if (!OpenDialog1.Execute()) return;
     OpenChosenLevel(OpenDialog1.FileName);
 }
 
 void TForm1::f1Click(QObject*) {
+    if (!LevelOpen()) {
+        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        return;
+    }
     OpenDialog1.Title = "Guardar archivo Tr como...";
-    if (!OpenDialog1.Execute() || OpenDialog1.FileName.empty()) return;
-    if (ExtractFileExt(OpenDialog1.FileName).empty()) OpenDialog1.FileName += ".tr4";
-    SaveLevel(Level, OpenDialog1.FileName, Level.FormatKind);
+    // The dialog proposes the open level's own file, not whatever was chosen last.
+    OpenDialog1.FileName = levelName_;
+    if (!OpenDialog1.Execute(FileDialogMode::Save) || OpenDialog1.FileName.empty()) return;
+    if (ExtractFileExt(OpenDialog1.FileName).empty())
+        OpenDialog1.FileName += LevelExtension(Level.FormatKind);
+    WriteLevelFile(OpenDialog1.FileName);
     MessageBoxA("Guardado", "Quenvar", MB_OK);
 }
 
@@ -406,17 +677,75 @@ void TForm1::Acerca1Click(QObject*) {
 }
 
 void TForm1::Salir1Click(QObject*) {
-    close();
-    QCoreApplication::quit();
+    if (close()) QCoreApplication::quit();  // unless the user chose to stay
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (playing_) {
+        // The sound stops at once; the window closes as soon as "Play >" has returned.
+        closeAfterPlay_ = true;
+        StopSound();
+        event->ignore();
+        return;
+    }
+    if (SaveChangesFirst())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DraggedFile(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (DropTargetAt(event->position().toPoint(), DraggedFile(event->mimeData())) !=
+        DropTarget::None)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const std::string file = DraggedFile(event->mimeData());
+    const DropTarget target = DropTargetAt(event->position().toPoint(), file);
+    if (target == DropTarget::None) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The command runs once the drop has returned, so that its boxes do not hold up the
+    // program the file came from.
+    const int slot = ListBox2->ItemIndex();
+    QTimer::singleShot(0, this, [this, target, file, slot] {
+        if (target == DropTarget::Level)
+            RunCommand([this, file] { OpenDroppedLevel(file); });
+        else
+            RunCommand([this, file, slot] { AddWavFile(slot, file); });
+    });
+}
+
+TForm1::DropTarget TForm1::DropTargetAt(const QPoint& pos, const std::string& file) const {
+    if (file.empty()) return DropTarget::None;
+    const QWidget* under = childAt(pos);
+    if (under != nullptr && (under == ListBox3 || ListBox3->isAncestorOf(under)))
+        return LevelOpen() && ListBox2->ItemIndex() >= 0 ? DropTarget::Sample : DropTarget::None;
+    // A WAV file is no level; anywhere else but on the sample list it is not taken.
+    return HasWavExtension(file) ? DropTarget::None : DropTarget::Level;
 }
 
 // ---------------------------------------------------------------------------------------
 // Sound details panel
 
 TR2_SoundDetail* TForm1::SelectedEntry(int slot) {
-    if (SlotEntry(Level, slot) == nullptr) return nullptr;
-    return &Level.SoundDetails[static_cast<std::size_t>(
-        Level.SoundMap[static_cast<std::size_t>(slot)])];
+    if (slot < 0 || static_cast<std::size_t>(slot) >= Level.SoundMap.size()) return nullptr;
+    const std::int16_t e = Level.SoundMap[static_cast<std::size_t>(slot)];
+    // -1 marks an empty slot. A value that names no entry (a damaged file, or the map of
+    // zeros of the empty level) is listed as "vacio" and treated as empty too.
+    if (e < 0 || static_cast<std::uint32_t>(e) >= Level.NumSoundDetails ||
+        static_cast<std::size_t>(e) >= Level.SoundDetails.size())
+        return nullptr;
+    return &Level.SoundDetails[static_cast<std::size_t>(e)];
 }
 
 void TForm1::ListBox2Click(QObject*) {
@@ -492,6 +821,7 @@ void TForm1::Button8Click(QObject*) {
     c.Variable = CheckBox3->isChecked();
     c.Pitch = CheckBox4->isChecked();
     ApplyDetailChanges(layout, *SelectedEntry(s), c);
+    MarkModified();
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -500,6 +830,7 @@ void TForm1::Button1Click(QObject*) {
                     "SILENCIAR", MB_YESNO) != IDYES)
         return;
     SilenceAll(Level);  // every entry, also those no slot refers to
+    MarkModified();
     MessageBoxA("Sonidos silenciados", "OK", MB_OK);
 }
 
@@ -516,20 +847,41 @@ std::int32_t TForm1::SelectedSample(int slot, int line) {
 
 void TForm1::Button3Click(QObject*) {
     const int s = ListBox2->ItemIndex();
-    if (s < 0) return;  // no slot selected
+    if (s < 0 || !LevelOpen()) return;  // no slot selected, or no level to play from
+    // While the slot plays, Escape or another click on "Play >" stops it (the player
+    // drops every other input) and closing the window stops it and closes once done.
+    playing_ = true;
+    ResumeSound();
+    AtScopeExit done([this] {
+        playing_ = false;
+        ResumeSound();
+        if (closeAfterPlay_) {
+            closeAfterPlay_ = false;
+            QTimer::singleShot(0, this, [this] { close(); });
+        }
+    });
     PlaySlot(Level, s, &LevelSfx);
 }
 
 void TForm1::Button4Click(QObject*) {
     OpenDialog2.Filter = "*.ADPCM Wav File|*.wav";
     const int s = ListBox2->ItemIndex();
-    if (s < 0) return;
-    RequireWritableSamples(Level, s);  // says why before a file is chosen
+    if (s < 0 || !LevelOpen()) return;  // nothing to add to before a level is open
+    RequireWritableSamples(Level, s);   // says why before a file is chosen
     if (!OpenDialog2.Execute()) return;
     const std::string name = OpenDialog2.FileName;
-    if (ExtractFileExt(name) != ".wav") return;  // case-sensitive: ".WAV" is refused
     if (name.empty()) return;
+    AddWavFile(s, name);
+}
+
+void TForm1::AddWavFile(int s, const std::string& name) {
+    if (!HasWavExtension(name)) {
+        MessageBoxA("No se agregó \"" + FileNameOnly(name) + "\": solo se agregan archivos .wav.",
+                    "Advertencia", MB_ICONWARNING | MB_OK);
+        return;
+    }
     AddWavToSlot(Level, s, name);
+    MarkModified();
     FillSoundList(s);
     ListBox2Click(nullptr);
 }
@@ -538,11 +890,11 @@ void TForm1::Button5Click(QObject*) {
     OpenDialog2.Filter = "Wav Files(*.wav)|*.wav";
     OpenDialog2.Title = "Guardar Como...";
     const int j = ListBox3->ItemIndex();
-    if (j < 0) return;
+    if (j < 0 || !LevelOpen()) return;
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;  // sample lines left from before an Open, no slot selected
     OpenDialog2.FileName = std::to_string(SelectedSample(s, j));
-    if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
+    if (!OpenDialog2.Execute(FileDialogMode::Save) || OpenDialog2.FileName.empty()) return;
     ExtractSample(SampleImage(Level, SelectedSample(s, j), &LevelSfx), OpenDialog2.FileName);
 }
 
@@ -550,7 +902,7 @@ void TForm1::Button6Click(QObject*) {
     OpenDialog2.Title = "abrir archivo..";
     OpenDialog2.Filter = "WAV files(*.wav)|*.wav";
     const int j = ListBox3->ItemIndex();
-    if (j < 0) return;
+    if (j < 0 || !LevelOpen()) return;
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;
     // A level whose samples cannot be replaced, or a missing sample, is refused before the
@@ -559,6 +911,7 @@ void TForm1::Button6Click(QObject*) {
     SelectedSample(s, j);
     if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
     ReplaceSample(Level, OpenDialog2.FileName, SelectedSample(s, j));
+    MarkModified();
 }
 
 void TForm1::ListBox3Click(QObject*) {

@@ -3,9 +3,11 @@
 // whole run; each click handler is the entry point of one command.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QListWidget>
 #include <QMainWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,9 @@ struct TR2_SoundDetail;
 // fontconfig does not list it; Liberation Sans when it is missing.
 QFont WindowFont();
 
-// A single-selection list box with fixed 13-pixel lines. Click() is emitted only when the
-// user selects a line with the mouse or the keyboard, never when code selects one.
+// A single-selection list box with fixed 13-pixel lines. Only the left mouse button and
+// the keyboard select a line; the other buttons leave the selection alone. Click() is
+// emitted whenever the user selects a line that way, never when code selects one.
 class TListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -39,18 +42,31 @@ class TListBox : public QListWidget {
     // Selects a line (-1: none) without emitting Click().
     void SetItemIndex(int index);
 
+    // Typing in the list selects the next shown line, from the selected one on, for which
+    // matches(line, typed text) holds; the typed text grows while the keys follow each
+    // other quickly. Without it, lines are found by how they begin.
+    using LineMatcher = std::function<bool(int line, const QString& typed)>;
+    void SetFind(LineMatcher matches);
+
   signals:
     void Click();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString& search) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
   private:
+    bool Finding() const;
     bool pressedOnItem_ = false;
+    LineMatcher matches_;
+    QString typed_;
+    QElapsedTimer lastKey_;
 };
 
 class TForm1 : public QMainWindow {
@@ -67,6 +83,8 @@ class TForm1 : public QMainWindow {
     QAction* Salir1;
     QMenu* N3;  // "Ayuda"
     QAction* Acerca1;
+    // "solo usados" in the slot list's context menu: lists only the slots with sound.
+    QAction* SoloUsados1;
 
     // The controls, by parent.
     QGroupBox* GroupBox2;
@@ -104,6 +122,13 @@ class TForm1 : public QMainWindow {
     // there (or why none could be read); empty for the others.
     TMainSfx LevelSfx;
 
+    // The file the open level was read from or last saved to; empty while no level is
+    // open (before the first Open that read a level).
+    const std::string& LevelFileName() const { return levelName_; }
+    // True when the level has changes (an applied edit, a mute, an added or replaced
+    // sample) made since it was opened or last saved.
+    bool Modified() const { return modified_; }
+
     // Rebuilds the slot list from Level and SoundNames, one line per slot, and selects
     // line SelectIndex (-1: none) without running ListBox2Click.
     void FillSoundList(int SelectIndex);
@@ -127,11 +152,23 @@ class TForm1 : public QMainWindow {
     void Button6Click(QObject* Sender = nullptr);   // "Reemplazar Wav"
     void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
 
+  protected:
+    // Closing asks about unsaved changes; during "Play >" it stops the sound at once and
+    // closes as soon as the command has ended.
+    void closeEvent(QCloseEvent* event) override;
+    // A level file dropped on the window is opened; a WAV file dropped on the sample list
+    // is added to the selected slot.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     using Handler = void (TForm1::*)(QObject*);
     // Runs a handler as a command: an exception that leaves it is shown in the error box
     // and the window goes on.
     void RunCommand(Handler handler, QObject* sender);
+    void RunCommand(const std::function<void()>& command);
     void Connect(QAction* action, Handler handler);
     void Connect(QPushButton* button, Handler handler);
     void Connect(TListBox* list, Handler handler);
@@ -139,10 +176,56 @@ class TForm1 : public QMainWindow {
     // Steps of "Abrir" after the dialog: read the level, enable the commands, read the
     // names and rebuild the list.
     void OpenChosenLevel(const std::string& fileName);
-    // The detail entry of the selected slot, looked up afresh; nullptr for an empty slot.
-    // Refuses (ESoundError) a map value that names no entry.
+    // Reads the file into Level when it is a complete level (true); a refused file, whose
+    // message the reader shows, leaves Level as it was (false). A failure to read raises,
+    // naming the file.
+    bool ReadLevelFile(const std::string& fileName);
+    // Writes Level to the file in its own layout; it becomes the open level's file and
+    // holds every change. A failure raises, naming the file.
+    void WriteLevelFile(const std::string& fileName);
+    // "Abrir" for a file dropped on the window.
+    void OpenDroppedLevel(const std::string& fileName);
+    // What a file dropped at pos (in the window) does: on the sample list it is added to
+    // the selected slot of the open level (as "Agregar Wav" adds a chosen file); elsewhere
+    // it is opened as a level unless it is a WAV file, which is not taken.
+    enum class DropTarget { None, Level, Sample };
+    DropTarget DropTargetAt(const QPoint& pos, const std::string& file) const;
+    // Asks "¿Guardar los cambios en NOMBRE?" when the level has unsaved changes. Sí saves
+    // them to the level's file, No drops them; true when the caller may go on (saved, or
+    // not to be saved), false for Cancelar or a failed save. Asks nothing otherwise.
+    bool SaveChangesFirst();
+    bool LevelOpen() const { return !levelName_.empty(); }
+    // Notes a change to the level not yet saved.
+    void MarkModified();
+    // "Quenvar v.1.1", followed by " - NAME" while a level is open and "*" while it has
+    // unsaved changes.
+    void UpdateCaption();
+
+    // Adds a WAV file to the slot as "Agregar Wav" does once a file is chosen: a name
+    // without the ".wav" extension (in any case) is refused with a message.
+    void AddWavFile(int slot, const std::string& name);
+
+    // Places the controls for the client area's size: at the size it is laid out for
+    // (381 x 455) every control is where it was laid out; a larger area widens and
+    // heightens the slot list, keeps "Silenciar sonidos" beside its right edge, and the
+    // details panel, the sample commands and "Play >" at the bottom.
+    void ArrangeControls();
+    // Hides the empty slots while "solo usados" is on.
+    void ApplySlotFilter();
+    // Whether a slot line is found by the typed text: a number names its slot, any other
+    // text is looked for in the slot's name, ignoring case.
+    bool SlotMatches(int slot, const QString& typed) const;
+
+    // The detail entry of the selected slot, looked up afresh; nullptr for an empty slot,
+    // which includes a map value that names no entry.
     TR2_SoundDetail* SelectedEntry(int slot);
     // The sample number of line j of the sample list for the slot's entry; refuses a
     // sample the level does not hold.
     std::int32_t SelectedSample(int slot, int line);
+
+    QWidget* ClientArea;
+    std::string levelName_;
+    bool modified_ = false;
+    bool playing_ = false;         // "Play >" is running
+    bool closeAfterPlay_ = false;  // the window was closed while it ran
 };

@@ -1,6 +1,7 @@
 // Program start: installs the Qt versions of the platform layer, shows the window and runs
 // until it is closed. "quenvar [LEVEL]" opens LEVEL at start as "Abrir" would;
-// "--screenshot FILE" saves a picture of the window to FILE and ends.
+// "--size WIDTHxHEIGHT" resizes the window once shown; "--screenshot FILE" saves a
+// picture of the window to FILE and ends.
 #include <QApplication>
 #include <QStyleFactory>
 #include <QTimer>
@@ -16,14 +17,26 @@ namespace {
 struct Options {
     std::string level;
     QString screenshot;
+    QSize size;
     bool ok = true;
 };
+
+// "WIDTHxHEIGHT", both positive; an invalid size otherwise.
+QSize ParseSize(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool w = false, h = false;
+    if (parts.size() != 2) return {};
+    const QSize size(parts[0].toInt(&w), parts[1].toInt(&h));
+    return w && h && size.width() > 0 && size.height() > 0 ? size : QSize();
+}
 
 Options ParseArguments(const QStringList& args) {
     Options o;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size())
             o.screenshot = args[++i];
+        else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
+            o.ok = (o.size = ParseSize(args[++i])).isValid() && o.ok;
         else if (o.level.empty() && !args[i].startsWith(QLatin1String("--")))
             o.level = args[i].toStdString();
         else
@@ -54,7 +67,7 @@ int main(int argc, char** argv) {
 
     const Options options = ParseArguments(QApplication::arguments());
     if (!options.ok) {
-        std::fprintf(stderr, "usage: quenvar [LEVEL] [--screenshot FILE]\n");
+        std::fprintf(stderr, "usage: quenvar [LEVEL] [--size WIDTHxHEIGHT] [--screenshot FILE]\n");
         return 2;
     }
 
@@ -72,6 +85,7 @@ int main(int argc, char** argv) {
     {
         TForm1 Form1;
         Form1.show();
+        if (options.size.isValid()) Form1.resize(options.size);
         if (!options.level.empty()) Form1.OpenFromCommandLine(options.level);
         if (!options.screenshot.isEmpty()) {
             SelectFirstSlotWithSound(Form1);

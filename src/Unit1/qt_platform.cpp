@@ -1,9 +1,14 @@
 #include "Unit1/qt_platform.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QSettings>
 #include <atomic>
 #include <thread>
 
@@ -33,16 +38,27 @@ QMessageBox::Icon IconOf(unsigned type) {
 int QtMessageBox::Show(const std::string& text, const std::string& caption, unsigned type) {
     QMessageBox box(IconOf(type), Utf8(caption), Utf8(text), QMessageBox::NoButton, nullptr);
     box.setTextFormat(Qt::PlainText);
-    const bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
-    if (yesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-    } else {
+    const unsigned buttons = type & MB_TYPEMASK;
+    if (buttons != MB_YESNO && buttons != MB_YESNOCANCEL) {
         box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return IDOK;
+    }
+    box.setStandardButtons(buttons == MB_YESNOCANCEL
+                               ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                               : QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    // The program speaks Spanish whatever the desktop's language.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sí"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("No"));
+    if (buttons == MB_YESNOCANCEL) {
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+        box.setEscapeButton(QMessageBox::Cancel);
     }
     box.exec();
-    if (!yesNo) return IDOK;
-    return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) return IDYES;
+    if (box.clickedButton() == box.button(QMessageBox::No)) return IDNO;
+    return IDCANCEL;
 }
 
 void QtErrorBox::Show(const std::string& message, const std::string& title) {
@@ -67,9 +83,19 @@ QStringList NameFiltersOf(const std::string& filter) {
     return filters;
 }
 
-bool QtFileDialogRunner::Run(TOpenDialog& dialog) {
+QtFileDialogRunner::QtFileDialogRunner() {
+    // QFileDialog reads and writes its history, last folder and view in the user-scope
+    // settings ("QtProject.conf" in the user's configuration folder). No file can be
+    // created below a device node, so they are neither read nor written.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+bool QtFileDialogRunner::Run(TOpenDialog& dialog, FileDialogMode mode) {
     QFileDialog box(nullptr, Utf8(dialog.Title));
-    box.setAcceptMode(QFileDialog::AcceptOpen);
+    // A save dialog lets a native dialog accept a name that does not exist yet.
+    box.setAcceptMode(mode == FileDialogMode::Save ? QFileDialog::AcceptSave
+                                                   : QFileDialog::AcceptOpen);
     box.setFileMode(QFileDialog::AnyFile);  // the chosen file need not exist
     box.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = NameFiltersOf(dialog.Filter);
@@ -85,15 +111,93 @@ bool QtFileDialogRunner::Run(TOpenDialog& dialog) {
     return true;
 }
 
+// Drops the user's input to every widget while installed; Escape, and a left click on a
+// widget marked with StopsSoundProperty, stop the player. Events addressed to a window
+// pass, since the window hands them on to its widgets, where they are dropped; shortcuts
+// are dropped wherever they go.
+class BackgroundSoundPlayer::InputGate final : public QObject {
+  public:
+    explicit InputGate(BackgroundSoundPlayer& player) : player_(player) {
+        qApp->installEventFilter(this);
+    }
+    ~InputGate() override { qApp->removeEventFilter(this); }
+    InputGate(const InputGate&) = delete;
+    InputGate& operator=(const InputGate&) = delete;
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Shortcut:
+            case QEvent::ShortcutOverride:
+                return true;
+            case QEvent::KeyPress:
+                if (target->isWidgetType() &&
+                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                    player_.Stop();
+                return target->isWidgetType();
+            case QEvent::MouseButtonPress:
+                if (target->isWidgetType() &&
+                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                    target->property(StopsSoundProperty).toBool())
+                    player_.Stop();
+                return target->isWidgetType();
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+            case QEvent::InputMethod:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel:
+            case QEvent::TabletPress:
+            case QEvent::TabletMove:
+            case QEvent::TabletRelease:
+                return target->isWidgetType();
+            default:
+                return false;
+        }
+    }
+
+  private:
+    BackgroundSoundPlayer& player_;
+};
+
 bool BackgroundSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
+    if (stopped_) return false;
     QEventLoop loop;
     std::atomic<bool> result{false};
-    std::thread worker([&] {
-        result = player_.PlayWav(data, size);
-        // Queued: runs in the window thread once its loop handles events.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    InputGate gate(*this);
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                result = player_.PlayWav(data, size);
+            } catch (...) {
+                result = false;  // a failure like any other: the sound was not played
+            }
+            // Queued: runs in the window thread once its loop handles events.
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        return false;  // no thread to play on: the sound is not played
+    }
+    loop.exec();
     worker.join();
-    return result;
+    return result && !stopped_;
+}
+
+void BackgroundSoundPlayer::Stop() {
+    stopped_ = true;
+    player_.Stop();
+}
+
+void BackgroundSoundPlayer::Resume() {
+    stopped_ = false;
+    player_.Resume();
 }

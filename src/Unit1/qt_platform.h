@@ -4,23 +4,31 @@
 #pragma once
 
 #include <QStringList>
+#include <atomic>
 #include <string>
 
 #include "platform/platform.h"
 
-// A modal message box with no owner window: icon from the MB_ICON* bits, OK or Yes/No
-// buttons; answers IDOK, IDYES or IDNO.
+// A modal message box with no owner window: icon from the MB_ICON* bits, OK, Yes/No or
+// Yes/No/Cancel buttons ("Sí", "No", "Cancelar"); answers IDOK, IDYES, IDNO or IDCANCEL
+// (also for Escape or the title bar's close button in a box that can be cancelled).
 class QtMessageBox final : public IMessageBox {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override;
 };
 
 // Shows a TOpenDialog as a QFileDialog: its Title, its Filter as name filters and its
-// FileName proposed. Any name may be chosen, existing or not, and nothing asks before an
-// existing file is overwritten. The choice is stored back into FileName.
+// FileName proposed; an open dialog for FileDialogMode::Open and a save dialog for
+// FileDialogMode::Save. Any name may be chosen, existing or not, and nothing asks before
+// an existing file is overwritten. The choice is stored back into FileName.
+//
+// The program keeps no state on disk: constructing a runner points the user-scope Qt
+// settings, where QFileDialog would keep its history and last folder, at a place where
+// nothing can be written.
 class QtFileDialogRunner final : public IFileDialogRunner {
   public:
-    bool Run(TOpenDialog& dialog) override;
+    QtFileDialogRunner();
+    bool Run(TOpenDialog& dialog, FileDialogMode mode) override;
 };
 
 // The error box: the message, the application's title as caption, an error icon and one
@@ -30,16 +38,27 @@ class QtErrorBox final : public IErrorBox {
     void Show(const std::string& message, const std::string& title) override;
 };
 
+// The property that marks a widget whose left click, while a sound plays, stops it (the
+// button that started the sound).
+inline constexpr char StopsSoundProperty[] = "stopsSound";
+
 // Plays through another player on a worker thread. The calling (window) thread waits for
-// it while handling everything but user input, so the window stays painted and no other
-// command can start until the sample has ended.
+// it while handling events, so the window stays painted, but user input meanwhile is
+// dropped, not kept for later: no other command can start until the sound has ended.
+// Escape, or a left click on a widget whose StopsSoundProperty is true, stops the sound
+// at once (see ISoundPlayer::Stop). A failure inside the other player, an exception
+// included, comes back as false, like any sound that could not be played.
 class BackgroundSoundPlayer final : public ISoundPlayer {
   public:
     explicit BackgroundSoundPlayer(ISoundPlayer& player) : player_(player) {}
     bool PlayWav(const std::uint8_t* data, std::size_t size) override;
+    void Stop() override;
+    void Resume() override;
 
   private:
+    class InputGate;
     ISoundPlayer& player_;
+    std::atomic<bool> stopped_{false};
 };
 
 // Converts a filter of the form "description|pattern|description|pattern" into the name

@@ -12,7 +12,15 @@ class DefaultMessageBox final : public IMessageBox {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+        // Never a Yes nobody gave: a question is declined, and cancelled when it can be.
+        switch (type & MB_TYPEMASK) {
+            case MB_YESNO:
+                return IDNO;
+            case MB_YESNOCANCEL:
+                return IDCANCEL;
+            default:
+                return IDOK;
+        }
     }
 };
 
@@ -40,8 +48,8 @@ std::string gExePath;
 
 }  // namespace
 
-bool TOpenDialog::Execute() {
-    return gRunner != nullptr && gRunner->Run(*this);
+bool TOpenDialog::Execute(FileDialogMode mode) {
+    return gRunner != nullptr && gRunner->Run(*this, mode);
 }
 
 namespace platform {
@@ -87,6 +95,14 @@ int MessageBoxA(const std::string& text, const std::string& caption, unsigned ty
 
 bool PlaySoundMemory(const std::uint8_t* data, std::size_t size) {
     return gPlayer->PlayWav(data, size);
+}
+
+void StopSound() {
+    gPlayer->Stop();
+}
+
+void ResumeSound() {
+    gPlayer->Resume();
 }
 
 std::string ExecutablePath() {

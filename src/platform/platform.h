@@ -12,6 +12,7 @@
 // Message box types and answers, with the classic numeric values.
 enum : unsigned {
     MB_OK = 0x00,
+    MB_YESNOCANCEL = 0x03,
     MB_YESNO = 0x04,
     MB_ICONERROR = 0x10,
     MB_ICONQUESTION = 0x20,
@@ -23,7 +24,7 @@ enum : unsigned {
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Shows a modal message box with no owner window and returns the answer (IDOK, IDYES,
-// IDNO). Texts are UTF-8.
+// IDNO, IDCANCEL). Texts are UTF-8.
 class IMessageBox {
   public:
     virtual ~IMessageBox() = default;
@@ -36,15 +37,27 @@ class ISoundPlayer {
   public:
     virtual ~ISoundPlayer() = default;
     virtual bool PlayWav(const std::uint8_t* data, std::size_t size) = 0;
+    // Ends the PlayWav under way at once (it returns false) and makes every later PlayWav
+    // return false without playing until Resume(), so that a command playing several
+    // sounds in a row stops as a whole. Callable from any thread; a player that cannot
+    // stop ignores it.
+    virtual void Stop() {}
+    // Lets PlayWav play again after Stop().
+    virtual void Resume() {}
 };
 
 class TOpenDialog;
+
+// What a file dialog is shown for: choosing a file to read, or a name to write to (which
+// need not exist; nothing asks before an existing file is replaced).
+enum class FileDialogMode { Open, Save };
+
 // Shows a file dialog for the given dialog object; on acceptance stores the chosen name
 // in its FileName and returns true.
 class IFileDialogRunner {
   public:
     virtual ~IFileDialogRunner() = default;
-    virtual bool Run(TOpenDialog& dialog) = 0;
+    virtual bool Run(TOpenDialog& dialog, FileDialogMode mode) = 0;
 };
 
 // Shows an exception that ended a command: its message with a "." added when it does not
@@ -55,8 +68,8 @@ class IErrorBox {
     virtual void Show(const std::string& message, const std::string& title) = 0;
 };
 
-// A file-open dialog whose properties persist from one use to the next. Filter uses the
-// "description|pattern|description|pattern" form.
+// A file dialog whose properties persist from one use to the next, shown to open or to
+// save. Filter uses the "description|pattern|description|pattern" form.
 class TOpenDialog {
   public:
     std::string Title;
@@ -64,7 +77,7 @@ class TOpenDialog {
     std::string FileName;
     // Shows the dialog through the installed runner; false when cancelled (or when no
     // runner is installed).
-    bool Execute();
+    bool Execute(FileDialogMode mode = FileDialogMode::Open);
 };
 
 namespace platform {
@@ -95,6 +108,11 @@ int MessageBoxA(const std::string& text, const std::string& caption, unsigned ty
 
 // Plays a WAV image in memory synchronously; the result says whether it could be played.
 bool PlaySoundMemory(const std::uint8_t* data, std::size_t size);
+
+// Stops the sound PlaySoundMemory is playing, and those that would follow, until
+// ResumeSound() (see ISoundPlayer::Stop).
+void StopSound();
+void ResumeSound();
 
 // Full path of the running executable.
 std::string ExecutablePath();

@@ -36,9 +36,13 @@ Millis DurationOf(std::uint64_t frames, int rate) {
 }  // namespace
 
 bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
+    last_ = Failure::Stopped;
+    if (stopped_) return false;
     last_ = Failure::Undecodable;
     auto sound = audio::DecodeWav(data, size);
     if (!sound || sound->Channels > MaxChannels) return false;
+    last_ = Failure::Stopped;
+    if (stopped_) return false;  // stopped while decoding
     last_ = Failure::None;
     if (sound->Frames() == 0) return true;  // nothing to sound
     last_ = Failure::NoDevice;
@@ -69,7 +73,13 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
 
     SDL_PauseAudioDevice(device, 0);
     bool finished = true;
+    Failure failure = Failure::Stalled;
     while (Uint32 queued = SDL_GetQueuedAudioSize(device)) {
+        if (stopped_) {
+            finished = false;
+            failure = Failure::Stopped;
+            break;
+        }
         if (Clock::now() >= deadline || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) {
             finished = false;
             break;
@@ -82,7 +92,7 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
         auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
         std::this_thread::sleep_for(std::min(buffer + Millis(10), std::max(left, Millis(0))));
     }
-    SDL_CloseAudioDevice(device);
-    if (!finished) last_ = Failure::Stalled;
+    SDL_CloseAudioDevice(device);  // silences the device at once
+    if (!finished) last_ = failure;
     return finished;
 }

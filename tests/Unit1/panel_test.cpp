@@ -68,6 +68,9 @@ class PanelTest : public QObject {
 
     void slotWithSound();
     void emptySlotLook();
+    void otherButtonsSelectNothing_data();
+    void otherButtonsSelectNothing();
+    void enterInFieldApplies();
     void applyStores_data();
     void applyStores();
     void applyUnchangedRoundTrips();
@@ -83,12 +86,13 @@ class PanelTest : public QObject {
     void playSlot();
     void addToEmptySlot();
     void addToSlotWithThreeSamples();
-    void addRefusesOtherExtensions_data();
-    void addRefusesOtherExtensions();
+    void addExtensionInAnyCase_data();
+    void addExtensionInAnyCase();
     void extractAndDialogTitles();
     void replaceKeepsLines();
     void sampleLineClickChangesNothing();
     void commandsWithoutSelection();
+    void commandsBeforeAnyLevel();
     void slotNamingMissingEntry();
     void longSoundMap();
 };
@@ -141,6 +145,88 @@ void PanelTest::emptySlotLook() {
     QVERIFY(form()->Button4->isEnabled());
     QVERIFY(form()->Button8->isEnabled());
     QVERIFY(form()->Button1->isEnabled());
+    QVERIFY(h->errors.shown.empty());
+}
+
+void PanelTest::otherButtonsSelectNothing_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+    QTest::newRow("back") << Qt::BackButton << false;
+    QTest::newRow("right double click") << Qt::RightButton << true;
+}
+
+// Only the left button selects, in the slot list and in the sample list: a click with
+// another button leaves the selection, the panel, and what the commands act on alone.
+void PanelTest::otherButtonsSelectNothing() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, doubleClick);
+    OpenPanelLevel();
+    auto clickWith = [&](QListWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        if (doubleClick)
+            QTest::mouseDClick(list->viewport(), button, {}, at);
+        else
+            QTest::mouseClick(list->viewport(), button, {}, at);
+    };
+    // The sample list: the line chosen with the left button is the one extracted.
+    h->ClickSlot(3);
+    h->ClickSample(0);  // 40.wav
+    clickWith(form()->ListBox3, 3);
+    QCOMPARE(form()->ListBox3->ItemIndex(), 0);
+    QCOMPARE(form()->ListBox3->selectedItems(), QList<QListWidgetItem*>{form()->ListBox3->item(0)});
+    h->dialogs.choices.push_back(h->Path("extraido.wav"));
+    h->Click(form()->Button5);
+    QCOMPARE(h->dialogs.shown.back().proposed, std::string("40"));
+    QCOMPARE(fx::ReadFile(h->Path("extraido.wav")), BytesOf(form()->Level.Samples[40].Data));
+
+    // The slot list: slot 0 selected and edited, another button on slot 3, then apply.
+    h->ClickSlot(0);
+    h->Type(form()->Edit3, QStringLiteral("77"));
+    const TR2_SoundDetail slot3 = Entry(3);
+    clickWith(form()->ListBox2, 3);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 0);
+    QCOMPARE(form()->ListBox2->selectedItems(), QList<QListWidgetItem*>{form()->ListBox2->item(0)});
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("77"));
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), QStringList{"0.wav"});
+    h->Click(form()->Button8);
+    h->dialogs.choices.push_back(panelLevel);
+    form()->f1->trigger();
+    TR2_Nivel saved;
+    LoadLevel(saved, panelLevel);
+    QCOMPARE(int(saved.SoundDetails[std::size_t(saved.SoundMap[0])].Radius), 77);
+    QCOMPARE(saved.SoundDetails[std::size_t(saved.SoundMap[3])], slot3);
+    QVERIFY(h->errors.shown.empty());
+}
+
+// Enter in any of the three fields applies the panel, as "Aplicar cambios" does. Values
+// typed and not applied are dropped when another slot is selected.
+void PanelTest::enterInFieldApplies() {
+    OpenPanelLevel();
+    h->ClickSlot(1);
+    h->Type(form()->Edit1, QStringLiteral("7"));
+    h->ClickSlot(0);
+    h->ClickSlot(1);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));
+    QVERIFY(!form()->Modified());
+
+    h->Type(form()->Edit1, QStringLiteral("40"));
+    QTest::keyClick(form()->Edit1, Qt::Key_Return);
+    QCOMPARE(int(Entry(1).Volume), 102);
+    QVERIFY(form()->Modified());
+    h->Type(form()->Edit3, QStringLiteral("33"));
+    QTest::keyClick(form()->Edit3, Qt::Key_Enter);  // the keypad's Enter
+    h->Type(form()->Edit4, QStringLiteral("10"));
+    QTest::keyClick(form()->Edit4, Qt::Key_Return);
+    h->dialogs.choices.push_back(panelLevel);
+    form()->f1->trigger();
+    TR2_Nivel saved;
+    LoadLevel(saved, panelLevel);
+    const TR2_SoundDetail& d = saved.SoundDetails[std::size_t(saved.SoundMap[1])];
+    QCOMPARE(int(d.Volume), 102);
+    QCOMPARE(int(d.Radius), 33);
+    QCOMPARE(int(d.Chance), 26);
     QVERIFY(h->errors.shown.empty());
 }
 
@@ -436,25 +522,47 @@ void PanelTest::addToSlotWithThreeSamples() {
     QCOMPARE(Entry(3).Sample, std::int16_t(41));  // entries after slot 1's moved up one
 }
 
-void PanelTest::addRefusesOtherExtensions_data() {
+void PanelTest::addExtensionInAnyCase_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("upper case") << "sonido.WAV";
-    QTest::newRow("mixed case") << "sonido.Wav";
-    QTest::newRow("no extension") << "sonido";
+    QTest::addColumn<bool>("added");
+    QTest::newRow("upper case") << "SONIDO.WAV" << true;
+    QTest::newRow("mixed case") << "sonido.Wav" << true;
+    QTest::newRow("no extension") << "sonido" << false;
+    QTest::newRow("other extension") << "sonido.mp3" << false;
+    QTest::newRow("wav in a folder name") << "sonido.wav.d/efecto" << false;
 }
 
-void PanelTest::addRefusesOtherExtensions() {
+// ".wav" in any case is added; any other name is refused with a message saying why.
+void PanelTest::addExtensionInAnyCase() {
     QFETCH(QString, name);
+    QFETCH(bool, added);
     OpenPanelLevel();
+    std::filesystem::create_directory(h->Path("sonido.wav.d"));
     const TR2_Nivel before = form()->Level;
+    const fx::Bytes wav = fx::Wav(40, 11025, 9);
     h->ClickSlot(2);
-    h->dialogs.choices.push_back(h->WriteBytes(name.toStdString(), fx::Wav()));
+    h->dialogs.choices.push_back(h->WriteBytes(name.toStdString(), wav));
     h->Click(form()->Button4);
     QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QCOMPARE(h->dialogs.shown[1].mode, FileDialogMode::Open);
+    QVERIFY(h->errors.shown.empty());
+    if (added) {
+        QVERIFY(h->boxes.shown.empty());
+        QCOMPARE(BytesOf(form()->Level.Samples.at(45).Data), wav);
+        QCOMPARE(form()->ListBox2->item(2)->text(),
+                 QStringLiteral("Sound ID #2 --DEFINIDO POR EL USUARIO"));
+        QVERIFY(form()->Modified());
+        return;
+    }
     QVERIFY(form()->Level == before);
     QCOMPARE(form()->ListBox2->item(2)->text(), QStringLiteral("vacio"));
-    QVERIFY(h->boxes.shown.empty());
-    QVERIFY(h->errors.shown.empty());
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    const std::string file = std::filesystem::path(name.toStdString()).filename().string();
+    QCOMPARE(h->boxes.shown[0].text,
+             "No se agregó \"" + file + "\": solo se agregan archivos .wav.");
+    QCOMPARE(h->boxes.shown[0].caption, std::string("Advertencia"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_ICONWARNING | MB_OK));
+    QVERIFY(!form()->Modified());
 }
 
 void PanelTest::extractAndDialogTitles() {
@@ -467,6 +575,7 @@ void PanelTest::extractAndDialogTitles() {
     QCOMPARE(h->dialogs.shown.back().title, std::string("Guardar Como..."));
     QCOMPARE(h->dialogs.shown.back().filter, std::string("Wav Files(*.wav)|*.wav"));
     QCOMPARE(h->dialogs.shown.back().proposed, std::string("41"));
+    QCOMPARE(h->dialogs.shown.back().mode, FileDialogMode::Save);
     QCOMPARE(fx::ReadFile(chosen + ".wav"), BytesOf(form()->Level.Samples[41].Data));
     QVERIFY(h->errors.shown.empty());
 
@@ -475,11 +584,13 @@ void PanelTest::extractAndDialogTitles() {
     QCOMPARE(h->dialogs.shown.back().title, std::string("Guardar Como..."));
     QCOMPARE(h->dialogs.shown.back().filter, std::string("*.ADPCM Wav File|*.wav"));
     QCOMPARE(h->dialogs.shown.back().proposed, chosen);
+    QCOMPARE(h->dialogs.shown.back().mode, FileDialogMode::Open);
     h->ClickSample(1);
     h->Click(form()->Button6);
     QCOMPARE(h->dialogs.shown.back().title, std::string("abrir archivo.."));
     QCOMPARE(h->dialogs.shown.back().filter, std::string("WAV files(*.wav)|*.wav"));
     QCOMPARE(h->dialogs.shown.back().proposed, chosen);
+    QCOMPARE(h->dialogs.shown.back().mode, FileDialogMode::Open);
     h->Click(form()->Button4);
     QCOMPARE(h->dialogs.shown.back().title, std::string("abrir archivo.."));
     QCOMPARE(h->dialogs.shown.size(), std::size_t(5));
@@ -549,17 +660,40 @@ void PanelTest::commandsWithoutSelection() {
     QVERIFY(h->errors.shown.empty());
 }
 
+// After a first Open whose file was refused, every line of the empty level reads "vacio"
+// and acts as an empty slot; the sample commands say nothing.
+void PanelTest::commandsBeforeAnyLevel() {
+    h->Open(h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4}));
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));  // "Error Reading File"
+    QCOMPARE(form()->ListBox2->item(5)->text(), QStringLiteral("vacio"));
+    h->ClickSlot(5);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 5);
+    for (QWidget* w : PanelControls()) QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QVERIFY(form()->Button4->isEnabled());
+    h->dialogs.choices.push_back(h->WriteBytes("nuevo.wav", fx::Wav()));
+    h->Click(form()->Button4);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));  // the Open's alone
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QVERIFY(h->errors.shown.empty());
+    QCOMPARE(form()->Level, TR2_Nivel{});
+}
+
+// A map value naming no entry is listed as "vacio" and acts as an empty slot.
 void PanelTest::slotNamingMissingEntry() {
     OpenPanelLevel();
     QCOMPARE(form()->ListBox2->item(5)->text(), QStringLiteral("vacio"));
     const TR2_Nivel before = form()->Level;
     h->ClickSlot(1);
     h->ClickSlot(5);
-    QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QVERIFY(h->errors.shown[0].message.find("60") != std::string::npos);
+    QVERIFY(h->errors.shown.empty());
+    QVERIFY(h->boxes.shown.empty());
     for (QWidget* w : PanelControls()) QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(form()->ListBox3->count(), 0);
     h->Click(form()->Button8);
-    QCOMPARE(h->errors.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text,
+             std::string("Slot vacio sin sonido, si quiere usar este Slot, agregue un Wav"));
+    QVERIFY(h->errors.shown.empty());
     QVERIFY(form()->Level == before);
 }
 

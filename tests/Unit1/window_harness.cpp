@@ -1,30 +1,45 @@
 #include "window_harness.h"
 
 #include <QAbstractButton>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
+#include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "trformato/soundnames.h"
 
 int ScriptedMessageBox::Show(const std::string& text, const std::string& caption, unsigned type) {
     shown.push_back({text, caption, type});
-    if ((type & MB_TYPEMASK) != MB_YESNO) return IDOK;
-    if (answers.empty()) return IDNO;
+    const unsigned buttons = type & MB_TYPEMASK;
+    if (buttons != MB_YESNO && buttons != MB_YESNOCANCEL) return IDOK;
+    if (answers.empty()) return buttons == MB_YESNO ? IDNO : IDCANCEL;
     int answer = answers.front();
     answers.pop_front();
     return answer;
 }
 
-bool ScriptedFileDialogs::Run(TOpenDialog& dialog) {
-    shown.push_back({dialog.Title, dialog.Filter, dialog.FileName});
+bool ScriptedFileDialogs::Run(TOpenDialog& dialog, FileDialogMode mode) {
+    shown.push_back({dialog.Title, dialog.Filter, dialog.FileName, mode});
     if (choices.empty()) return false;
     std::optional<std::string> choice = choices.front();
     choices.pop_front();
     if (!choice) return false;
     dialog.FileName = *choice;
     return true;
+}
+
+bool HoldingPlayer::PlayWav(const std::uint8_t*, std::size_t) {
+    ++calls;
+    for (int i = 0; i < 500 && !stopped; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (stopped) ++stoppedCalls;
+    return !stopped;
 }
 
 void RecordingErrorBox::Show(const std::string& message, const std::string& title) {
@@ -127,4 +142,35 @@ QStringList WindowHarness::Lines(const QListWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
     return lines;
+}
+
+void WindowHarness::CloseWindow() {
+    form->windowHandle()->close();
+}
+
+bool WindowHarness::DropFile(QWidget* onto, const std::string& path) {
+    const QPoint at = onto->mapTo(form.get(), onto->rect().center());
+    // The widget that receives the drag: the one under the point, or the first of its
+    // parents that takes drops.
+    QWidget* target = form->childAt(at);
+    if (target == nullptr) target = form.get();
+    while (!target->isWindow() && !target->acceptDrops()) target = target->parentWidget();
+    if (!target->acceptDrops()) return false;
+    const QPointF pos = target->mapFrom(form.get(), at);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(pos.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(target, &leave);
+        return false;
+    }
+    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
 }

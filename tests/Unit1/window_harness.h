@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -22,7 +23,8 @@ struct ShownMessage {
     unsigned type = 0;
 };
 
-// Records every box; answers Yes/No questions from a script (No when the script is empty).
+// Records every box; answers questions from a script (when the script is empty: No to a
+// Yes/No question, Cancel to a Yes/No/Cancel one).
 class ScriptedMessageBox final : public IMessageBox {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override;
@@ -32,15 +34,29 @@ class ScriptedMessageBox final : public IMessageBox {
 
 struct ShownDialog {
     std::string title, filter, proposed;
+    FileDialogMode mode = FileDialogMode::Open;
 };
 
-// Records each dialog as shown (title, filter, the file name it proposes) and answers
-// from a script: a name to choose, or nullopt to cancel. An unscripted dialog cancels.
+// Records each dialog as shown (title, filter, the file name it proposes, open or save)
+// and answers from a script: a name to choose, or nullopt to cancel. An unscripted dialog
+// cancels.
 class ScriptedFileDialogs final : public IFileDialogRunner {
   public:
-    bool Run(TOpenDialog& dialog) override;
+    bool Run(TOpenDialog& dialog, FileDialogMode mode) override;
     std::vector<ShownDialog> shown;
     std::deque<std::optional<std::string>> choices;
+};
+
+// Plays until stopped, for at most five seconds; counts its calls and the calls that
+// ended because they were stopped.
+class HoldingPlayer final : public ISoundPlayer {
+  public:
+    bool PlayWav(const std::uint8_t* data, std::size_t size) override;
+    void Stop() override { stopped = true; }
+    void Resume() override { stopped = false; }
+    std::atomic<int> calls{0};
+    std::atomic<int> stoppedCalls{0};
+    std::atomic<bool> stopped{false};
 };
 
 struct ShownError {
@@ -83,6 +99,12 @@ class WindowHarness {
     void Click(QAbstractButton* button);
     // Replaces the text of an edit field by typing, as a user would.
     void Type(QLineEdit* edit, const QString& text);
+    // Closes the window as its title bar's close button does.
+    void CloseWindow();
+    // Drags a file from outside the program and drops it on the middle of a widget of the
+    // window, as the desktop delivers it; true when the window took it. A command the
+    // drop starts has run when this returns.
+    bool DropFile(QWidget* onto, const std::string& path);
 
     // Texts of a list's lines.
     static QStringList Lines(const QListWidget* list);

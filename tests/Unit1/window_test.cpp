@@ -1,5 +1,6 @@
-// The main window: start state, menu, slot list, and the file commands Open, Save, About
-// and Exit, driven through the real widgets with scripted dialogs and message boxes.
+// The main window: start state, size, menu, slot list, and the file commands Open, Save,
+// About and Exit with the question about unsaved changes, driven through the real widgets
+// and keys with scripted dialogs and message boxes.
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -19,6 +20,9 @@
 #include "window_harness.h"
 
 namespace {
+
+const std::string OpenFilter =
+    "Niveles TR1 a TR4|*.tr4;*.tr2;*.phd;*.TR4;*.TR2;*.PHD|Tomb Raider 4 (*.tr4)|*.tr4";
 
 QString CaptionOf(QWidget* w) {
     if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
@@ -76,9 +80,11 @@ class WindowTest : public QObject {
     void startControls_data();
     void startControls();
     void startWindow();
+    void largerWindow();
     void startModel();
     void captionsFitTheirControls();
     void menu();
+    void shortcuts();
     void tabOrder();
 
     void fillSoundListLines();
@@ -100,11 +106,16 @@ class WindowTest : public QObject {
     void saveExtension();
     void saveOverOpenedFile();
     void saveBeforeAnyOpen();
+    void saveProposesTheOpenLevel();
     void saveCancelled();
     void saveFailure();
 
     void about();
-    void exitWithoutQuestion();
+    void exitWithoutChanges();
+    void unsavedChangesQuestion_data();
+    void unsavedChangesQuestion();
+    void questionSaveFails();
+    void captionFollowsLevel();
 };
 
 void WindowTest::startControls_data() {
@@ -171,17 +182,54 @@ void WindowTest::startWindow() {
     QCOMPARE(form()->centralWidget()->objectName(), QStringLiteral("ClientArea"));
     QCOMPARE(form()->centralWidget()->geometry(), QRect(0, menuHeight, 381, 455));
     QCOMPARE(form()->size(), QSize(381, menuHeight + 455));
-    QCOMPARE(form()->minimumSize(), form()->size());
-    QCOMPARE(form()->maximumSize(), form()->size());
     QCOMPARE(form()->pos(), QPoint(304, 111));
+    // It opens at that size, may grow and be maximised, and never shrinks below it.
+    QCOMPARE(form()->minimumSize(), form()->size());
+    QCOMPARE(form()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(form()->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(form()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form()->windowFlags() & Qt::WindowMaximizeButtonHint);
     const QString expected =
         QFileInfo::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"))
             ? QStringLiteral("MS Sans Serif")
             : QStringLiteral("Liberation Sans");
     QCOMPARE(QFontInfo(form()->font()).family(), expected);
     QCOMPARE(QFontInfo(form()->Label2->font()).family(), expected);
+}
+
+// Larger, the slot list grows both ways, "Silenciar sonidos" keeps beside its right edge,
+// the panel, the sample commands and "Play >" keep to the bottom; everything else stays.
+// Back at the first size, every control is where it was laid out.
+void WindowTest::largerWindow() {
+    const QSize laidOut = form()->size();
+    auto geometries = [this] {
+        QMap<QString, QRect> g;
+        for (QWidget* w : form()->centralWidget()->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty()) g[w->objectName()] = w->geometry();
+        return g;
+    };
+    const QMap<QString, QRect> before = geometries();
+    form()->resize(laidOut + QSize(200, 150));
+    QTRY_COMPARE(form()->centralWidget()->size(), QSize(381 + 200, 455 + 150));
+    QMap<QString, QRect> expected = before;
+    expected["GroupBox2"] = QRect(8, 16, 361 + 200, 412 + 150);
+    expected["ListBox2"] = QRect(8, 24, 249 + 200, 97 + 150);
+    expected["Button1"] = QRect(264 + 200, 24, 89, 25);
+    expected["GroupBox3"] = QRect(8, 128 + 150, 169, 241);
+    expected["GroupBox5"] = QRect(192, 128 + 150, 153, 201);
+    expected["Button3"] = QRect(8, 376 + 150, 105, 33);
+    QCOMPARE(geometries(), expected);
+
+    form()->showMaximized();
+    QTRY_VERIFY(form()->width() >= laidOut.width() + 200);
+    QCOMPARE(form()->ListBox2->width(), form()->centralWidget()->width() - 132);
+    QCOMPARE(form()->Button3->geometry().bottom(), form()->centralWidget()->height() - 47);
+    form()->showNormal();
+    form()->resize(laidOut);
+    QTRY_COMPARE(form()->centralWidget()->size(), QSize(381, 455));
+    QCOMPARE(geometries(), before);
+    // Smaller than laid out is not possible.
+    form()->resize(200, 200);
+    QTRY_COMPARE(form()->size(), laidOut);
 }
 
 void WindowTest::startModel() {
@@ -211,26 +259,48 @@ void WindowTest::captionsFitTheirControls() {
     }
 }
 
+// The captions as laid out, each with an underlined access letter ("&"), and the usual
+// shortcuts for Open, Save and Exit.
 void WindowTest::menu() {
     QMenuBar* bar = form()->MainMenu1;
     QCOMPARE(bar->actions().size(), 2);
     QCOMPARE(bar->actions()[0]->menu(), form()->d1);
     QCOMPARE(bar->actions()[1]->menu(), form()->N3);
-    QCOMPARE(form()->d1->title(), QStringLiteral("Archivo"));
-    QCOMPARE(form()->N3->title(), QStringLiteral("Ayuda"));
+    QCOMPARE(form()->d1->title(), QStringLiteral("&Archivo"));
+    QCOMPARE(form()->N3->title(), QStringLiteral("A&yuda"));
     const QList<QAction*> file = form()->d1->actions();
     QCOMPARE(file, (QList<QAction*>{form()->N1, form()->f1, form()->N2, form()->Salir1}));
-    QCOMPARE(form()->N1->text(), QStringLiteral("Abrir"));
-    QCOMPARE(form()->f1->text(), QStringLiteral("Guardar"));
+    QCOMPARE(form()->N1->text(), QStringLiteral("&Abrir"));
+    QCOMPARE(form()->f1->text(), QStringLiteral("&Guardar"));
     QVERIFY(form()->N2->isSeparator());
-    QCOMPARE(form()->Salir1->text(), QStringLiteral("Salir"));
+    QCOMPARE(form()->Salir1->text(), QStringLiteral("&Salir"));
     QCOMPARE(form()->N3->actions(), QList<QAction*>{form()->Acerca1});
-    QCOMPARE(form()->Acerca1->text(), QStringLiteral("Acerca"));
-    for (QAction* a : {form()->N1, form()->f1, form()->Salir1, form()->Acerca1}) {
+    QCOMPARE(form()->Acerca1->text(), QStringLiteral("&Acerca"));
+    QCOMPARE(form()->N1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(form()->f1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(form()->Salir1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QVERIFY(form()->Acerca1->shortcut().isEmpty());
+    for (QAction* a : {form()->N1, form()->f1, form()->Salir1, form()->Acerca1})
         QVERIFY(a->isEnabled());
-        QVERIFY(a->shortcut().isEmpty());
-        QVERIFY(!a->text().contains(QLatin1Char('&')));
-    }
+}
+
+// The shortcuts, pressed on the slot list: Ctrl+O shows the open dialog, Ctrl+S the save
+// dialog, Ctrl+Q ends the program.
+void WindowTest::shortcuts() {
+    const std::string level = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    QApplication::setActiveWindow(form());
+    QVERIFY(QTest::qWaitForWindowActive(form()));
+    h->dialogs.choices.push_back(level);
+    QTest::keyClick(form()->ListBox2, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.shown[0].title, std::string("Abrir Archivo Tr"));
+    QCOMPARE(form()->LevelFileName(), level);
+    QTest::keyClick(form()->ListBox2, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QCOMPARE(h->dialogs.shown[1].title, std::string("Guardar archivo Tr como..."));
+    QCOMPARE(h->dialogs.shown[1].mode, FileDialogMode::Save);
+    QTest::keyClick(form()->ListBox2, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!form()->isVisible());
 }
 
 void WindowTest::tabOrder() {
@@ -309,7 +379,8 @@ void WindowTest::openCancelled() {
     form()->N1->trigger();
     QCOMPARE(h->dialogs.shown.size(), std::size_t(1));
     QCOMPARE(h->dialogs.shown[0].title, std::string("Abrir Archivo Tr"));
-    QCOMPARE(h->dialogs.shown[0].filter, std::string("Tomb Raider 4 (*.tr4)|*.tr4"));
+    QCOMPARE(h->dialogs.shown[0].filter, OpenFilter);
+    QCOMPARE(h->dialogs.shown[0].mode, FileDialogMode::Open);
     QCOMPARE(form()->Level, TR2_Nivel{});
     QCOMPARE(form()->ListBox2->count(), 0);
     QVERIFY(!form()->Button1->isEnabled());
@@ -383,7 +454,8 @@ void WindowTest::openTrailingBytes() {
 void WindowTest::openUnreadableFile() {
     h->Open(h->Path("missing.tr4"));
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message, std::string("File not found."));
+    QCOMPARE(h->errors.shown[0].message,
+             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": File not found.");
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
     QVERIFY(!form()->Button1->isEnabled());
     QCOMPARE(form()->ListBox2->count(), 0);
@@ -396,7 +468,8 @@ void WindowTest::openWithoutNamesFile() {
     const std::string typical = h->WriteLevel("typical.tr4", fx::TypicalTR4());
     h->Open(typical);
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message, std::string("File not found."));
+    QCOMPARE(h->errors.shown[0].message,
+             "No se pudo leer \"" + h->NamesPath() + "\": File not found.");
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
     // The new level is read and listed, with the names read before.
     TR2_Nivel expected;
@@ -440,41 +513,66 @@ void WindowTest::openFromCommandLine() {
     h->dialogs.choices.push_back(std::nullopt);
     form()->f1->trigger();
     QCOMPARE(h->dialogs.shown.at(0).proposed, path);
-    QCOMPARE(h->dialogs.shown.at(0).filter, std::string("Tomb Raider 4 (*.tr4)|*.tr4"));
-    // A missing file is reported in the error box.
+    QCOMPARE(h->dialogs.shown.at(0).filter, OpenFilter);
+    // A missing file is reported in the error box, and then there is no level to save.
     TForm1 other;
     other.OpenFromCommandLine(h->Path("missing.tr4"));
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message, std::string("File not found."));
+    QCOMPARE(h->errors.shown[0].message,
+             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": File not found.");
+    other.f1->trigger();
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown.back().text, std::string("No hay ningún nivel abierto."));
+    QVERIFY(!std::filesystem::exists(h->Path("missing.tr4")));
 }
 
 void WindowTest::saveExtension_data() {
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "nivel"
+    QTest::newRow("no extension") << 4 << "nivel"
                                   << "nivel.tr4";
-    QTest::newRow("tr4") << "nivel.tr4"
+    QTest::newRow("tr4") << 4 << "nivel.tr4"
                          << "nivel.tr4";
-    QTest::newRow("other extension kept") << "nivel.tr2"
+    QTest::newRow("other extension kept") << 4 << "nivel.tr2"
                                           << "nivel.tr2";
-    QTest::newRow("dot only in a folder") << "mis.niveles/nivel"
+    QTest::newRow("dot only in a folder") << 4 << "mis.niveles/nivel"
                                           << "mis.niveles/nivel.tr4";
-    QTest::newRow("trailing dot") << "nivel."
+    QTest::newRow("trailing dot") << 4 << "nivel."
                                   << "nivel.";
+    // A name without an extension gets its layout's own.
+    QTest::newRow("TR1 no extension") << 1 << "nivel"
+                                      << "nivel.phd";
+    QTest::newRow("TR2 no extension") << 2 << "nivel"
+                                      << "nivel.tr2";
+    QTest::newRow("TR3 no extension") << 3 << "nivel"
+                                      << "nivel.tr2";
+    QTest::newRow("TR2 other extension kept") << 2 << "nivel.tr4"
+                                              << "nivel.tr4";
 }
 
 void WindowTest::saveExtension() {
+    QFETCH(int, kind);
     QFETCH(QString, chosen);
     QFETCH(QString, written);
     std::filesystem::create_directory(h->Path("mis.niveles"));
-    const std::string opened = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    fx::Spec spec = fx::TypicalTR4();
+    if (kind != 4) {
+        spec = fx::Spec{};
+        spec.Kind = kind;
+        spec.SoundMap.assign(kind == 1 ? SlotCountTR1 : SlotCount, -1);
+        spec.SoundMap[0] = 0;
+        spec.Details = {{0, 200, 10, 255, 0, 1 << 2}};
+    }
+    const std::string opened = h->WriteLevel("abierto.lvl", spec);
     h->Open(opened);
     h->dialogs.choices.push_back(h->Path(chosen.toStdString()));
     form()->f1->trigger();
     QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
     QCOMPARE(h->dialogs.shown[1].title, std::string("Guardar archivo Tr como..."));
-    QCOMPARE(h->dialogs.shown[1].filter, std::string("Tomb Raider 4 (*.tr4)|*.tr4"));
+    QCOMPARE(h->dialogs.shown[1].filter, OpenFilter);
     QCOMPARE(h->dialogs.shown[1].proposed, opened);
+    QCOMPARE(h->dialogs.shown[1].mode, FileDialogMode::Save);
     const std::string target = h->Path(written.toStdString());
     QCOMPARE(form()->OpenDialog1.FileName, target);
     QVERIFY(h->errors.shown.empty());
@@ -485,7 +583,7 @@ void WindowTest::saveExtension() {
     // Written in the level's own layout whatever the extension.
     TR2_Nivel saved;
     QCOMPARE(LoadLevel(saved, target), LoadDone);
-    QCOMPARE(saved.FormatKind, 4);
+    QCOMPARE(saved.FormatKind, kind);
     QCOMPARE(saved.SoundDetails, form()->Level.SoundDetails);
     QCOMPARE(saved.Samples, form()->Level.Samples);
     if (written != chosen) QVERIFY(!std::filesystem::exists(h->Path(chosen.toStdString())));
@@ -508,34 +606,69 @@ void WindowTest::saveOverOpenedFile() {
     QCOMPARE(int(saved.SoundDetails[0].Radius), 77);
 }
 
+// With no level open there is nothing to save: a short message, no dialog, no file. So
+// also after a first Open whose file was refused, which lists the empty level.
 void WindowTest::saveBeforeAnyOpen() {
-    h->dialogs.choices.push_back(h->Path("vacio"));
+    const std::string junk = h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        h->dialogs.choices.push_back(h->Path("vacio"));
+        form()->f1->trigger();
+        QCOMPARE(h->boxes.shown.back().text, std::string("No hay ningún nivel abierto."));
+        QCOMPARE(h->boxes.shown.back().caption, std::string("Quenvar"));
+        h->dialogs.choices.clear();       // the name was never asked for
+        if (attempt == 0) h->Open(junk);  // refused: "Error Reading File"
+    }
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));  // the Open's alone
+    QCOMPARE(h->boxes.shown.size(), std::size_t(3));
+    QCOMPARE(h->dir.Entries(), (std::set<std::string>{"SFX_TR4.txt", "junk.tr4"}));
+    QCOMPARE(fx::ReadFile(junk), (fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4}));
+}
+
+// A refused Open changes neither the open level nor the name "Guardar" proposes: saving
+// then writes the open level to its own file and leaves the refused one alone.
+void WindowTest::saveProposesTheOpenLevel() {
+    fx::Spec spec;
+    spec.Kind = 2;
+    spec.SoundMap.assign(SlotCount, -1);
+    spec.SoundMap[1] = 0;
+    spec.Details = {{0, 200, 10, 255, 0, 1 << 2}};
+    const std::string tr2 = h->WriteLevel("nivel.tr2", spec);
+    fx::Spec other = fx::TypicalTR4();
+    other.Trailing = {0xAA};  // refused by the reader
+    const std::string refused = h->WriteLevel("refused.tr4", other);
+    const fx::Bytes refusedBytes = fx::ReadFile(refused);
+    h->Open(tr2);
+    h->ClickSlot(1);
+    h->Type(form()->Edit1, QStringLiteral("50"));  // TR2: a 16-bit volume, 50 % is 16384
+    h->Click(form()->Button8);
+    h->boxes.answers.push_back(IDNO);  // keep the change unsaved, go on to open
+    h->Open(refused);
+    QCOMPARE(h->boxes.shown.back().text, std::string("Error Reading File"));
+    QCOMPARE(form()->LevelFileName(), tr2);
+    QVERIFY(form()->Modified());
+    h->dialogs.choices.push_back(tr2);  // accept what is proposed
     form()->f1->trigger();
-    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));
-    QCOMPARE(h->dialogs.shown[0].filter, std::string());
-    QCOMPARE(h->dialogs.shown[0].proposed, std::string());
-    QVERIFY(h->errors.shown.empty());
-    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
-    QCOMPARE(h->boxes.shown[0].text, std::string("Guardado"));
-    // The empty level, written with kind 0.
-    QCOMPARE(std::filesystem::file_size(h->Path("vacio.tr4")), std::uintmax_t(8298));
-    TR2_Nivel empty;
-    SaveLevel(empty, h->Path("direct"), 0);
-    QCOMPARE(fx::ReadFile(h->Path("vacio.tr4")), fx::ReadFile(h->Path("direct")));
+    QCOMPARE(h->dialogs.shown.back().proposed, tr2);
+    QCOMPARE(h->boxes.shown.back().text, std::string("Guardado"));
+    QCOMPARE(fx::ReadFile(refused), refusedBytes);
+    TR2_Nivel saved;
+    LoadLevel(saved, tr2);
+    QCOMPARE(saved.FormatKind, 2);
+    QCOMPARE(saved.SoundDetails[0].Volume | saved.SoundDetails[0].Radius << 8, 16384);
 }
 
 void WindowTest::saveCancelled() {
+    const std::string opened = h->WriteLevel("typical.tr4", fx::TypicalTR4());
+    h->Open(opened);
     h->dialogs.choices.push_back(std::nullopt);
     form()->f1->trigger();
     h->dialogs.choices.push_back(std::string());
     form()->f1->trigger();
-    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(3));
     QVERIFY(h->boxes.shown.empty());
     QVERIFY(h->errors.shown.empty());
-    // Nothing was written: the folder holds the names file alone.
-    QCOMPARE(std::distance(std::filesystem::directory_iterator(h->dir.Path()),
-                           std::filesystem::directory_iterator()),
-             std::ptrdiff_t(1));
+    // Nothing was written: the folder holds the names file and the level alone.
+    QCOMPARE(h->dir.Entries(), (std::set<std::string>{"SFX_TR4.txt", "typical.tr4"}));
 }
 
 void WindowTest::saveFailure() {
@@ -545,8 +678,8 @@ void WindowTest::saveFailure() {
     form()->f1->trigger();
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
-    QVERIFY(!h->errors.shown[0].message.empty());
-    QCOMPARE(h->errors.shown[0].message.back(), '.');
+    QCOMPARE(h->errors.shown[0].message,
+             "No se pudo guardar \"" + chosen + ".tr4\": File not found.");
     QVERIFY(h->boxes.shown.empty());  // no "Guardado"
     QCOMPARE(form()->OpenDialog1.FileName, chosen + ".tr4");
     // The window goes on.
@@ -563,16 +696,117 @@ void WindowTest::about() {
     QVERIFY(h->boxes.shown[0].text.find('\n') == std::string::npos);
 }
 
-void WindowTest::exitWithoutQuestion() {
+// Nothing changed, or every change saved: Exit and closing end the program at once.
+void WindowTest::exitWithoutChanges() {
     h->Open(h->WriteLevel("typical.tr4", fx::TypicalTR4()));
     h->ClickSlot(0);
-    h->Type(form()->Edit1, QStringLiteral("5"));
-    h->Click(form()->Button8);  // an edit that is never saved
-    QVERIFY(form()->isVisible());
+    h->Type(form()->Edit1, QStringLiteral("5"));  // typed, never applied
     form()->Salir1->trigger();
     QVERIFY(!form()->isVisible());
     QVERIFY(h->boxes.shown.empty());
-    QVERIFY(h->dialogs.shown.size() == 1);  // only the Open
+
+    WindowHarness other;
+    other.Open(other.WriteLevel("typical.tr4", fx::TypicalTR4()));
+    other.ClickSlot(0);
+    other.Click(other.form->Button8);
+    other.dialogs.choices.push_back(other.Path("typical.tr4"));
+    other.form->f1->trigger();
+    other.CloseWindow();
+    QVERIFY(!other.form->isVisible());
+    QCOMPARE(other.boxes.shown.size(), std::size_t(1));  // "Guardado" alone
+}
+
+void WindowTest::unsavedChangesQuestion_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("goesOn");
+    for (const char* command : {"Salir", "close", "Abrir"}) {
+        const QByteArray c(command);
+        QTest::newRow(c + " yes") << QString::fromLatin1(command) << int(IDYES) << true << true;
+        QTest::newRow(c + " no") << QString::fromLatin1(command) << int(IDNO) << false << true;
+        QTest::newRow(c + " cancel")
+            << QString::fromLatin1(command) << int(IDCANCEL) << false << false;
+    }
+}
+
+// An applied edit not yet saved: Exit, closing the window and Open ask first. Sí saves to
+// the level's file and goes on, No goes on without saving, Cancelar stays.
+void WindowTest::unsavedChangesQuestion() {
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(bool, goesOn);
+    const std::string level = h->WriteLevel("nivel.tr4", fx::TypicalTR4());
+    const fx::Bytes original = fx::ReadFile(level);
+    const std::string next = h->WriteLevel("otro.tr4", ListSpec());
+    h->Open(level);
+    h->ClickSlot(0);
+    h->Type(form()->Edit3, QStringLiteral("99"));
+    h->Click(form()->Button8);
+    QVERIFY(form()->Modified());
+    QVERIFY(h->boxes.shown.empty());
+
+    h->boxes.answers.push_back(answer);
+    if (command == "Salir") {
+        form()->Salir1->trigger();
+    } else if (command == "close") {
+        h->CloseWindow();
+    } else {
+        h->Open(next);
+    }
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("¿Guardar los cambios en nivel.tr4?"));
+    QCOMPARE(h->boxes.shown[0].caption, std::string("Quenvar"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_YESNOCANCEL));
+
+    TR2_Nivel onDisk;
+    LoadLevel(onDisk, level);
+    QCOMPARE(int(onDisk.SoundDetails[0].Radius),
+             saved ? 99 : int(fx::TypicalTR4().Details[0].Radius));
+    if (!saved) QCOMPARE(fx::ReadFile(level), original);
+    if (command == "Abrir") {
+        QCOMPARE(h->dialogs.shown.size(), std::size_t(goesOn ? 2 : 1));
+        QCOMPARE(form()->LevelFileName(), goesOn ? next : level);
+        QCOMPARE(form()->Modified(), !goesOn);
+    } else {
+        QCOMPARE(form()->isVisible(), !goesOn);
+    }
+}
+
+// Sí, but the level's file cannot be written: the error names it, and nothing goes on.
+void WindowTest::questionSaveFails() {
+    std::filesystem::create_directory(h->Path("carpeta"));
+    const std::string level = h->WriteLevel("carpeta/nivel.tr4", fx::TypicalTR4());
+    h->Open(level);
+    h->ClickSlot(0);
+    h->Click(form()->Button8);
+    std::filesystem::remove_all(h->Path("carpeta"));
+    h->boxes.answers.push_back(IDYES);
+    h->CloseWindow();
+    QVERIFY(form()->isVisible());
+    QVERIFY(form()->Modified());
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + level + "\": File not found.");
+}
+
+// The caption names the open level and marks unsaved changes; a save clears the mark and
+// takes the new name.
+void WindowTest::captionFollowsLevel() {
+    QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1"));
+    h->Open(h->WriteLevel("nivel.tr4", fx::TypicalTR4()));
+    QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - nivel.tr4"));
+    h->ClickSlot(0);
+    h->Click(form()->Button8);
+    QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - nivel.tr4*"));
+    h->dialogs.choices.push_back(h->Path("copia"));
+    form()->f1->trigger();
+    QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - copia.tr4"));
+    QCOMPARE(form()->LevelFileName(), h->Path("copia.tr4"));
+    // Mute and a replaced sample count as changes too.
+    h->boxes.answers.push_back(IDYES);
+    h->Click(form()->Button1);
+    QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - copia.tr4*"));
 }
 
 QTEST_MAIN(WindowTest)

@@ -21,7 +21,8 @@ class ConsoleMessageBox final : public IMessageBox {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override {
         std::cerr << caption << ": " << text << '\n';
-        return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+        const unsigned buttons = type & MB_TYPEMASK;
+        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
     }
 };
 
@@ -39,11 +40,14 @@ class ReportingPlayer final : public ISoundPlayer {
             std::cerr << "quenvar-cli: warning: sample " << index << " could not be played: "
                       << (why == F::Undecodable ? "not a sound it can decode"
                           : why == F::NoDevice  ? "no audio device could be opened"
+                          : why == F::Stopped   ? "playback was stopped"
                                                 : "the audio device stopped")
                       << '\n';
         }
         return played;
     }
+    void Stop() override { player_.Stop(); }
+    void Resume() override { player_.Resume(); }
 
   private:
     SdlSoundPlayer player_;
