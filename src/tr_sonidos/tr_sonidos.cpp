@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -79,7 +80,11 @@ void PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx) {
     for (auto image : images) PlaySoundMemory(image.data(), image.size());
 }
 
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) {
+namespace {
+
+// Adds the image that readWav gives as one more sample of the slot. Every refusal comes
+// before readWav is called, so that a file is read (or converted) only when it can go in.
+void AddToSlot(TR2_Nivel& level, std::int32_t slot, const std::function<Block()>& readWav) {
     auto store = SamplesOf(level);
     RequireWritable(*store);
     const TR2_SoundDetail* entry = SlotEntry(level, slot);
@@ -96,7 +101,7 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) 
     if (store->Count() >= 32767 || level.SoundDetails.size() != level.NumSoundDetails)
         Refuse("El nivel ya tiene el máximo de muestras");
 
-    Block wav = ZReadWhole(name);  // before anything in the level changes
+    Block wav = readWav();  // before anything in the level changes
 
     std::int16_t e = level.SoundMap[static_cast<std::size_t>(slot)];
     if (e == -1) {
@@ -119,11 +124,26 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) 
         level.SoundDetails[i].Sample = static_cast<std::int16_t>(level.SoundDetails[i].Sample + 1);
 }
 
+}  // namespace
+
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) {
+    AddToSlot(level, slot, [&name] { return ZReadWhole(name); });
+}
+
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav) {
+    AddToSlot(level, slot, [&wav] { return std::move(wav); });
+}
+
 void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index) {
+    RequireWritableSamples(level);  // before the file is read
+    RequireSampleIndex(*SamplesOf(level), index);
+    ReplaceSample(level, ZReadWhole(name), index);
+}
+
+void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index) {
     auto store = SamplesOf(level);
     RequireWritable(*store);
     RequireSampleIndex(*store, index);
-    Block wav = ZReadWhole(name);
     store->Replace(static_cast<std::size_t>(index), std::move(wav));
 }
 

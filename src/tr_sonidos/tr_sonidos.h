@@ -14,6 +14,7 @@
 #include <string>
 
 #include "trformato/trformato.h"
+#include "zfiles/block.h"
 
 class TMainSfx;
 
@@ -41,9 +42,13 @@ void PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx = n
 // slot's entry when the slot is empty; the entries after the slot's in the array name
 // their samples one higher.
 void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name);
+// The same for a WAV image already in memory (a converted file, a sample of another
+// level).
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav);
 
 // Puts the WAV file in place of sample index.
 void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index);
+void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index);
 
 // Writes the sample (a WAV image) to the named file, adding ".wav" when the name has no
 // extension.

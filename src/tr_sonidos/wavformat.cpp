@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tr_sonidos/samplestore.h"
+
 namespace audio {
 namespace {
 
@@ -440,6 +442,19 @@ WavFormat LevelFormat(std::span<const std::span<const std::uint8_t>> samples,
     infos.reserve(samples.size());
     for (auto s : samples) infos.push_back(InspectWav(s));
     return LevelFormat(std::span<const WavInfo>(infos), fallback);
+}
+
+std::vector<WavInfo> InspectSamples(const SampleStore& store) {
+    std::vector<WavInfo> infos;
+    if (!store.Readable()) return infos;
+    infos.reserve(store.Count());
+    for (std::size_t i = 0; i < store.Count(); ++i) infos.push_back(InspectWav(store.Read(i)));
+    return infos;
+}
+
+WavFormat LevelSampleFormat(const SampleStore& store, int formatKind) {
+    const std::vector<WavInfo> infos = InspectSamples(store);
+    return LevelFormat(std::span<const WavInfo>(infos), DefaultLevelFormat(formatKind));
 }
 
 WavDecision DecideWav(std::span<const std::uint8_t> file, const WavFormat& level) {

@@ -17,6 +17,8 @@
 
 #include "platform/exceptions.h"
 
+class SampleStore;
+
 namespace audio {
 
 // A file the conversion cannot read or a format it cannot write; the message is Spanish
@@ -84,6 +86,13 @@ WavFormat DefaultLevelFormat(int formatKind);
 WavFormat LevelFormat(std::span<const WavInfo> samples, const WavFormat& fallback);
 WavFormat LevelFormat(std::span<const std::span<const std::uint8_t>> samples,
                       const WavFormat& fallback);
+
+// Every sample of a level's store inspected, in sample order; nothing when the store
+// cannot be read.
+std::vector<WavInfo> InspectSamples(const SampleStore& store);
+// The format of a level's samples: LevelFormat of what its store holds, with its layout's
+// default (DefaultLevelFormat) when none of them is audio.
+WavFormat LevelSampleFormat(const SampleStore& store, int formatKind);
 
 // What to do with a file that is to be added to a level or to replace one of its samples.
 enum class WavFit {

@@ -207,6 +207,23 @@ TEST(AddWavToSlot, WrappedFileEntersUnwrappedAndStaysOnDisk) {
     EXPECT_EQ(fx::ReadFile(dir / "z.wav"), onDisk);
 }
 
+// An image in memory goes in exactly as the same bytes read from a file do.
+TEST(AddWavToSlot, ImageInMemoryActsAsTheFile) {
+    fx::TempDir dir;
+    Bytes wav = WavBytes(3000, 8);
+    fx::WriteFile(dir / "a.wav", wav);
+    for (std::int32_t slot : {7, 2}) {  // a slot with samples, and an empty one
+        TR2_Nivel fromFile = Level100(), fromImage = Level100();
+        AddWavToSlot(fromFile, slot, dir / "a.wav");
+        AddWavToSlot(fromImage, slot, Block(wav.data(), wav.size()));
+        ExpectSameSoundSet(fromImage, fromFile);
+        EXPECT_FALSE(fromImage == Level100()) << slot;
+    }
+    TR2_Nivel replaced = Level100();
+    ReplaceSample(replaced, Block(wav.data(), wav.size()), 11);
+    EXPECT_TRUE(replaced.Samples[11] == SampleOf(wav));
+}
+
 // ---------------------------------------------------------------------------------------
 // ReplaceSample and ExtractSample
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/encode.h"
+#include "tr_sonidos/samplestore.h"
 
 namespace {
 
@@ -257,6 +258,35 @@ TEST(DamagedImages, LyingHeadersAreReadAsTheySayOrRefused) {
 }
 
 // ---- The level's format ----
+
+// A level's format comes from the samples its store holds, whatever the layout; a store
+// that cannot be read (a TR2 level without its MAIN.SFX) gives the layout's default.
+TEST(LevelFormat, OfALevelsSamples) {
+    const auto tone = audiotest::Sine(1000, 0.5, 2205, 1, 22050);
+    const Bytes adpcm = Encode(SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 1, tone);
+    const Bytes pcm16 = Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, tone);
+    TR2_Nivel tr4;
+    tr4.FormatKind = 4;
+    for (const Bytes* b : {&pcm16, &adpcm, &adpcm}) {
+        TR4_Sample s;
+        s.UncompressedSize = s.CompressedSize = std::uint32_t(b->size());
+        s.Data = Block(b->data(), b->size());
+        tr4.Samples.push_back(std::move(s));
+    }
+    tr4.NumSamples = 3;
+    EXPECT_EQ(audio::InspectSamples(*SamplesOf(tr4)).size(), 3u);
+    EXPECT_EQ(audio::LevelSampleFormat(*SamplesOf(tr4), 4), Wav(WavCodec::MsAdpcm, 22050, 1));
+
+    TR2_Nivel tr1;
+    tr1.FormatKind = 1;
+    EXPECT_EQ(audio::LevelSampleFormat(*SamplesOf(tr1), 1), Wav(WavCodec::Pcm8, 22050, 1));
+    TR2_Nivel tr2;
+    tr2.FormatKind = 2;
+    tr2.NumSampleIndices = 1;
+    tr2.SampleIndices = Block(4);
+    EXPECT_TRUE(audio::InspectSamples(*SamplesOf(tr2)).empty());
+    EXPECT_EQ(audio::LevelSampleFormat(*SamplesOf(tr2), 2), Wav(WavCodec::Pcm16, 22050, 1));
+}
 
 TEST(LevelFormat, MostSharedFirstOnTiesDefaultWhenNone) {
     const WavFormat a = Wav(WavCodec::Pcm16, 22050, 1);
