@@ -85,21 +85,8 @@ namespace {
 // Adds the image that readWav gives as one more sample of the slot. Every refusal comes
 // before readWav is called, so that a file is read (or converted) only when it can go in.
 void AddToSlot(TR2_Nivel& level, std::int32_t slot, const std::function<Block()>& readWav) {
+    RequireRoomForSample(level, slot);
     auto store = SamplesOf(level);
-    RequireWritable(*store);
-    const TR2_SoundDetail* entry = SlotEntry(level, slot);
-    if (entry != nullptr) {
-        RequireRange(*store, *entry, slot);
-        if (SampleCount(*entry) >= MaxSamplesPerEntry)
-            Refuse("El slot " + std::to_string(slot) + " ya tiene " +
-                   std::to_string(MaxSamplesPerEntry) + " muestras, el máximo");
-    } else {
-        RequireSlotInFile(level, slot);
-        if (level.NumSoundDetails >= 32767)
-            Refuse("El nivel ya tiene el máximo de entradas de sonido");
-    }
-    if (store->Count() >= 32767 || level.SoundDetails.size() != level.NumSoundDetails)
-        Refuse("El nivel ya tiene el máximo de muestras");
 
     Block wav = readWav();  // before anything in the level changes
 
@@ -125,6 +112,24 @@ void AddToSlot(TR2_Nivel& level, std::int32_t slot, const std::function<Block()>
 }
 
 }  // namespace
+
+void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
+    auto store = SamplesOf(level);
+    RequireWritable(*store);
+    const TR2_SoundDetail* entry = SlotEntry(level, slot);
+    if (entry != nullptr) {
+        RequireRange(*store, *entry, slot);
+        if (SampleCount(*entry) >= MaxSamplesPerEntry)
+            Refuse("El slot " + std::to_string(slot) + " ya tiene " +
+                   std::to_string(MaxSamplesPerEntry) + " muestras, el máximo");
+    } else {
+        RequireSlotInFile(level, slot);
+        if (level.NumSoundDetails >= 32767)
+            Refuse("El nivel ya tiene el máximo de entradas de sonido");
+    }
+    if (store->Count() >= 32767 || level.SoundDetails.size() != level.NumSoundDetails)
+        Refuse("El nivel ya tiene el máximo de muestras");
+}
 
 void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) {
     AddToSlot(level, slot, [&name] { return ZReadWhole(name); });

@@ -46,6 +46,13 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name);
 // level).
 void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav);
 
+// Refuses (ESoundError) everything AddWavToSlot refuses before it reads its file: samples
+// that cannot be changed, a slot outside the map or the level's file, a map value naming
+// no entry, an entry whose samples run outside the store or that already has
+// MaxSamplesPerEntry, a level with no room for another entry or sample. A command calls it
+// before it reads, asks about or converts a file that could not go in anyway.
+void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot);
+
 // Puts the WAV file in place of sample index.
 void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index);
 void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index);
