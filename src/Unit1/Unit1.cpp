@@ -29,9 +29,12 @@
 #include "Unit1/qt_platform.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
+#include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "tr_sonidos/wavformat.h"
 #include "trformato/soundnames.h"
+#include "zfiles/zfiles.h"
 
 namespace {
 
@@ -612,6 +615,9 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
         levelName_ = fileName;
         modified_ = false;
         UpdateCaption();
+        // The sample lines left from the previous level keep their text until a slot is
+        // selected; their tooltips described that level's samples and go.
+        for (int i = 0; i < ListBox3->count(); ++i) ListBox3->item(i)->setToolTip(QString());
     }
     Button1->setEnabled(true);
     Button3->setEnabled(true);
@@ -787,10 +793,36 @@ void TForm1::ListBox2Click(QObject*) {
         box->setChecked((d->Flags & bit) != 0);
     }
 
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << QString::number(std::int32_t{d->Sample} + i) + QStringLiteral(".wav");
-    ListBox3->addItems(lines);
+    // Each line's tooltip describes its sample; only the slot's own samples are looked at.
+    const auto store = SamplesOf(std::as_const(Level), &LevelSfx);
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t n = std::int32_t{d->Sample} + i;
+        auto* line = new QListWidgetItem(QString::number(n) + QStringLiteral(".wav"));
+        line->setToolTip(SampleToolTip(*store, n));
+        ListBox3->addItem(line);
+    }
+}
+
+QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) const {
+    if (sample < 0)
+        return QStringLiteral("La muestra ") + QString::number(sample) +
+               QStringLiteral(" no existe");
+    std::span<const std::uint8_t> image;
+    try {
+        image = store.Read(static_cast<std::size_t>(sample));  // says why it cannot be read
+    } catch (const std::exception& e) {
+        return Utf8(e.what());
+    }
+    const QString size =
+        QStringLiteral("Tamaño: ") + QString::number(image.size()) + QStringLiteral(" bytes");
+    const audio::WavInfo info = audio::InspectWav(image);
+    if (!info.Audio)
+        return QStringLiteral("No es un archivo WAV que se pueda reproducir (") +
+               Utf8(info.Reason) + QStringLiteral(")\n") + size;
+    // Seconds with a decimal comma; three places, since game sounds are often short.
+    const QString seconds = QString::number(info.Duration(), 'f', 3).replace(u'.', u',');
+    return QStringLiteral("Formato: ") + Utf8(audio::DescribeFormat(info.Format)) +
+           QStringLiteral("\nDuración: ") + seconds + QStringLiteral(" s\n") + size;
 }
 
 void TForm1::Button8Click(QObject*) {
@@ -867,7 +899,7 @@ void TForm1::Button4Click(QObject*) {
     OpenDialog2.Filter = "*.ADPCM Wav File|*.wav";
     const int s = ListBox2->ItemIndex();
     if (s < 0 || !LevelOpen()) return;  // nothing to add to before a level is open
-    RequireWritableSamples(Level, s);   // says why before a file is chosen
+    RequireRoomForSample(Level, s);     // says why before a file is chosen
     if (!OpenDialog2.Execute()) return;
     const std::string name = OpenDialog2.FileName;
     if (name.empty()) return;
@@ -880,10 +912,48 @@ void TForm1::AddWavFile(int s, const std::string& name) {
                     "Advertencia", MB_ICONWARNING | MB_OK);
         return;
     }
-    AddWavToSlot(Level, s, name);
+    RequireRoomForSample(Level, s);  // before the file is read or asked about
+    std::optional<Block> wav = SampleFromFile(name, true);
+    if (!wav) return;
+    AddWavToSlot(Level, s, std::move(*wav));
     MarkModified();
     FillSoundList(s);
     ListBox2Click(nullptr);
+}
+
+std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding) {
+    Block file = ZReadWhole(name);
+    const std::string shown = FileNameOnly(name);
+    const char* const caption = adding ? "Agregar Wav" : "Reemplazar Wav";
+    const audio::WavFormat level =
+        audio::LevelSampleFormat(*SamplesOf(std::as_const(Level)), Level.FormatKind);
+    const audio::WavDecision d = audio::DecideWav(file.span(), level);
+    if (d.Fit == audio::WavFit::Fits) return file;
+    if (d.Fit == audio::WavFit::NotAudio) {
+        const std::string text = shown + " no es un archivo WAV que se pueda reproducir (" +
+                                 d.File.Reason + "). " +
+                                 (adding ? "¿Agregarlo igualmente?" : "¿Usarlo igualmente?");
+        if (MessageBoxA(text, caption, MB_YESNO) != IDYES) return std::nullopt;
+        return file;
+    }
+    const std::string formats = shown + " es " + audio::DescribeFormat(d.File.Format) +
+                                "; las muestras de este nivel son " + audio::DescribeFormat(level);
+    if (!audio::CanConvertTo(level)) {
+        // Sí keeps the file as it is, No stores nothing.
+        const std::string text = formats + ", un formato al que no se puede convertir. " +
+                                 (adding ? "¿Agregarlo sin convertir?" : "¿Usarlo sin convertir?");
+        if (MessageBoxA(text, caption, MB_YESNO) != IDYES) return std::nullopt;
+        return file;
+    }
+    const int answer = MessageBoxA(formats + ". ¿Convertirlo?", caption, MB_YESNOCANCEL);
+    if (answer == IDNO) return file;
+    if (answer != IDYES) return std::nullopt;
+    try {
+        const std::vector<std::uint8_t> converted = audio::ConvertWav(file.span(), level);
+        return Block(converted.data(), converted.size());
+    } catch (const std::exception& e) {
+        throw Exception(FailureText("No se pudo convertir", name, e));
+    }
 }
 
 void TForm1::Button5Click(QObject*) {
@@ -910,8 +980,14 @@ void TForm1::Button6Click(QObject*) {
     RequireWritableSamples(Level);
     SelectedSample(s, j);
     if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
-    ReplaceSample(Level, OpenDialog2.FileName, SelectedSample(s, j));
+    const std::int32_t n = SelectedSample(s, j);
+    std::optional<Block> wav = SampleFromFile(OpenDialog2.FileName, false);
+    if (!wav) return;
+    ReplaceSample(Level, std::move(*wav), n);
     MarkModified();
+    // The line keeps its text; its tooltip describes the new sample.
+    if (QListWidgetItem* line = ListBox3->item(j))
+        line->setToolTip(SampleToolTip(*SamplesOf(std::as_const(Level), &LevelSfx), n));
 }
 
 void TForm1::ListBox3Click(QObject*) {

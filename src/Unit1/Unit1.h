@@ -8,12 +8,14 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "tr_sonidos/mainsfx.h"
 #include "trformato/trformato.h"
+#include "zfiles/block.h"
 
 class QAction;
 class QCheckBox;
@@ -23,6 +25,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class SampleStore;
 struct TR2_SoundDetail;
 
 // The window's font: "MS Sans Serif" at 8 points (11 pixels at 96 dots per inch), taken
@@ -202,8 +205,20 @@ class TForm1 : public QMainWindow {
     void UpdateCaption();
 
     // Adds a WAV file to the slot as "Agregar Wav" does once a file is chosen: a name
-    // without the ".wav" extension (in any case) is refused with a message.
+    // without the ".wav" extension (in any case) is refused with a message; the file goes
+    // in as SampleFromFile decides.
     void AddWavFile(int slot, const std::string& name);
+    // Reads a file chosen to be added (adding) or to replace a sample, and decides what
+    // goes into the level: a file in the format of the level's samples, its bytes as they
+    // are; otherwise the user is asked. A file that is no WAV audio goes in as it is or
+    // not at all; a WAV in another format is converted to the level's format, goes in as
+    // it is, or not at all (when the level's format is one the conversion cannot write,
+    // only the last two are offered). Nothing (nullopt) when the user chose to store
+    // nothing; a failed conversion raises, naming the file.
+    std::optional<Block> SampleFromFile(const std::string& name, bool adding);
+    // The tooltip of a sample line: the sample's format, length in seconds and size in
+    // bytes, or why it is not audio or cannot be read.
+    QString SampleToolTip(const SampleStore& store, std::int32_t sample) const;
 
     // Places the controls for the client area's size: at the size it is laid out for
     // (381 x 455) every control is where it was laid out; a larger area widens and

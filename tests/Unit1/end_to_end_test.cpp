@@ -32,8 +32,9 @@ void EndToEndTest::editAddReplaceMuteSave() {
     WindowHarness h;
     TForm1& form = *h.form;
     const std::string original = h.WriteLevel("typical.tr4", fx::TypicalTR4());
-    const fx::Bytes wavA = fx::Wav(120, 22050, 11), wavB = fx::Wav(80, 11025, 12),
-                    wavC = fx::Wav(60, 8000, 13);
+    // Files in the format of the level's samples go in byte for byte, without a question.
+    const fx::Bytes wavA = fx::Wav(120, 22050, 11), wavB = fx::Wav(80, 22050, 12),
+                    wavC = fx::Wav(60, 22050, 13);
     h.Open(original);
 
     // Slot 0: new volume, radius and chance, and "Pitch" ticked.

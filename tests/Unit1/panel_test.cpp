@@ -483,7 +483,7 @@ void PanelTest::playSlot() {
 
 void PanelTest::addToEmptySlot() {
     OpenPanelLevel();
-    const fx::Bytes wav = fx::Wav(100, 11025, 77);
+    const fx::Bytes wav = fx::Wav(100, 22050, 77);
     const std::string file = h->WriteBytes("nuevo.wav", wav);
     h->ClickSlot(2);
     h->dialogs.choices.push_back(file);
@@ -508,7 +508,7 @@ void PanelTest::addToEmptySlot() {
 void PanelTest::addToSlotWithThreeSamples() {
     OpenPanelLevel();
     const fx::Bytes old4 = BytesOf(form()->Level.Samples[4].Data);
-    const fx::Bytes wav = fx::Wav(90, 11025, 99);
+    const fx::Bytes wav = fx::Wav(90, 22050, 99);
     h->ClickSlot(1);
     h->dialogs.choices.push_back(h->WriteBytes("mas.wav", wav));
     h->Click(form()->Button4);
@@ -539,7 +539,7 @@ void PanelTest::addExtensionInAnyCase() {
     OpenPanelLevel();
     std::filesystem::create_directory(h->Path("sonido.wav.d"));
     const TR2_Nivel before = form()->Level;
-    const fx::Bytes wav = fx::Wav(40, 11025, 9);
+    const fx::Bytes wav = fx::Wav(40, 22050, 9);
     h->ClickSlot(2);
     h->dialogs.choices.push_back(h->WriteBytes(name.toStdString(), wav));
     h->Click(form()->Button4);
@@ -603,7 +603,7 @@ void PanelTest::replaceKeepsLines() {
     const QStringList slotLines = WindowHarness::Lines(form()->ListBox2);
     const QStringList samples = WindowHarness::Lines(form()->ListBox3);
     TR2_Nivel expected = form()->Level;
-    const fx::Bytes wav = fx::Wav(200, 8000, 5);
+    const fx::Bytes wav = fx::Wav(200, 22050, 5);
     // The extension of the replacing file is not tested.
     h->dialogs.choices.push_back(h->WriteBytes("nuevo.dat", wav));
     h->Click(form()->Button6);

@@ -111,7 +111,7 @@ void UsageTest::dropLevelAsksAboutChanges() {
 void UsageTest::dropWavOnSampleList() {
     OpenUsageLevel();
     h->ClickSlot(1);
-    const fx::Bytes wav = fx::Wav(90, 11025, 42);
+    const fx::Bytes wav = fx::Wav(90, 22050, 42);
     QVERIFY(h->DropFile(form()->ListBox3, h->WriteBytes("GOLPE.WAV", wav)));
     QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 4"));
     QCOMPARE(WindowHarness::Lines(form()->ListBox3),
