@@ -95,6 +95,7 @@ class PanelTest : public QObject {
     void commandsBeforeAnyLevel();
     void slotNamingMissingEntry();
     void longSoundMap();
+    void playSlotAbove32767();
 };
 
 void PanelTest::slotWithSound() {
@@ -727,6 +728,28 @@ void PanelTest::longSoundMap() {
              QStringLiteral("Sound ID #2047 --DEFINIDO POR EL USUARIO"));
     QCOMPARE(form()->Level.NumSamples, 3u);
     QVERIFY(!form()->Level.ExtensionBlock.empty());
+    QVERIFY(h->errors.shown.empty());
+}
+
+// "Play >" on a slot past 32767 of a long community map plays that slot's samples: the
+// slot number is never narrowed to 16 bits (39999 would become -25537).
+void PanelTest::playSlotAbove32767() {
+    fx::Spec spec;
+    spec.SoundMap.assign(40000, -1);
+    spec.SoundMap[7231] = 0;  // 39999 - 32768: what a slot narrowed the other way would name
+    spec.SoundMap[39999] = 1;
+    spec.Details = {{0, 255, 1, 255, 0, 1 << 2}, {1, 255, 1, 255, 0, 2 << 2}};
+    spec.Samples = {fx::Wav(16, 22050, 1), fx::Wav(20, 22050, 2), fx::Wav(24, 22050, 3)};
+    spec.ExtensionBlock = fx::NgBlock(2);
+    spec.SoundMapLength = 40000;
+    h->Open(h->WriteLevel("long.tr4", spec));
+    QCOMPARE(form()->ListBox2->count(), 40000);
+    h->ClickSlot(39999);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 39999);
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"1.wav", "2.wav"}));
+    h->Click(form()->Button3);
+    QCOMPARE(h->player.Played, (std::vector<fx::Bytes>{spec.Samples[1], spec.Samples[2]}));
+    QVERIFY(h->boxes.shown.empty());
     QVERIFY(h->errors.shown.empty());
 }
 
