@@ -70,7 +70,7 @@ WindowHarness::~WindowHarness() {
 fx::Bytes WindowHarness::NamesFile() {
     std::string text;
     for (int i = 0; i < SlotCount; ++i) {
-        char head[8];
+        char head[16];  // room for any int, so that no build warns of truncation
         std::snprintf(head, sizeof head, "%04d ", i);
         text += head;
         if (i == 4)
