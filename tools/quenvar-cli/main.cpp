@@ -2,15 +2,19 @@
 // sound set of a level file with the same core operations as the window.
 //
 // Exit status: 0 done, 1 an error (message on stderr), 2 a command line it cannot use.
+//
+// The audio libraries are not linked: play loads them through the audio module when it
+// needs them (audio_module.h), so the other commands start without.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
+#include "audio_module.h"
 #include "commands.h"
 #include "platform/platform.h"
-#include "platform/sdl_player.h"
 #include "tr_sonidos/tr_sonidos.h"
 
 namespace {
@@ -26,17 +30,20 @@ class ConsoleMessageBox final : public IMessageBox {
     }
 };
 
-// Plays through SDL and says on stderr which samples could not be played, which the
-// slot operation itself passes over in silence.
+// Plays through the audio module's SDL player and says on stderr which samples could not
+// be played, which the slot operation itself passes over in silence.
 class ReportingPlayer final : public ISoundPlayer {
   public:
     explicit ReportingPlayer(int first) : next_(first) {}
     bool PlayWav(const std::uint8_t* data, std::size_t size) override {
+        // The module is loaded for the first sample, once the slot operation has found
+        // every sample it is going to play.
+        if (!player_) player_ = cli::Audio().NewPlayer();
         int index = next_++;
-        bool played = player_.PlayWav(data, size);
+        bool played = player_->PlayWav(data, size);
         if (!played) {
             using F = SdlSoundPlayer::Failure;
-            F why = player_.LastFailure();
+            F why = cli::Audio().LastFailure(*player_);
             std::cerr << "quenvar-cli: warning: sample " << index << " could not be played: "
                       << (why == F::Undecodable ? "not a sound it can decode"
                           : why == F::NoDevice  ? "no audio device could be opened"
@@ -46,11 +53,15 @@ class ReportingPlayer final : public ISoundPlayer {
         }
         return played;
     }
-    void Stop() override { player_.Stop(); }
-    void Resume() override { player_.Resume(); }
+    void Stop() override {
+        if (player_) player_->Stop();
+    }
+    void Resume() override {
+        if (player_) player_->Resume();
+    }
 
   private:
-    SdlSoundPlayer player_;
+    std::unique_ptr<ISoundPlayer> player_;
     int next_;
 };
 
@@ -258,13 +269,17 @@ int main(int argc, char** argv) {
             TR2_Nivel l = cli::LoadOrRefuse(level);
             TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
             const TR2_SoundDetail* d = SlotEntry(l, slot);  // refuses a slot outside the map
-            ReportingPlayer player(d ? d->Sample : 0);
+            if (d == nullptr) {  // says so in its message box; nothing to load or play
+                PlaySlot(l, slot, &sfx);
+                return 1;
+            }
+            ReportingPlayer player(d->Sample);
             struct Installed {
                 explicit Installed(ISoundPlayer* p) { platform::SetSoundPlayer(p); }
                 ~Installed() { platform::SetSoundPlayer(nullptr); }
             } installed(&player);
             PlaySlot(l, slot, &sfx);
-            return d == nullptr ? 1 : 0;  // an empty slot: its message is on stderr
+            return 0;
         };
     });
 
