@@ -53,6 +53,12 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E env LD_DEBUG=files "${PREFIX}/bin/
 if(NOT status EQUAL 0 OR NOT trace MATCHES "file=libz" OR trace MATCHES "sndfile|SDL2|samplerate|quenvar-audio")
   message(FATAL_ERROR "installed quenvar-cli dump (${status}) loaded audio libraries:\n${trace}")
 endif()
+# samples lists the demo level's 27 samples through the module.
+execute_process(COMMAND "${PREFIX}/bin/quenvar-cli" samples "${demo}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "\nlevel format: 22050 Hz mono [^\n]+; [0-9]+ of 27 samples differ\n$")
+  message(FATAL_ERROR "installed quenvar-cli samples (${status}) printed:\n${out}${err}")
+endif()
 set(played "${PREFIX}/played.raw")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env LD_DEBUG=files SDL_AUDIODRIVER=disk "SDL_DISKAUDIOFILE=${played}"
                         "${PREFIX}/bin/quenvar-cli" play "${demo}" 0

@@ -3,8 +3,8 @@
 //
 // Exit status: 0 done, 1 an error (message on stderr), 2 a command line it cannot use.
 //
-// The audio libraries are not linked: play loads them through the audio module when it
-// needs them (audio_module.h), so the other commands start without.
+// The audio libraries are not linked: play, samples, add and replace load them through the
+// audio module when they need them (audio_module.h), so the other commands start without.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
@@ -14,8 +14,10 @@
 
 #include "audio_module.h"
 #include "commands.h"
+#include "formats.h"
 #include "platform/platform.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "zfiles/zfiles.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
 
     std::string level, out, wav, sfxPath;
     std::int32_t slot = 0, sample = 0;
-    bool json = false;
+    bool json = false, convert = false, asIs = false;
     std::function<int()> run;
     auto output = [&out](CLI::App* cmd) {
         cmd->add_option("-o,--output", out, "Write the changed level here instead of over LEVEL");
@@ -90,6 +92,19 @@ int main(int argc, char** argv) {
         cmd->add_option("--sfx", sfxPath,
                         "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in "
                         "the level's folder)");
+    };
+
+    auto formatFlags = [&](CLI::App* cmd) {
+        CLI::Option* c = cmd->add_flag("--convert", convert,
+                                       "Convert a WAV in another format to the level's format");
+        CLI::Option* a =
+            cmd->add_flag("--as-is", asIs, "Store the file byte for byte, whatever it holds");
+        c->excludes(a);
+    };
+    auto policy = [&] {
+        return asIs      ? cli::WavPolicy::AsIs
+               : convert ? cli::WavPolicy::Convert
+                         : cli::WavPolicy::Refuse;
     };
 
     CLI::App* dump = app.add_subcommand("dump", "Show the level's sections, sound map and samples");
@@ -133,6 +148,24 @@ int main(int argc, char** argv) {
         };
     });
 
+    CLI::App* samples = app.add_subcommand(
+        "samples", "List the samples: bytes, format, duration and the slots that use them");
+    samples->add_option("LEVEL", level, "Level file")->required();
+    samples->add_flag("--json", json, "Print JSON");
+    sfxOption(samples);
+    samples->callback([&] {
+        run = [&] {
+            TR2_Nivel l = cli::LoadOrRefuse(level);
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
+            cli::SamplesReport report = cli::ReportSamples(l, &sfx);
+            if (json)
+                std::cout << cli::SamplesJson(report).dump(2) << '\n';
+            else
+                cli::PrintSamples(std::cout, report);
+            return 0;
+        };
+    });
+
     CLI::App* extract = app.add_subcommand("extract", "Write samples out as WAV files");
     extract->add_option("LEVEL", level, "Level file")->required();
     CLI::App* which = extract->add_option_group("which", "What to extract (one of them)");
@@ -160,37 +193,55 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* add = app.add_subcommand("add", "Add a WAV file to a slot as one more sample");
+    CLI::App* add = app.add_subcommand(
+        "add", "Add a WAV file to a slot as one more sample (byte for byte when it fits)");
     add->add_option("LEVEL", level, "Level file")->required();
     add->add_option("SLOT", slot, "Slot number")->required();
-    add->add_option("WAV", wav, "WAV file, taken byte for byte")->required();
+    add->add_option("WAV", wav, "WAV file")->required();
+    formatFlags(add);
     output(add);
     add->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            AddWavToSlot(l, slot, wav);
+            RequireWritableSamples(l, slot);  // before the file is read
+            SlotEntry(l, slot);               // refuses a slot outside the map
+            Block file = ZReadWhole(wav);
+            std::string note;
+            if (policy() != cli::WavPolicy::AsIs)
+                file = cli::FitWav(wav, std::move(file), cli::LevelWavFormat(l), policy(), note);
+            AddWavToSlot(l, slot, std::move(file));
             const TR2_SoundDetail* d = SlotEntry(l, slot);
             int index = d->Sample + SampleCount(*d) - 1;
             cli::WriteLevel(l, Target(level, out));
             std::cout << "slot " << slot << ": added sample " << index << " ("
-                      << SampleImage(l, index).size() << " bytes); wrote " << Target(level, out)
+                      << SampleImage(l, index).size() << " bytes"
+                      << (note.empty() ? "" : ", " + note) << "); wrote " << Target(level, out)
                       << '\n';
             return 0;
         };
     });
 
-    CLI::App* replace = app.add_subcommand("replace", "Put a WAV file in place of a sample");
+    CLI::App* replace = app.add_subcommand(
+        "replace", "Put a WAV file in place of a sample (byte for byte when it fits)");
     replace->add_option("LEVEL", level, "Level file")->required();
     replace->add_option("SAMPLE", sample, "Sample index")->required();
-    replace->add_option("WAV", wav, "WAV file, taken byte for byte")->required();
+    replace->add_option("WAV", wav, "WAV file")->required();
+    formatFlags(replace);
     output(replace);
     replace->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            ReplaceSample(l, wav, sample);
+            RequireWritableSamples(l);  // before the file is read
+            SampleImage(l, sample);     // refuses a sample the level does not have
+            Block file = ZReadWhole(wav);
+            std::string note;
+            if (policy() != cli::WavPolicy::AsIs)
+                file = cli::FitWav(wav, std::move(file), cli::LevelWavFormat(l), policy(), note);
+            ReplaceSample(l, std::move(file), sample);
             cli::WriteLevel(l, Target(level, out));
             std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
-                      << " bytes); wrote " << Target(level, out) << '\n';
+                      << " bytes" << (note.empty() ? "" : ", " + note) << "); wrote "
+                      << Target(level, out) << '\n';
             return 0;
         };
     });
