@@ -80,6 +80,7 @@ TEST_F(CliFormats, OnlyTheCommandsThatLookInsideSoundsLoadTheAudioLibraries) {
     };
     const Case cases[] = {
         {{"dump", level}, false},
+        {{"dump", "--json", level, level}, false},
         {{"resave", level, copy}, false},
         {{"set", level, "0", "--volume", "40", "-o", copy}, false},
         {{"mute", level, "-o", copy}, false},

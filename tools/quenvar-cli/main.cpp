@@ -1,11 +1,13 @@
 // quenvar-cli: the command-line companion of the window program. It lists and edits the
-// sound set of a level file with the same core operations as the window.
+// sound set of level files with the same core operations as the window.
 //
-// Exit status: 0 done, 1 an error (message on stderr), 2 a command line it cannot use.
+// Exit status: 0 done, 1 an error (message on stderr; with several levels, any of them
+// failed), 2 a command line it cannot use.
 //
 // The audio libraries are not linked: play, samples, add and replace load them through the
 // audio module when they need them (audio_module.h), so the other commands start without.
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include <sstream>
 
 #include "audio_module.h"
+#include "batch.h"
 #include "commands.h"
 #include "formats.h"
 #include "platform/platform.h"
@@ -21,12 +24,13 @@
 
 namespace {
 
-// Message boxes become "caption: text" lines on stderr. A question is answered Yes: a
-// command given on the command line has already been asked for.
+// Message boxes become "caption: text" lines on stderr (or in the output of the level
+// being handled). A question is answered Yes: a command given on the command line has
+// already been asked for.
 class ConsoleMessageBox final : public IMessageBox {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override {
-        std::cerr << caption << ": " << text << '\n';
+        cli::Diagnostics() << caption << ": " << text << '\n';
         const unsigned buttons = type & MB_TYPEMASK;
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
     }
@@ -71,6 +75,19 @@ std::string Target(const std::string& level, const std::string& out) {
     return out.empty() ? level : out;
 }
 
+std::int32_t SlotNumber(const std::string& text) {
+    std::int32_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        throw cli::UsageError("SLOT: " + text + " is not a slot number");
+    return v;
+}
+
+std::string WithoutNewline(std::string s) {
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,20 +97,22 @@ int main(int argc, char** argv) {
     CLI::App app{"Lists and edits the sound set of level files (TR1 to TR4)."};
     app.name("quenvar-cli");
     app.require_subcommand(1);
-
-    std::string level, out, wav, sfxPath;
+    std::string level, out, wav, sfxPath, into;
+    std::vector<std::string> levels, args;
     std::int32_t slot = 0, sample = 0;
     bool json = false, convert = false, asIs = false;
     std::function<int()> run;
-    auto output = [&out](CLI::App* cmd) {
-        cmd->add_option("-o,--output", out, "Write the changed level here instead of over LEVEL");
+    auto output = [&out](CLI::App* cmd, bool several) {
+        cmd->add_option("-o,--output", out,
+                        several ? "Write the changed level here instead of over LEVEL; with "
+                                  "several levels an existing folder (each under its own name)"
+                                : "Write the changed level here instead of over LEVEL");
     };
     auto sfxOption = [&sfxPath](CLI::App* cmd) {
         cmd->add_option("--sfx", sfxPath,
                         "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in "
                         "the level's folder)");
     };
-
     auto formatFlags = [&](CLI::App* cmd) {
         CLI::Option* c = cmd->add_flag("--convert", convert,
                                        "Convert a WAV in another format to the level's format");
@@ -107,29 +126,61 @@ int main(int argc, char** argv) {
                          : cli::WavPolicy::Refuse;
     };
 
-    CLI::App* dump = app.add_subcommand("dump", "Show the level's sections, sound map and samples");
-    dump->add_option("LEVEL", level, "Level file")->required();
-    dump->add_flag("--json", json, "Print JSON");
+    CLI::App* dump = app.add_subcommand("dump", "Show the levels' sections, sound map and samples");
+    dump->add_option("LEVEL", levels, "Level files")->required();
+    dump->add_flag("--json", json,
+                   "Print JSON (several levels: an array of {file, dump or error})");
     dump->callback([&] {
         run = [&] {
-            auto j = cli::DumpJson(cli::LoadOrRefuse(level));
-            if (json)
-                std::cout << j.dump(2) << '\n';
-            else
-                cli::PrintDump(std::cout, j);
-            return 0;
+            const bool several = levels.size() > 1;
+            cli::Json all = cli::Json::array();
+            int status = cli::ForEachLevel(
+                levels,
+                [&](std::size_t i, std::ostream& o) {
+                    auto j = cli::DumpJson(cli::LoadOrRefuse(levels[i]));
+                    if (json && several)
+                        all.push_back({{"file", levels[i]}, {"dump", std::move(j)}});
+                    else if (json)
+                        o << j.dump(2) << '\n';
+                    else {
+                        if (several) o << "==> " << levels[i] << " <==\n";
+                        cli::PrintDump(o, j);
+                    }
+                },
+                [&](std::size_t i, const std::string& message) {
+                    all.push_back({{"file", levels[i]}, {"error", message}});
+                });
+            if (json && several) std::cout << all.dump(2) << '\n';
+            return status;
         };
     });
 
-    CLI::App* resave = app.add_subcommand("resave", "Load a level and save it in its own layout");
-    resave->add_option("LEVEL", level, "Level file")->required();
-    resave->add_option("OUT", out, "File to write")->required();
+    CLI::App* resave =
+        app.add_subcommand("resave", "Load levels and save them in their own layout");
+    resave
+        ->add_option("LEVEL", args,
+                     "LEVEL OUT: the level and the file to write; with --into, "
+                     "the levels")
+        ->required();
+    resave->add_option("--into", into,
+                       "Write every level given into this existing folder, under its own name");
     resave->callback([&] {
         run = [&] {
-            TR2_Nivel l = cli::LoadOrRefuse(level);
-            cli::WriteLevel(l, out);
-            std::cout << "wrote " << out << '\n';
-            return 0;
+            std::vector<std::string> outputs;
+            if (into.empty()) {
+                if (args.size() != 2)
+                    throw cli::UsageError("resave: give LEVEL OUT, or LEVEL... --into DIR");
+                levels = {args[0]};
+                outputs = cli::OutputsFor(levels, args[1], "OUT");  // a folder: into it
+            } else {
+                levels = args;
+                outputs = cli::OutputsFor(levels, into, "--into", true);
+            }
+            return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
+                cli::WriteLevel(l, outputs[i]);
+                o << "wrote " << outputs[i] << '\n';
+            });
         };
     });
 
@@ -150,19 +201,34 @@ int main(int argc, char** argv) {
 
     CLI::App* samples = app.add_subcommand(
         "samples", "List the samples: bytes, format, duration and the slots that use them");
-    samples->add_option("LEVEL", level, "Level file")->required();
-    samples->add_flag("--json", json, "Print JSON");
+    samples->add_option("LEVEL", levels, "Level files")->required();
+    samples->add_flag("--json", json,
+                      "Print JSON (several levels: an array of {file, samples or error})");
     sfxOption(samples);
     samples->callback([&] {
         run = [&] {
-            TR2_Nivel l = cli::LoadOrRefuse(level);
-            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
-            cli::SamplesReport report = cli::ReportSamples(l, &sfx);
-            if (json)
-                std::cout << cli::SamplesJson(report).dump(2) << '\n';
-            else
-                cli::PrintSamples(std::cout, report);
-            return 0;
+            const bool several = levels.size() > 1;
+            cli::Json all = cli::Json::array();
+            int status = cli::ForEachLevel(
+                levels,
+                [&](std::size_t i, std::ostream& o) {
+                    TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
+                    TMainSfx sfx = cli::SfxFor(l, levels[i], sfxPath, cli::Diagnostics());
+                    cli::SamplesReport report = cli::ReportSamples(l, &sfx);
+                    if (json && several)
+                        all.push_back({{"file", levels[i]}, {"samples", cli::SamplesJson(report)}});
+                    else if (json)
+                        o << cli::SamplesJson(report).dump(2) << '\n';
+                    else {
+                        if (several) o << "==> " << levels[i] << " <==\n";
+                        cli::PrintSamples(o, report);
+                    }
+                },
+                [&](std::size_t i, const std::string& message) {
+                    all.push_back({{"file", levels[i]}, {"error", message}});
+                });
+            if (json && several) std::cout << all.dump(2) << '\n';
+            return status;
         };
     });
 
@@ -199,7 +265,7 @@ int main(int argc, char** argv) {
     add->add_option("SLOT", slot, "Slot number")->required();
     add->add_option("WAV", wav, "WAV file")->required();
     formatFlags(add);
-    output(add);
+    output(add, false);
     add->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
@@ -227,7 +293,7 @@ int main(int argc, char** argv) {
     replace->add_option("SAMPLE", sample, "Sample index")->required();
     replace->add_option("WAV", wav, "WAV file")->required();
     formatFlags(replace);
-    output(replace);
+    output(replace, false);
     replace->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
@@ -247,8 +313,7 @@ int main(int argc, char** argv) {
     });
 
     CLI::App* set = app.add_subcommand("set", "Change a slot's volume, chance, radius and flags");
-    set->add_option("LEVEL", level, "Level file")->required();
-    set->add_option("SLOT", slot, "Slot number")->required();
+    set->add_option("LEVEL", args, "Level files, then the slot number (LEVEL... SLOT)")->required();
     int volume = 0, chance = 0, radius = 0;
     CLI::Option* volumeOpt =
         set->add_option("--volume", volume, "Volume in percent")->check(CLI::Range(0, 100));
@@ -268,7 +333,7 @@ int main(int argc, char** argv) {
     };
     FlagPair loop = flagPair("loop", "Loop Sound"), radio = flagPair("radio", "Radio"),
              variable = flagPair("variable", "Variable"), pitch = flagPair("pitch", "Pitch");
-    output(set);
+    output(set, true);
     set->callback([&] {
         run = [&] {
             auto value = [](CLI::Option* o, int v) {
@@ -279,6 +344,9 @@ int main(int argc, char** argv) {
                        : p.off->count() ? std::optional<bool>(false)
                                         : std::nullopt;
             };
+            if (args.size() < 2) throw cli::UsageError("set: give LEVEL... SLOT (see set --help)");
+            const std::int32_t setSlot = SlotNumber(args.back());
+            levels.assign(args.begin(), args.end() - 1);
             cli::SlotChanges c{value(volumeOpt, volume),
                                value(chanceOpt, chance),
                                value(radiusOpt, radius),
@@ -287,27 +355,36 @@ int main(int argc, char** argv) {
                                flag(variable),
                                flag(pitch)};
             if (cli::NoChanges(c)) throw cli::UsageError("set: nothing to change (see set --help)");
-            TR2_Nivel l = cli::LoadOrRefuse(level);
-            cli::ApplyChanges(l, slot, c);
-            cli::WriteLevel(l, Target(level, out));
-            std::ostringstream ignored;  // a missing names file only leaves the name out
-            auto rows = cli::SlotRows(l, cli::SlotNames(l, ignored));
-            cli::PrintSlots(std::cout, {rows.at(static_cast<std::size_t>(slot))});
-            std::cout << "wrote " << Target(level, out) << '\n';
-            return 0;
+            const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
+            const bool several = levels.size() > 1;
+            return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
+                cli::ApplyChanges(l, setSlot, c);
+                cli::WriteLevel(l, outputs[i]);
+                std::ostringstream ignored;  // a missing names file only leaves the name out
+                auto rows = cli::SlotRows(l, cli::SlotNames(l, ignored));
+                std::ostringstream row;
+                cli::PrintSlots(row, {rows.at(static_cast<std::size_t>(setSlot))});
+                if (several)
+                    o << WithoutNewline(row.str()) << "; wrote " << outputs[i] << '\n';
+                else
+                    o << row.str() << "wrote " << outputs[i] << '\n';
+            });
         };
     });
 
     CLI::App* mute = app.add_subcommand("mute", "Set the volume of every sound to zero");
-    mute->add_option("LEVEL", level, "Level file")->required();
-    output(mute);
+    mute->add_option("LEVEL", levels, "Level files")->required();
+    output(mute, true);
     mute->callback([&] {
         run = [&] {
-            TR2_Nivel l = cli::LoadOrRefuse(level);
-            std::size_t n = SilenceAll(l);
-            cli::WriteLevel(l, Target(level, out));
-            std::cout << "muted " << n << " sound entries; wrote " << Target(level, out) << '\n';
-            return 0;
+            const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
+            return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
+                std::size_t n = SilenceAll(l);
+                cli::WriteLevel(l, outputs[i]);
+                o << "muted " << n << " sound entries; wrote " << outputs[i] << '\n';
+            });
         };
     });
 
@@ -333,6 +410,19 @@ int main(int argc, char** argv) {
             return 0;
         };
     });
+
+    // Set last: a subcommand takes its parent's footer when it is made.
+    const std::string several =
+        "Several levels: each is handled on its own; the exit status is 1 if any failed.";
+    for (CLI::App* cmd : {dump, samples}) cmd->footer(several);
+    for (CLI::App* cmd : {set, mute})
+        cmd->footer(several +
+                    "\nChanged levels are written over themselves, or into the "
+                    "existing folder -o names.");
+    resave->footer(several +
+                   "\nresave LEVEL OUT writes LEVEL to OUT (into OUT when it is a "
+                   "folder); resave LEVEL... --into DIR writes each into DIR.");
+    app.footer("dump, samples, set, mute and resave take several levels (see their --help).");
 
     try {
         app.parse(argc, argv);
