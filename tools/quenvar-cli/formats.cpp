@@ -167,6 +167,7 @@ audio::WavFormat LevelWavFormat(const TR2_Nivel& level) {
 Block FitWav(const std::string& name, Block file, const audio::WavFormat& levelFormat,
              WavPolicy policy, std::string& note) {
     note.clear();
+    if (policy == WavPolicy::AsIs) return file;
     const AudioModule& a = Audio();
     const audio::WavDecision d = a.DecideWav(file.span(), levelFormat);
     switch (d.Fit) {

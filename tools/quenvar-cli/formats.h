@@ -55,10 +55,12 @@ enum class WavPolicy {
 audio::WavFormat LevelWavFormat(const TR2_Nivel& level);
 
 // What a file becomes before it is stored in a level whose samples are levelFormat: the
-// same bytes when it fits; converted (Convert); otherwise refused with an Exception that
-// names the file (as `name`), its format or why it is not audio, and the level's format.
-// note receives what was done when the bytes changed ("converted from ..."), else "".
-// AsIs never comes here: it needs no look inside and no audio library.
+// same bytes when it fits or the policy is AsIs (which looks at nothing and loads no audio
+// library); converted when it differs and the policy is Convert; otherwise refused with an
+// Exception that names the file (as `name`), its format or why it is no sound, and the
+// level's format. note receives what was done when the bytes changed ("converted from ...
+// to ..."), else "". Callers that take many files work out levelFormat once; with AsIs
+// they need not work it out at all (its value is not used).
 Block FitWav(const std::string& name, Block file, const audio::WavFormat& levelFormat,
              WavPolicy policy, std::string& note);
 
