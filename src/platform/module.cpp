@@ -43,9 +43,11 @@ void* ModuleSymbol(const std::string& file, const std::string& symbol) {
             }
             looked += (looked.empty() ? "" : ", ") + p;
         }
+        if (paths.empty())
+            throw EModuleError("the module " + file +
+                               " cannot be looked for: the program's own path is unknown");
         if (path.empty())
-            throw EModuleError("the module " + file + " is missing (looked for " +
-                               (looked.empty() ? std::string("it nowhere") : looked) + ")");
+            throw EModuleError("the module " + file + " is missing (looked for " + looked + ")");
         // RTLD_NOW: a library the module needs that is not installed is reported here,
         // not as a crash in the middle of a command. RTLD_LOCAL: its symbols stay its own.
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
