@@ -1,108 +1,16 @@
 // quenvar-cli run as a program on level files built by the fixtures: its output, the
 // files it writes, its exit status and its messages on stderr.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <map>
-#include <nlohmann/json.hpp>
-
+#include "cli_harness.h"
 #include "fixtures/fixtures.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Text(const fx::Bytes& b) {
-    return std::string(b.begin(), b.end());
-}
-
-// Runs the program with the arguments and extra environment variables, stdout and stderr
-// caught in files of dir.
-Result RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                  const fx::TempDir& dir, const std::map<std::string, std::string>& env = {}) {
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (!env.count(v.substr(0, v.find('=')))) envText.push_back(v);
-    }
-    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
-    std::vector<char*> envp, argv{const_cast<char*>(exe.c_str())};
-    for (auto& v : envText) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    const std::string outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Result r;
-    if (rc != 0) return r;
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = Text(fx::ReadFile(outFile));
-    r.err = Text(fx::ReadFile(errFile));
-    return r;
-}
-
-// The loudest value of what SDL's disk driver wrote (32-bit floats).
-float Peak(const fx::Bytes& played) {
-    std::vector<float> v(played.size() / 4);
-    std::memcpy(v.data(), played.data(), v.size() * 4);
-    float peak = 0;
-    for (float x : v) peak = std::max(peak, std::abs(x));
-    return peak;
-}
-
-std::string SampleFile(const std::string& folder, int i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/sample_%04d.wav", i);
-    return folder + name;
-}
-
-class Cli : public ::testing::Test {
-  protected:
-    fx::TempDir dir;
-    Result Run(const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {}) {
-        return RunProgram(QUENVAR_CLI, args, dir, env);
-    }
-    std::string Write(const std::string& name, const fx::Bytes& bytes) {
-        std::string path = dir / name;
-        fx::WriteFile(path, bytes);
-        return path;
-    }
-    std::string Level(const fx::Spec& spec, const std::string& name = "level.tr4") {
-        return Write(name, fx::Build(spec).Bytes);
-    }
-    static TR2_Nivel Load(const std::string& path) {
-        TR2_Nivel l;
-        EXPECT_EQ(LoadLevel(l, path), LoadDone);
-        EXPECT_NE(l.FormatKind, 0) << path;
-        return l;
-    }
-};
+using namespace clitest;
 
 TEST_F(Cli, DumpJsonReportsTheSoundSet) {
     fx::Spec spec = fx::TypicalTR4();
@@ -304,10 +212,11 @@ TEST_F(Cli, EditsRoundTripThroughFiles) {
     fx::Bytes newWav = fx::Wav(100, 8000, 9), other = fx::Wav(30, 11025, 4);
     std::string wav = Write("new.wav", newWav), wav2 = Write("other.wav", other);
 
-    // Add to the empty slot 2, writing elsewhere: the level itself stays as it was.
+    // Add to the empty slot 2, writing elsewhere: the level itself stays as it was. The
+    // files are not in the level's format: --as-is stores them byte for byte.
     fx::Bytes original = fx::ReadFile(level);
     std::string added = dir / "added.tr4";
-    Result r = Run({"add", level, "2", wav, "-o", added});
+    Result r = Run({"add", level, "2", wav, "-o", added, "--as-is"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "slot 2: added sample 7 (" + std::to_string(newWav.size()) +
                          " bytes); wrote " + added + "\n");
@@ -324,7 +233,7 @@ TEST_F(Cli, EditsRoundTripThroughFiles) {
     EXPECT_TRUE(fx::ReadFile(dir / "back.wav") == newWav);
 
     // Add to slot 1 (samples 1 to 3) in place: the new sample goes in as sample 4.
-    r = Run({"add", added, "1", wav2});
+    r = Run({"add", added, "1", wav2, "--as-is"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = Run({"extract", added, "--slot", "1", "-o", dir / "slot1"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -335,7 +244,7 @@ TEST_F(Cli, EditsRoundTripThroughFiles) {
     }
 
     // Replace sample 0, then set and mute, all in place.
-    ASSERT_EQ(Run({"replace", added, "0", wav}).status, 0);
+    ASSERT_EQ(Run({"replace", added, "0", wav, "--as-is"}).status, 0);
     r = Run({"set", added, "0", "--volume", "50", "--chance", "10", "--radius", "77", "--loop",
              "--radio", "--no-pitch", "--variable"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -1,42 +1,55 @@
 // quenvar-cli: the command-line companion of the window program. It lists and edits the
-// sound set of a level file with the same core operations as the window.
+// sound set of level files with the same core operations as the window.
 //
-// Exit status: 0 done, 1 an error (message on stderr), 2 a command line it cannot use.
+// Exit status: 0 done, 1 an error (message on stderr; with several levels, any of them
+// failed), 2 a command line it cannot use.
+//
+// The audio libraries are not linked: play, samples, add and replace load them through the
+// audio module when they need them (audio_module.h), so the other commands start without.
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
+#include "audio_module.h"
+#include "batch.h"
 #include "commands.h"
+#include "formats.h"
 #include "platform/platform.h"
-#include "platform/sdl_player.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "zfiles/zfiles.h"
 
 namespace {
 
-// Message boxes become "caption: text" lines on stderr. A question is answered Yes: a
-// command given on the command line has already been asked for.
+// Message boxes become "caption: text" lines on stderr (or in the output of the level
+// being handled). A question is answered Yes: a command given on the command line has
+// already been asked for.
 class ConsoleMessageBox final : public IMessageBox {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override {
-        std::cerr << caption << ": " << text << '\n';
+        cli::Diagnostics() << caption << ": " << text << '\n';
         const unsigned buttons = type & MB_TYPEMASK;
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
     }
 };
 
-// Plays through SDL and says on stderr which samples could not be played, which the
-// slot operation itself passes over in silence.
+// Plays through the audio module's SDL player and says on stderr which samples could not
+// be played, which the slot operation itself passes over in silence.
 class ReportingPlayer final : public ISoundPlayer {
   public:
     explicit ReportingPlayer(int first) : next_(first) {}
     bool PlayWav(const std::uint8_t* data, std::size_t size) override {
+        // The module is loaded for the first sample, once the slot operation has found
+        // every sample it is going to play.
+        if (!player_) player_ = cli::Audio().NewPlayer();
         int index = next_++;
-        bool played = player_.PlayWav(data, size);
+        bool played = player_->PlayWav(data, size);
         if (!played) {
             using F = SdlSoundPlayer::Failure;
-            F why = player_.LastFailure();
+            F why = cli::Audio().LastFailure(*player_);
             std::cerr << "quenvar-cli: warning: sample " << index << " could not be played: "
                       << (why == F::Undecodable ? "not a sound it can decode"
                           : why == F::NoDevice  ? "no audio device could be opened"
@@ -46,16 +59,33 @@ class ReportingPlayer final : public ISoundPlayer {
         }
         return played;
     }
-    void Stop() override { player_.Stop(); }
-    void Resume() override { player_.Resume(); }
+    void Stop() override {
+        if (player_) player_->Stop();
+    }
+    void Resume() override {
+        if (player_) player_->Resume();
+    }
 
   private:
-    SdlSoundPlayer player_;
+    std::unique_ptr<ISoundPlayer> player_;
     int next_;
 };
 
 std::string Target(const std::string& level, const std::string& out) {
     return out.empty() ? level : out;
+}
+
+std::int32_t SlotNumber(const std::string& text) {
+    std::int32_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        throw cli::UsageError("SLOT: " + text + " is not a slot number");
+    return v;
+}
+
+std::string WithoutNewline(std::string s) {
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
 }
 
 }  // namespace
@@ -67,43 +97,90 @@ int main(int argc, char** argv) {
     CLI::App app{"Lists and edits the sound set of level files (TR1 to TR4)."};
     app.name("quenvar-cli");
     app.require_subcommand(1);
-
-    std::string level, out, wav, sfxPath;
+    std::string level, out, wav, sfxPath, into;
+    std::vector<std::string> levels, args;
     std::int32_t slot = 0, sample = 0;
-    bool json = false;
+    bool json = false, convert = false, asIs = false;
     std::function<int()> run;
-    auto output = [&out](CLI::App* cmd) {
-        cmd->add_option("-o,--output", out, "Write the changed level here instead of over LEVEL");
+    auto output = [&out](CLI::App* cmd, bool several) {
+        cmd->add_option("-o,--output", out,
+                        several ? "Write the changed level here instead of over LEVEL; with "
+                                  "several levels an existing folder (each under its own name)"
+                                : "Write the changed level here instead of over LEVEL");
     };
     auto sfxOption = [&sfxPath](CLI::App* cmd) {
         cmd->add_option("--sfx", sfxPath,
                         "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in "
                         "the level's folder)");
     };
+    auto formatFlags = [&](CLI::App* cmd) {
+        CLI::Option* c = cmd->add_flag("--convert", convert,
+                                       "Convert a WAV in another format to the level's format");
+        CLI::Option* a =
+            cmd->add_flag("--as-is", asIs, "Store the file byte for byte, whatever it holds");
+        c->excludes(a);
+    };
+    auto policy = [&] {
+        return asIs      ? cli::WavPolicy::AsIs
+               : convert ? cli::WavPolicy::Convert
+                         : cli::WavPolicy::Refuse;
+    };
 
-    CLI::App* dump = app.add_subcommand("dump", "Show the level's sections, sound map and samples");
-    dump->add_option("LEVEL", level, "Level file")->required();
-    dump->add_flag("--json", json, "Print JSON");
+    CLI::App* dump = app.add_subcommand("dump", "Show the levels' sections, sound map and samples");
+    dump->add_option("LEVEL", levels, "Level files")->required();
+    dump->add_flag("--json", json,
+                   "Print JSON (several levels: an array of {file, dump or error})");
     dump->callback([&] {
         run = [&] {
-            auto j = cli::DumpJson(cli::LoadOrRefuse(level));
-            if (json)
-                std::cout << j.dump(2) << '\n';
-            else
-                cli::PrintDump(std::cout, j);
-            return 0;
+            const bool several = levels.size() > 1;
+            cli::Json all = cli::Json::array();
+            int status = cli::ForEachLevel(
+                levels,
+                [&](std::size_t i, std::ostream& o) {
+                    auto j = cli::DumpJson(cli::LoadOrRefuse(levels[i]));
+                    if (json && several)
+                        all.push_back({{"file", levels[i]}, {"dump", std::move(j)}});
+                    else if (json)
+                        o << j.dump(2) << '\n';
+                    else {
+                        if (several) o << "==> " << levels[i] << " <==\n";
+                        cli::PrintDump(o, j);
+                    }
+                },
+                [&](std::size_t i, const std::string& message) {
+                    all.push_back({{"file", levels[i]}, {"error", message}});
+                });
+            if (json && several) std::cout << all.dump(2) << '\n';
+            return status;
         };
     });
 
-    CLI::App* resave = app.add_subcommand("resave", "Load a level and save it in its own layout");
-    resave->add_option("LEVEL", level, "Level file")->required();
-    resave->add_option("OUT", out, "File to write")->required();
+    CLI::App* resave =
+        app.add_subcommand("resave", "Load levels and save them in their own layout");
+    resave
+        ->add_option("LEVEL", args,
+                     "LEVEL OUT: the level and the file to write; with --into, "
+                     "the levels")
+        ->required();
+    resave->add_option("--into", into,
+                       "Write every level given into this existing folder, under its own name");
     resave->callback([&] {
         run = [&] {
-            TR2_Nivel l = cli::LoadOrRefuse(level);
-            cli::WriteLevel(l, out);
-            std::cout << "wrote " << out << '\n';
-            return 0;
+            std::vector<std::string> outputs;
+            if (into.empty()) {
+                if (args.size() != 2)
+                    throw cli::UsageError("resave: give LEVEL OUT, or LEVEL... --into DIR");
+                levels = {args[0]};
+                outputs = cli::OutputsFor(levels, args[1], "OUT");  // a folder: into it
+            } else {
+                levels = args;
+                outputs = cli::OutputsFor(levels, into, "--into", true);
+            }
+            return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
+                cli::WriteLevel(l, outputs[i]);
+                o << "wrote " << outputs[i] << '\n';
+            });
         };
     });
 
@@ -119,6 +196,39 @@ int main(int argc, char** argv) {
             else
                 cli::PrintSlots(std::cout, rows);
             return 0;
+        };
+    });
+
+    CLI::App* samples = app.add_subcommand(
+        "samples", "List the samples: bytes, format, duration and the slots that use them");
+    samples->add_option("LEVEL", levels, "Level files")->required();
+    samples->add_flag("--json", json,
+                      "Print JSON (several levels: an array of {file, samples or error})");
+    sfxOption(samples);
+    samples->callback([&] {
+        run = [&] {
+            const bool several = levels.size() > 1;
+            cli::Json all = cli::Json::array();
+            int status = cli::ForEachLevel(
+                levels,
+                [&](std::size_t i, std::ostream& o) {
+                    TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
+                    TMainSfx sfx = cli::SfxFor(l, levels[i], sfxPath, cli::Diagnostics());
+                    cli::SamplesReport report = cli::ReportSamples(l, &sfx);
+                    if (json && several)
+                        all.push_back({{"file", levels[i]}, {"samples", cli::SamplesJson(report)}});
+                    else if (json)
+                        o << cli::SamplesJson(report).dump(2) << '\n';
+                    else {
+                        if (several) o << "==> " << levels[i] << " <==\n";
+                        cli::PrintSamples(o, report);
+                    }
+                },
+                [&](std::size_t i, const std::string& message) {
+                    all.push_back({{"file", levels[i]}, {"error", message}});
+                });
+            if (json && several) std::cout << all.dump(2) << '\n';
+            return status;
         };
     });
 
@@ -149,44 +259,61 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* add = app.add_subcommand("add", "Add a WAV file to a slot as one more sample");
+    CLI::App* add = app.add_subcommand(
+        "add", "Add a WAV file to a slot as one more sample (byte for byte when it fits)");
     add->add_option("LEVEL", level, "Level file")->required();
     add->add_option("SLOT", slot, "Slot number")->required();
-    add->add_option("WAV", wav, "WAV file, taken byte for byte")->required();
-    output(add);
+    add->add_option("WAV", wav, "WAV file")->required();
+    formatFlags(add);
+    output(add, false);
     add->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            AddWavToSlot(l, slot, wav);
+            RequireWritableSamples(l, slot);  // before the file is read
+            SlotEntry(l, slot);               // refuses a slot outside the map
+            Block file = ZReadWhole(wav);
+            std::string note;
+            if (policy() != cli::WavPolicy::AsIs)
+                file = cli::FitWav(wav, std::move(file), cli::LevelWavFormat(l), policy(), note);
+            AddWavToSlot(l, slot, std::move(file));
             const TR2_SoundDetail* d = SlotEntry(l, slot);
             int index = d->Sample + SampleCount(*d) - 1;
             cli::WriteLevel(l, Target(level, out));
             std::cout << "slot " << slot << ": added sample " << index << " ("
-                      << SampleImage(l, index).size() << " bytes); wrote " << Target(level, out)
+                      << SampleImage(l, index).size() << " bytes"
+                      << (note.empty() ? "" : ", " + note) << "); wrote " << Target(level, out)
                       << '\n';
             return 0;
         };
     });
 
-    CLI::App* replace = app.add_subcommand("replace", "Put a WAV file in place of a sample");
+    CLI::App* replace = app.add_subcommand(
+        "replace", "Put a WAV file in place of a sample (byte for byte when it fits)");
     replace->add_option("LEVEL", level, "Level file")->required();
     replace->add_option("SAMPLE", sample, "Sample index")->required();
-    replace->add_option("WAV", wav, "WAV file, taken byte for byte")->required();
-    output(replace);
+    replace->add_option("WAV", wav, "WAV file")->required();
+    formatFlags(replace);
+    output(replace, false);
     replace->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            ReplaceSample(l, wav, sample);
+            RequireWritableSamples(l);  // before the file is read
+            SampleImage(l, sample);     // refuses a sample the level does not have
+            Block file = ZReadWhole(wav);
+            std::string note;
+            if (policy() != cli::WavPolicy::AsIs)
+                file = cli::FitWav(wav, std::move(file), cli::LevelWavFormat(l), policy(), note);
+            ReplaceSample(l, std::move(file), sample);
             cli::WriteLevel(l, Target(level, out));
             std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
-                      << " bytes); wrote " << Target(level, out) << '\n';
+                      << " bytes" << (note.empty() ? "" : ", " + note) << "); wrote "
+                      << Target(level, out) << '\n';
             return 0;
         };
     });
 
     CLI::App* set = app.add_subcommand("set", "Change a slot's volume, chance, radius and flags");
-    set->add_option("LEVEL", level, "Level file")->required();
-    set->add_option("SLOT", slot, "Slot number")->required();
+    set->add_option("LEVEL", args, "Level files, then the slot number (LEVEL... SLOT)")->required();
     int volume = 0, chance = 0, radius = 0;
     CLI::Option* volumeOpt =
         set->add_option("--volume", volume, "Volume in percent")->check(CLI::Range(0, 100));
@@ -206,7 +333,7 @@ int main(int argc, char** argv) {
     };
     FlagPair loop = flagPair("loop", "Loop Sound"), radio = flagPair("radio", "Radio"),
              variable = flagPair("variable", "Variable"), pitch = flagPair("pitch", "Pitch");
-    output(set);
+    output(set, true);
     set->callback([&] {
         run = [&] {
             auto value = [](CLI::Option* o, int v) {
@@ -217,6 +344,9 @@ int main(int argc, char** argv) {
                        : p.off->count() ? std::optional<bool>(false)
                                         : std::nullopt;
             };
+            if (args.size() < 2) throw cli::UsageError("set: give LEVEL... SLOT (see set --help)");
+            const std::int32_t setSlot = SlotNumber(args.back());
+            levels.assign(args.begin(), args.end() - 1);
             cli::SlotChanges c{value(volumeOpt, volume),
                                value(chanceOpt, chance),
                                value(radiusOpt, radius),
@@ -225,27 +355,36 @@ int main(int argc, char** argv) {
                                flag(variable),
                                flag(pitch)};
             if (cli::NoChanges(c)) throw cli::UsageError("set: nothing to change (see set --help)");
-            TR2_Nivel l = cli::LoadOrRefuse(level);
-            cli::ApplyChanges(l, slot, c);
-            cli::WriteLevel(l, Target(level, out));
-            std::ostringstream ignored;  // a missing names file only leaves the name out
-            auto rows = cli::SlotRows(l, cli::SlotNames(l, ignored));
-            cli::PrintSlots(std::cout, {rows.at(static_cast<std::size_t>(slot))});
-            std::cout << "wrote " << Target(level, out) << '\n';
-            return 0;
+            const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
+            const bool several = levels.size() > 1;
+            return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
+                cli::ApplyChanges(l, setSlot, c);
+                cli::WriteLevel(l, outputs[i]);
+                std::ostringstream ignored;  // a missing names file only leaves the name out
+                auto rows = cli::SlotRows(l, cli::SlotNames(l, ignored));
+                std::ostringstream row;
+                cli::PrintSlots(row, {rows.at(static_cast<std::size_t>(setSlot))});
+                if (several)
+                    o << WithoutNewline(row.str()) << "; wrote " << outputs[i] << '\n';
+                else
+                    o << row.str() << "wrote " << outputs[i] << '\n';
+            });
         };
     });
 
     CLI::App* mute = app.add_subcommand("mute", "Set the volume of every sound to zero");
-    mute->add_option("LEVEL", level, "Level file")->required();
-    output(mute);
+    mute->add_option("LEVEL", levels, "Level files")->required();
+    output(mute, true);
     mute->callback([&] {
         run = [&] {
-            TR2_Nivel l = cli::LoadOrRefuse(level);
-            std::size_t n = SilenceAll(l);
-            cli::WriteLevel(l, Target(level, out));
-            std::cout << "muted " << n << " sound entries; wrote " << Target(level, out) << '\n';
-            return 0;
+            const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
+            return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
+                std::size_t n = SilenceAll(l);
+                cli::WriteLevel(l, outputs[i]);
+                o << "muted " << n << " sound entries; wrote " << outputs[i] << '\n';
+            });
         };
     });
 
@@ -258,15 +397,32 @@ int main(int argc, char** argv) {
             TR2_Nivel l = cli::LoadOrRefuse(level);
             TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
             const TR2_SoundDetail* d = SlotEntry(l, slot);  // refuses a slot outside the map
-            ReportingPlayer player(d ? d->Sample : 0);
+            if (d == nullptr) {  // says so in its message box; nothing to load or play
+                PlaySlot(l, slot, &sfx);
+                return 1;
+            }
+            ReportingPlayer player(d->Sample);
             struct Installed {
                 explicit Installed(ISoundPlayer* p) { platform::SetSoundPlayer(p); }
                 ~Installed() { platform::SetSoundPlayer(nullptr); }
             } installed(&player);
             PlaySlot(l, slot, &sfx);
-            return d == nullptr ? 1 : 0;  // an empty slot: its message is on stderr
+            return 0;
         };
     });
+
+    // Set last: a subcommand takes its parent's footer when it is made.
+    const std::string several =
+        "Several levels: each is handled on its own; the exit status is 1 if any failed.";
+    for (CLI::App* cmd : {dump, samples}) cmd->footer(several);
+    for (CLI::App* cmd : {set, mute})
+        cmd->footer(several +
+                    "\nChanged levels are written over themselves, or into the "
+                    "existing folder -o names.");
+    resave->footer(several +
+                   "\nresave LEVEL OUT writes LEVEL to OUT (into OUT when it is a "
+                   "folder); resave LEVEL... --into DIR writes each into DIR.");
+    app.footer("dump, samples, set, mute and resave take several levels (see their --help).");
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,116 @@
+// Runs quenvar-cli as a program on level files built by the fixtures, for the tests of
+// tests/cli: its output, the files it writes, its exit status and its messages on stderr.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fixtures/fixtures.h"
+#include "trformato/trformato.h"
+
+extern char** environ;
+
+namespace clitest {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string Text(const fx::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+// Runs the program with the arguments and extra environment variables, stdout and stderr
+// caught in files of dir (stderr opened from errPath instead, when given).
+inline Result RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                         const fx::TempDir& dir, const std::map<std::string, std::string>& env = {},
+                         const std::string& errPath = "") {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (!env.count(v.substr(0, v.find('=')))) envText.push_back(v);
+    }
+    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    std::vector<char*> envp, argv{const_cast<char*>(exe.c_str())};
+    for (auto& v : envText) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const std::string outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (errPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    else  // a terminal the caller reads
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_NOCTTY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Result r;
+    if (rc != 0) return r;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = Text(fx::ReadFile(outFile));
+    if (errPath.empty()) r.err = Text(fx::ReadFile(errFile));
+    return r;
+}
+
+// The loudest value of what SDL's disk driver wrote (32-bit floats).
+inline float Peak(const fx::Bytes& played) {
+    std::vector<float> v(played.size() / 4);
+    std::memcpy(v.data(), played.data(), v.size() * 4);
+    float peak = 0;
+    for (float x : v) peak = std::max(peak, std::abs(x));
+    return peak;
+}
+
+inline std::string SampleFile(const std::string& folder, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/sample_%04d.wav", i);
+    return folder + name;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    fx::TempDir dir;
+    Result Run(const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {}) {
+        return RunProgram(QUENVAR_CLI, args, dir, env);
+    }
+    std::string Write(const std::string& name, const fx::Bytes& bytes) {
+        std::string path = dir / name;
+        fx::WriteFile(path, bytes);
+        return path;
+    }
+    std::string Level(const fx::Spec& spec, const std::string& name = "level.tr4") {
+        return Write(name, fx::Build(spec).Bytes);
+    }
+    static TR2_Nivel Load(const std::string& path) {
+        TR2_Nivel l;
+        EXPECT_EQ(LoadLevel(l, path), LoadDone);
+        EXPECT_NE(l.FormatKind, 0) << path;
+        return l;
+    }
+};
+
+}  // namespace clitest

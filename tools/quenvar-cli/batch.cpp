@@ -1,0 +1,96 @@
+#include "batch.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "commands.h"
+
+namespace cli {
+
+namespace {
+
+std::ostream* gDiagnostics = &std::cerr;
+
+// Points Diagnostics() at a level's buffer for as long as it lives.
+class DiagnosticsTo {
+  public:
+    explicit DiagnosticsTo(std::ostream& s) : old_(gDiagnostics) { gDiagnostics = &s; }
+    ~DiagnosticsTo() { gDiagnostics = old_; }
+    DiagnosticsTo(const DiagnosticsTo&) = delete;
+    DiagnosticsTo& operator=(const DiagnosticsTo&) = delete;
+
+  private:
+    std::ostream* old_;
+};
+
+// "FILE: message", unless the message names the file already (the reader's refusals do).
+std::string WithFile(const std::string& file, const std::string& message) {
+    return message.rfind(file + ":", 0) == 0 ? message : file + ": " + message;
+}
+
+}  // namespace
+
+std::ostream& Diagnostics() {
+    return *gDiagnostics;
+}
+
+std::vector<std::string> OutputsFor(const std::vector<std::string>& levels, const std::string& out,
+                                    const std::string& option, bool folderOnly) {
+    namespace fs = std::filesystem;
+    if (out.empty()) return levels;
+    std::error_code ec;
+    if (!fs::is_directory(out, ec)) {
+        if (levels.size() == 1 && !folderOnly) return {out};
+        throw UsageError(option + " " + out + ": " + (folderOnly ? "" : "with several levels, ") +
+                         option + " must name an existing folder");
+    }
+    std::vector<std::string> outputs;
+    std::set<std::string> names;
+    for (const std::string& level : levels) {
+        const std::string name = fs::path(level).filename().string();
+        if (name.empty()) throw UsageError(level + " is not a file name");
+        if (!names.insert(name).second)
+            throw UsageError("two levels named " + name + " would both be written to " + out);
+        outputs.push_back((fs::path(out) / name).string());
+    }
+    return outputs;
+}
+
+int ForEachLevel(const std::vector<std::string>& levels,
+                 const std::function<void(std::size_t, std::ostream&)>& job,
+                 const std::function<void(std::size_t, const std::string&)>& failed) {
+    if (levels.size() == 1) {
+        job(0, std::cout);
+        return 0;
+    }
+    const bool progress = levels.size() > ProgressAbove && isatty(STDERR_FILENO) == 1;
+    int status = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (progress) {
+            std::cerr << "\r\033[K[" << i + 1 << '/' << levels.size() << "] " << levels[i]
+                      << std::flush;
+        }
+        std::ostringstream out, err;
+        {
+            DiagnosticsTo to(err);
+            try {
+                job(i, out);
+            } catch (const std::exception& e) {
+                const std::string message = WithFile(levels[i], e.what());
+                err << "quenvar-cli: error: " << message << '\n';
+                if (failed) failed(i, message);
+                status = 1;
+            }
+        }
+        if (progress) std::cerr << "\r\033[K";
+        std::cerr << err.str() << std::flush;
+        std::cout << out.str() << std::flush;
+    }
+    return status;
+}
+
+}  // namespace cli
