@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_player.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "transfer_verbs.h"
 
 namespace {
 
@@ -268,6 +269,7 @@ int main(int argc, char** argv) {
         };
     });
 
+    cli::AddTransferVerbs(app, run);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
