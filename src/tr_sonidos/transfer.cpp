@@ -385,6 +385,10 @@ struct SlotPlan {
 fs::path InsideFolder(const std::string& json, const fs::path& root,
                       const Placed<std::string>& rel) {
     if (rel.Value.empty()) RefuseAt(json, rel, "la ruta está vacía");
+    // A NUL would cut the name short where the system reads it, after the checks below.
+    if (std::any_of(rel.Value.begin(), rel.Value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        RefuseAt(json, rel, "la ruta tiene caracteres de control");
     const fs::path p(rel.Value);
     if (p.has_root_path())
         RefuseAt(json, rel, "la ruta debe ser relativa a la carpeta, no absoluta");
