@@ -449,6 +449,51 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
     }
 }
 
+// TR2 levels: 16-bit volume and chance, samples in MAIN.SFX that only details may change.
+TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
+    fx::TempDir game;
+    fx::Spec spec;
+    spec.Kind = 2;
+    spec.SoundMap.assign(370, -1);
+    spec.SoundMap[3] = 0, spec.SoundMap[4] = 0;
+    spec.Details = {{0, 0x01, 0x7F, 0xFF, 0x7F, (2 << 2) | FlagLoop}};
+    spec.SampleIndices = std::vector<std::uint32_t>{1, 0};
+    fx::WriteFile(game / "MAIN.SFX", fx::MainSfx({Tone(20, 1), Tone(30, 2)}));
+    const std::string level = game / "level.tr2", folder = dir / "sounds";
+    fx::WriteFile(level, fx::Build(spec).Bytes);
+    ASSERT_EQ(Run({"export", level, folder}).status, 0);
+    Json j = ReadJson(folder + "/sounds.json");
+    EXPECT_FALSE(j["slots"][0].contains("radius"));
+    EXPECT_FALSE(j["slots"][0].contains("pitch"));
+    for (Json& slot : j["slots"]) {
+        slot["volume_percent"] = 50;
+        slot["flags"]["loop"] = false;
+    }
+    WriteJson(folder + "/sounds.json", j);
+
+    Result r = Run({"import", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "slot 3: volume_percent 99 -> 50; flags.loop 1 -> 0; slot 4 shares it and changes "
+              "too\n1 slot changed, 0 listed slots unchanged\nwrote " +
+                  level + "\n");
+    fx::Spec expected = spec;
+    expected.Details[0] = {0, 0x00, 0x40, 0xFF, 0x7F, 2 << 2};  // 16384: 50 % of 0x7FFF
+    EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);
+
+    const fx::Bytes before = fx::ReadFile(level);
+    for (const char* file : {"/003_LARA_SLIPPING/1.wav", "/004_LARA_LAND/1.wav"})
+        fx::WriteFile(folder + file, Tone(40, 3));  // would change MAIN.SFX
+    r = Run({"import", level, folder});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("clave \"slots[0].files\": los archivos deben ser las muestras del "
+                         "slot tal como están: No se pueden agregar ni reemplazar sonidos en un "
+                         "nivel TR2"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fx::ReadFile(level) == before);
+}
+
 TEST_F(Transfer, ImportChangesExactlyWhatWasEdited) {
     const fx::Spec spec = ExportLevel();
     const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";

@@ -117,7 +117,9 @@ void PrintImport(std::ostream& out, const ImportResult& r) {
                             (s.Dropped > 1 ? "s" : "") + " (" + std::to_string(s.Removed) +
                             " removed from the level)");
         if (!s.AlsoChanged.empty())
-            parts.push_back("slots " + Ranges(s.AlsoChanged) + " share it and change too");
+            parts.push_back(s.AlsoChanged.size() == 1
+                                ? "slot " + Ranges(s.AlsoChanged) + " shares it and changes too"
+                                : "slots " + Ranges(s.AlsoChanged) + " share it and change too");
         out << "slot " << s.Slot << ": ";
         for (std::size_t i = 0; i < parts.size(); ++i) out << (i ? "; " : "") << parts[i];
         out << '\n';
