@@ -345,6 +345,9 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
         if (e) RaiseOSError(e.value());
     };
     makeFolder(root);
+    // An earlier export's sounds.json goes first: beside files this export has half
+    // rewritten it would describe samples that are no longer there.
+    if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
     for (const Out& o : outs) {
         const fs::path path = root / o.Rel;
         makeFolder(path.parent_path());

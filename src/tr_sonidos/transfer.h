@@ -74,7 +74,9 @@ struct ExportResult {
 // written once for each of them; "shared" in the JSON says so. names: the slot names in
 // UTF-8 by slot (missing ones empty). DIR is created when missing; an existing DIR must
 // be empty or hold an earlier export (a sounds.json). Every sample is read before
-// anything is written; sfx is the level's MAIN.SFX (TR2, TR3).
+// anything is written; an earlier sounds.json is removed first and the new one written
+// last, so that an export cut short leaves none to import. sfx is the level's MAIN.SFX
+// (TR2, TR3).
 ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>& names,
                           const std::string& dir, const TMainSfx* sfx = nullptr);
 

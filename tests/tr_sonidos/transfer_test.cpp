@@ -245,6 +245,16 @@ TEST_F(ImportCore, DroppingASharedSampleKeepsItAndAddingInsideAnotherRunIsRefuse
     EXPECT_TRUE(l == level);
 }
 
+TEST_F(ImportCore, AnExportCutShortLeavesNoSoundsJsonBehind) {
+    // Slot 5's folder cannot be made: a file of that name is in the way.
+    fs::remove_all(folder + "/005");
+    Put("005", {'x'});
+    EXPECT_NE(Refusal([&] { ExportSounds(level, {}, folder); }), "");
+    EXPECT_FALSE(fs::exists(folder + "/" + SoundsJsonName));
+    EXPECT_NE(Refusal([&] { ImportSounds(level, folder); }).find("File not found"),
+              std::string::npos);
+}
+
 // sounds.json refusals name the line of the key (of the element, in a list).
 TEST(SoundsJson, RefusalsNameTheLineAndKey) {
     fx::TempDir dir;
