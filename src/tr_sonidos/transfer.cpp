@@ -333,9 +333,11 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
     const fs::path root(dir);
     std::error_code ec;
     if (fs::exists(root, ec)) {
-        if (!fs::is_directory(root))
+        if (!fs::is_directory(root, ec))
             Refuse("No se puede exportar a " + dir + ": existe y no es una carpeta");
-        if (!fs::is_empty(root) && !fs::exists(root / SoundsJsonName))
+        const bool empty = fs::is_empty(root, ec);
+        if (ec) RaiseOSError(ec.value());
+        if (!empty && !fs::exists(root / SoundsJsonName, ec))
             Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
                    SoundsJsonName + " (elige una carpeta nueva o vacía)");
     }
