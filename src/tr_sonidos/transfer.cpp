@@ -7,7 +7,6 @@
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
-#include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/soundsjson.h"

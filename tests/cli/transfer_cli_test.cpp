@@ -7,8 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <set>
 
 #include "fixtures/fixtures.h"
 #include "tr_sonidos/tr_sonidos.h"
