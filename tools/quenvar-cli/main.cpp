@@ -20,6 +20,7 @@
 #include "formats.h"
 #include "platform/platform.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "transfer_verbs.h"
 #include "zfiles/zfiles.h"
 
 namespace {
@@ -410,6 +411,8 @@ int main(int argc, char** argv) {
             return 0;
         };
     });
+
+    cli::AddTransferVerbs(app, run);
 
     // Set last: a subcommand takes its parent's footer when it is made.
     const std::string several =

@@ -1,0 +1,134 @@
+// Moving sounds between levels: copy one slot's sound (its record and its samples) from
+// one level into another, write a level's sounds out to a folder (sounds.json and the
+// samples as WAV files) and make a level's sounds what such a folder describes.
+//
+// Each operation changes the level all or nothing: it works on a copy of the level's
+// sound set (map, records, samples) and puts the copy in place only when every step has
+// succeeded, so a refusal leaves the level exactly as it was.
+//
+// Layouts whose samples can be written (TR1, TR4) move samples; for TR2 and TR3, whose
+// samples live in the MAIN.SFX all levels of a game share, only the details of records
+// that already exist move (volume, chance, radius, pitch and flags).
+//
+// WAV files that go into a level pass a rule the caller gives (WavRule), which decides
+// whether a file fits the level's sample format and may convert it; this unit itself
+// never looks inside a WAV image.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "trformato/trformato.h"
+#include "zfiles/block.h"
+
+class TMainSfx;
+
+// What is stored for a WAV image that is to go into the level: the image itself, a
+// converted one, or a refusal (an exception saying why). The caller makes it for the
+// target level's sample format before the operation starts. `what` names the image for
+// messages (a file of the folder, a sample of the source level). An empty rule stores
+// every image byte for byte.
+using WavRule = std::function<Block(Block image, const std::string& what)>;
+
+// What CopySlot did.
+struct CopyResult {
+    bool DetailsOnly = false;     // TR2/TR3: only the details moved, the samples stayed
+    bool NewRecord = false;       // the target slot was empty and got a record of its own
+    std::int32_t Entry = -1;      // the target slot's record
+    std::size_t FirstSample = 0;  // the samples the target slot has now
+    std::size_t SampleCount = 0;
+    std::size_t Removed = 0;  // old samples of the target taken out of the level
+    std::size_t Kept = 0;     // old samples kept because other records use them too
+};
+
+// Copies slot srcSlot of src into slot dstSlot of dst. Both levels must have one layout
+// (TR4 levels with maps of different lengths are one layout). The target record becomes
+// the source record byte for byte (for TR1/TR2 the 16-bit volume and chance as they are;
+// the flags with every bit), except its Sample, which names the copies of the source
+// samples, added as new samples of dst:
+// - an empty target slot gets a new record at the end of the records, its samples at the
+//   end of the samples;
+// - a target slot with sound keeps its record's place; its old samples are taken out
+//   when no other record uses them (the samples and records after them move down) and
+//   kept when another record does, and the copies go in where its samples were.
+// Nothing else in dst changes. For TR2 and TR3 only the details move: the target must
+// have sound, and its record keeps its Sample and sample count.
+// Refuses (ESoundError, dst unchanged) different layouts, a slot outside either level's
+// map, an empty source slot, a map value that names no record, source samples that
+// cannot be read, and a result beyond 32767 samples or records.
+CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
+                    std::int32_t dstSlot, const WavRule& rule = {});
+
+// What ExportSounds wrote.
+struct ExportResult {
+    std::size_t Slots = 0;        // slots with sound, one folder each
+    std::size_t Files = 0;        // WAV files written
+    std::size_t SharedFiles = 0;  // of those, files whose sample serves other slots too
+};
+
+// Writes DIR/sounds.json (soundsjson.h) describing every slot with sound, and each slot's
+// samples byte for byte as DIR/NNN_NAME/K.wav (NNN the slot, NAME its name made safe for
+// a file name, K the sample's place in the slot from 0). A sample several slots use is
+// written once for each of them; "shared" in the JSON says so. names: the slot names in
+// UTF-8 by slot (missing ones empty). DIR is created when missing; an existing DIR must
+// be empty or hold an earlier export (a sounds.json). Every sample is read before
+// anything is written; an earlier sounds.json is removed first and the new one written
+// last, so that an export cut short leaves none to import. sfx is the level's MAIN.SFX
+// (TR2, TR3).
+ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>& names,
+                          const std::string& dir, const TMainSfx* sfx = nullptr);
+
+// A folder name for a slot: its number (at least three digits, more when the map is
+// longer than 1000 slots) and its name, with "/", "\", ":", "*", "?", '"', "<", ">", "|",
+// spaces, control characters and runs of dots turned into "_".
+std::string SlotFolderName(std::int32_t slot, const std::string& name, std::size_t mapLength);
+
+// One change ImportSounds made to a detail; volume and chance in percent, flags 0 or 1.
+struct DetailChange {
+    std::string Field;  // as in sounds.json: "volume_percent", "radius", "flags.loop", ...
+    int Old = 0, New = 0;
+};
+
+// What ImportSounds did to one slot.
+struct SlotImport {
+    std::int32_t Slot = 0;
+    bool NewRecord = false;
+    std::vector<DetailChange> Details;
+    std::vector<std::string> Replaced;  // files that took the place of a sample
+    std::vector<std::string> Added;     // files added as new samples
+    std::size_t Dropped = 0;            // samples the slot no longer has
+    std::size_t Removed = 0;            // of those, taken out of the level (no other user)
+    // Other slots whose sound changed with a replaced sample they share.
+    std::vector<std::int32_t> AlsoChanged;
+};
+
+struct ImportResult {
+    std::vector<SlotImport> Changed;      // in the order of the file
+    std::vector<std::int32_t> Unchanged;  // listed slots whose sound was already so
+    std::vector<std::int32_t> NotListed;  // slots with sound the file leaves as they are
+};
+
+// Makes the level's sound set what DIR/sounds.json describes. For every slot listed:
+// - the details given are stored through the layout's meaning (soundmeaning.h); a
+//   percentage equal to the one the level shows leaves the stored value as it is (the
+//   conversion to percent loses precision), others must lie in range;
+// - "files", when given, become the slot's samples in order: a file equal to the sample
+//   in its place leaves it untouched; a different one replaces it (through the rule); more
+//   files than samples are added behind them (through the rule); fewer drop the slot's
+//   last samples, taking out of the level those no other record uses;
+// - an empty slot gets a new record (flags 0x0400 and the sample count besides the four
+//   flags given) with its files as new samples at the end.
+// Slots that are not listed stay as they are. Several slots that share one record must
+// be given the same details and files; a sample that several listed records share may be
+// changed through one of them, or through several with the same file.
+// Paths in "files" are relative to DIR and must stay inside it (no absolute paths, no
+// "..", no link that leads out). For TR2 and TR3 the files must be the slot's samples as
+// they are (they can only be read, from sfx).
+// Every refusal names sounds.json with the line and key: a file that is not JSON, keys
+// and values sounds.json does not have, a layout other than the level's, slots twice or
+// outside the map, values out of range, files that cannot be read and refusals of the
+// rule. The level is unchanged by a refusal.
+ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule = {},
+                          const TMainSfx* sfx = nullptr);

@@ -1,0 +1,299 @@
+// Moving sounds between levels in the core, where quenvar-cli's output cannot show a
+// fault clearly: where copies go when a kept sample lies inside another record's run,
+// refusals that must leave the level exactly as it was (the rule failing half way, the
+// 16-bit limits), samples that several records share on import, and the line and key
+// that sounds.json's refusals name.
+#include "tr_sonidos/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/fixtures.h"
+#include "platform/exceptions.h"
+#include "tr_sonidos/soundsjson.h"
+#include "tr_sonidos/tr_sonidos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = fx::Bytes;
+
+TR2_Nivel LoadSpec(const fx::Spec& spec, const fx::TempDir& dir) {
+    const std::string path = dir / "level.tr4";
+    fx::WriteFile(path, fx::Build(spec).Bytes);
+    TR2_Nivel level;
+    EXPECT_EQ(LoadLevel(level, path), LoadDone);
+    return level;
+}
+
+std::vector<Bytes> Samples(const TR2_Nivel& l) {
+    std::vector<Bytes> out;
+    for (const TR4_Sample& s : l.Samples) out.emplace_back(s.Data.begin(), s.Data.end());
+    return out;
+}
+
+// The message of what f raises, or "" when it raises nothing.
+template <typename F>
+std::string Refusal(F f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class TransferCore : public ::testing::Test {
+  protected:
+    fx::TempDir dir;
+    std::vector<Bytes> wavs = [] {
+        std::vector<Bytes> w;
+        for (int i = 0; i < 8; ++i) w.push_back(fx::Wav(20 + i, 22050, std::uint8_t(i + 1)));
+        return w;
+    }();
+
+    // A source level whose slot 2 has two samples.
+    TR2_Nivel Source() {
+        fx::Spec s;
+        s.SoundMap.assign(370, -1);
+        s.SoundMap[2] = 0;
+        s.Details = {{0, 9, 8, 7, 6, (2 << 2) | FlagRadio}};
+        s.Samples = {wavs[6], wavs[7]};
+        fx::TempDir own;
+        return LoadSpec(s, own);
+    }
+};
+
+TEST_F(TransferCore, CopiesGoBehindARunThatAKeptSampleLiesIn) {
+    // Record 1 (slot 1) uses sample 1 only, which lies inside record 0's run 0-2: the
+    // sample stays, and the copies cannot go at 1 without splitting record 0's run.
+    fx::Spec d;
+    d.SoundMap.assign(370, -1);
+    d.SoundMap[0] = 0, d.SoundMap[1] = 1, d.SoundMap[4] = 2;
+    d.Details = {{0, 1, 1, 1, 1, 3 << 2}, {1, 2, 2, 2, 2, 1 << 2}, {3, 3, 3, 3, 3, 1 << 2}};
+    d.Samples = {wavs[0], wavs[1], wavs[2], wavs[3]};
+    TR2_Nivel dst = LoadSpec(d, dir);
+    const TR2_Nivel src = Source();
+
+    CopyResult r = CopySlot(src, 2, dst, 1);
+    EXPECT_EQ(r.Kept, 1u);
+    EXPECT_EQ(r.Removed, 0u);
+    EXPECT_EQ(r.FirstSample, 3u);
+    EXPECT_EQ(Samples(dst),
+              (std::vector<Bytes>{wavs[0], wavs[1], wavs[2], wavs[6], wavs[7], wavs[3]}));
+    EXPECT_EQ(dst.SoundDetails[0], (TR2_SoundDetail{0, 1, 1, 1, 1, 3 << 2}));
+    EXPECT_EQ(dst.SoundDetails[1], (TR2_SoundDetail{3, 9, 8, 7, 6, (2 << 2) | FlagRadio}));
+    EXPECT_EQ(dst.SoundDetails[2].Sample, 5);
+}
+
+TEST_F(TransferCore, ACopyRefusedHalfWayLeavesTheLevelAsItWas) {
+    fx::Spec d;
+    d.SoundMap.assign(370, -1);
+    d.SoundMap[2] = 0;
+    d.Details = {{0, 1, 1, 1, 1, 1 << 2}};
+    d.Samples = {wavs[0]};
+    TR2_Nivel dst = LoadSpec(d, dir);
+    const TR2_Nivel before = dst;
+    const TR2_Nivel src = Source();
+
+    // The rule refuses the second sample, after passing the first.
+    std::vector<std::string> asked;
+    WavRule rule = [&asked](Block image, const std::string& what) {
+        asked.push_back(what);
+        if (asked.size() == 2) throw Exception("no fits");
+        return image;
+    };
+    EXPECT_EQ(Refusal([&] { CopySlot(src, 2, dst, 2, rule); }), "no fits");
+    EXPECT_EQ(asked, (std::vector<std::string>{"la muestra 0 del slot 2 del nivel de origen",
+                                               "la muestra 1 del slot 2 del nivel de origen"}));
+    EXPECT_TRUE(dst == before);
+
+    // A level at the 16-bit limits: the samples would pass 32767, then the records.
+    dst.Samples.resize(32766, dst.Samples[0]);
+    dst.NumSamples = 32766;
+    const TR2_Nivel full = dst;
+    EXPECT_EQ(Refusal([&] { CopySlot(src, 2, dst, 9); }), "El nivel pasaría de 32767 muestras");
+    EXPECT_TRUE(dst == full);
+    dst = before;
+    dst.SoundDetails.resize(32767);
+    dst.NumSoundDetails = 32767;
+    const TR2_Nivel records = dst;
+    EXPECT_NE(Refusal([&] { CopySlot(src, 2, dst, 9); }).find("máximo de entradas de sonido"),
+              std::string::npos);
+    EXPECT_TRUE(dst == records);
+    // Over a slot that has sound, no record is added: the copy goes in.
+    EXPECT_EQ(Refusal([&] { CopySlot(src, 2, dst, 2); }), "");
+}
+
+TEST(SlotFolderName, KeepsNamesInsideTheFolder) {
+    struct Case {
+        std::int32_t slot;
+        std::string name;
+        std::size_t map;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {5, "LARA_FEET", 370, "005_LARA_FEET"},
+        {5, "", 370, "005"},
+        {12, "../../etc", 370, "012_____etc"},
+        {12, "a/b\\c:d*e?f\"g<h>i|j k", 370, "012_a_b_c_d_e_f_g_h_i_j_k"},
+        {12, "tab\there\x7F", 370, "012_tab_here_"},
+        {12, "..", 370, "012__"},
+        {12, "end.", 370, "012_end_"},
+        {12, "Caf\xC3\xA9", 370, "012_Caf\xC3\xA9"},
+        {42, "X", 2048, "0042_X"},
+        {39999, "", 40000, "39999"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SlotFolderName(c.slot, c.name, c.map), c.folder) << c.name;
+}
+
+// Import, on a level whose records 1 (slot 1) and 2 (slot 5) share sample 2.
+class ImportCore : public TransferCore {
+  protected:
+    fx::Spec spec = [this] {
+        fx::Spec s;
+        s.SoundMap.assign(370, -1);
+        s.SoundMap[0] = 0, s.SoundMap[1] = 1, s.SoundMap[5] = 2, s.SoundMap[9] = 2;
+        s.Details = {
+            {0, 10, 1, 10, 0, 1 << 2}, {1, 20, 2, 20, 0, 2 << 2}, {2, 30, 3, 30, 0, 2 << 2}};
+        s.Samples = {wavs[0], wavs[1], wavs[2], wavs[3]};
+        return s;
+    }();
+    TR2_Nivel level = LoadSpec(spec, dir);
+    std::string folder = dir / "sounds";
+    void SetUp() override { ExportSounds(level, {}, folder); }
+    void Put(const std::string& name, const Bytes& b) { fx::WriteFile(folder + "/" + name, b); }
+};
+
+TEST_F(ImportCore, ASharedSampleChangesThroughOneSlotOrSeveralAlike) {
+    // Slot 1's second file and slot 5's first are both sample 2.
+    Put("001/1.wav", wavs[5]);
+    TR2_Nivel l = level;
+    ImportResult r = ImportSounds(l, folder);
+    ASSERT_EQ(r.Changed.size(), 1u);
+    EXPECT_EQ(r.Changed[0].Slot, 1);
+    EXPECT_EQ(r.Changed[0].Replaced, std::vector<std::string>{"001/1.wav"});
+    EXPECT_EQ(r.Changed[0].AlsoChanged, (std::vector<std::int32_t>{5, 9}));
+    EXPECT_EQ(r.Unchanged, (std::vector<std::int32_t>{0, 5, 9}));
+    EXPECT_EQ(Samples(l), (std::vector<Bytes>{wavs[0], wavs[1], wavs[5], wavs[3]}));
+    EXPECT_EQ(l.SoundDetails, level.SoundDetails);
+
+    // The same new file through both: one replacement.
+    Put("005/0.wav", wavs[5]);
+    Put("009/0.wav", wavs[5]);
+    l = level;
+    r = ImportSounds(l, folder);
+    EXPECT_EQ(Samples(l), (std::vector<Bytes>{wavs[0], wavs[1], wavs[5], wavs[3]}));
+    ASSERT_EQ(r.Changed.size(), 2u);
+    EXPECT_EQ(r.Changed[1].Slot, 5);
+    EXPECT_EQ(r.Changed[1].AlsoChanged, (std::vector<std::int32_t>{1, 9}));
+
+    // Different files for the one sample, and different files for one record: refused.
+    Put("005/0.wav", wavs[6]);
+    Put("009/0.wav", wavs[6]);
+    l = level;
+    EXPECT_NE(Refusal([&] { ImportSounds(l, folder); })
+                  .find("la muestra 2 la comparten los slots 1 y 5, y sus archivos 001/1.wav y "
+                        "005/0.wav son distintos"),
+              std::string::npos);
+    EXPECT_TRUE(l == level);
+    Put("005/0.wav", wavs[2]);
+    Put("009/0.wav", wavs[2]);
+    Put("009/1.wav", wavs[7]);
+    Put("001/1.wav", wavs[2]);
+    EXPECT_NE(Refusal([&] { ImportSounds(l, folder); })
+                  .find("los slots 5 y 9 usan la misma entrada de sonido, y la carpeta les da "
+                        "detalles o archivos distintos"),
+              std::string::npos);
+    EXPECT_TRUE(l == level);
+}
+
+TEST_F(ImportCore, DroppingASharedSampleKeepsItAndAddingInsideAnotherRunIsRefused) {
+    // Slot 1 keeps only its first sample: sample 2 stays for record 2.
+    std::string json = folder + "/" + SoundsJsonName;
+    std::ifstream in(json);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto write = [&json](std::string t) { fx::WriteFile(json, Bytes(t.begin(), t.end())); };
+    std::string dropped = text;
+    dropped.replace(dropped.find("\"001/0.wav\",\n        \"001/1.wav\""),
+                    std::string("\"001/0.wav\",\n        \"001/1.wav\"").size(), "\"001/0.wav\"");
+    write(dropped);
+    TR2_Nivel l = level;
+    ImportResult r = ImportSounds(l, folder);
+    ASSERT_EQ(r.Changed.size(), 1u);
+    EXPECT_EQ(r.Changed[0].Dropped, 1u);
+    EXPECT_EQ(r.Changed[0].Removed, 0u);
+    EXPECT_EQ(Samples(l), Samples(level));
+    EXPECT_EQ(SampleCount(l.SoundDetails[1]), 1);
+
+    // A third file for slot 1 would go at 3, inside record 2's run 2-3.
+    Put("more.wav", wavs[7]);
+    std::string grown = text;
+    grown.replace(grown.find("\"001/1.wav\""), std::string("\"001/1.wav\"").size(),
+                  "\"001/1.wav\", \"more.wav\"");
+    write(grown);
+    l = level;
+    EXPECT_NE(Refusal([&] { ImportSounds(l, folder); })
+                  .find("clave \"slots[1].files\": las muestras de este slot se solapan con las "
+                        "de la entrada 2"),
+              std::string::npos);
+    EXPECT_TRUE(l == level);
+}
+
+TEST_F(ImportCore, AnExportCutShortLeavesNoSoundsJsonBehind) {
+    // Slot 5's folder cannot be made: a file of that name is in the way.
+    fs::remove_all(folder + "/005");
+    Put("005", {'x'});
+    EXPECT_NE(Refusal([&] { ExportSounds(level, {}, folder); }), "");
+    EXPECT_FALSE(fs::exists(folder + "/" + SoundsJsonName));
+    EXPECT_NE(Refusal([&] { ImportSounds(level, folder); }).find("File not found"),
+              std::string::npos);
+}
+
+// sounds.json refusals name the line of the key (of the element, in a list).
+TEST(SoundsJson, RefusalsNameTheLineAndKey) {
+    fx::TempDir dir;
+    struct Case {
+        std::string text;
+        std::string message;  // after "PATH, "
+    };
+    const Case cases[] = {
+        {"", "línea 1: no es JSON válido"},
+        {"{\n  \"layout\": \"TR4\",\n  \"slots\": [\n  7\n  ]\n}",
+         "línea 4, clave \"slots[0]\": debe ser un objeto"},
+        {"{\"layout\": \"TR4\", \"slots\": [\n {\"slot\": 1,\n  \"files\": [\n   \"a.wav\",\n   "
+         "3\n  ]}]}",
+         "línea 5, clave \"slots[0].files[1]\": debe ser un texto"},
+        {"{\"layout\": \"TR4\",\n \"slots\": [\n  {\"volume_percent\": 5}]}",
+         "línea 3, clave \"slots[0].slot\": falta esta clave"},
+        {"{\"layout\": \"TR4\",\n \"slots\": [{\"slot\": 1,\n \"slot\": 2}]}",
+         "línea 3, clave \"slots[0].slot\": esta clave ya estaba"},
+        {"{\"layout\": \"TR4\",\n \"slots\": [],\n \"extra\": 1}",
+         "línea 3, clave \"extra\": clave desconocida (aquí solo valen: layout, map_length, note, "
+         "slots)"},
+        {"{\"layout\": \"TR4\",\n \"slots\": [{\"slot\": 1,\n \"flags\": {\"loop\": 1}}]}",
+         "línea 3, clave \"slots[0].flags.loop\": debe ser true o false"},
+        {"{\"layout\": \"TR4\",\n \"slots\": [{\"slot\": 18446744073709551615}]}",
+         "línea 2, clave \"slots[0].slot\": el número es demasiado grande"},
+        {"{\"layout\": \"TR4\",\n \"slots\": [{\"slot\": 1.5}]}",
+         "línea 2, clave \"slots[0].slot\": debe ser un número entero"},
+        {"{\"layout\": \"TR4\",\n \"slots\": [{\"slot\": 1,\n \"volume_percent\": tru}]}",
+         "línea 3, clave \"slots[0].volume_percent\": no es JSON válido"},
+        {"{\"slots\": []}", "línea 1, clave \"layout\": falta esta clave"},
+    };
+    const std::string path = dir / "sounds.json";
+    for (const Case& c : cases) {
+        fx::WriteFile(path, Bytes(c.text.begin(), c.text.end()));
+        const std::string message = Refusal([&] { ReadSoundsFile(path); });
+        EXPECT_EQ(message.rfind(path + ", " + c.message, 0), 0u) << c.text << "\n" << message;
+    }
+    fs::remove(path);
+    EXPECT_EQ(Refusal([&] { ReadSoundsFile(path); }), path + ": File not found");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "transfer_verbs.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "commands.h"
+#include "formats.h"
+#include "platform/exceptions.h"
+#include "tr_sonidos/samplestore.h"
+#include "tr_sonidos/transfer.h"
+
+namespace cli {
+
+namespace {
+
+// What to do with a WAV file that does not fit the level's sample format.
+// The sample format rule of add and replace (FitWav) for WAV images that go into
+// `level`. The level's format is worked out once, and only when a file has to be looked
+// at. Conversions are told on log.
+WavRule FormatRule(const TR2_Nivel& level, WavPolicy policy, std::ostream& log) {
+    if (!SamplesOf(level)->Writable()) return {};  // nothing goes in: only details move
+    const audio::WavFormat target =
+        policy == WavPolicy::AsIs ? audio::WavFormat{} : LevelWavFormat(level);
+    return [target, policy, &log](Block image, const std::string& what) {
+        std::string note;
+        Block fitted = FitWav(what, std::move(image), target, policy, note);
+        if (!note.empty()) log << what << ": " << note << '\n';
+        return fitted;
+    };
+}
+
+// The command line of the three commands; it outlives the parse, so the commands' work
+// can read it.
+struct TransferArgs {
+    std::string Src, Dst, Level, Dir, Out, SfxPath;
+    std::int32_t Slot = 0, To = 0;
+    bool Convert = false, AsIs = false;
+    CLI::Option* ToOption = nullptr;
+
+    WavPolicy Policy() const {
+        return AsIs ? WavPolicy::AsIs : Convert ? WavPolicy::Convert : WavPolicy::Refuse;
+    }
+    std::string Target(const std::string& level) const { return Out.empty() ? level : Out; }
+};
+
+// "1-3, 7, 9-10"
+std::string Ranges(const std::vector<std::int32_t>& sorted) {
+    std::string text;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(sorted[i]);
+        if (j > i) text += "-" + std::to_string(sorted[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+std::string List(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& s : items) text += (text.empty() ? "" : ", ") + s;
+    return text;
+}
+
+std::string SampleRange(std::size_t first, std::size_t count) {
+    if (count == 0) return "no samples";
+    if (count == 1) return "sample " + std::to_string(first);
+    return "samples " + std::to_string(first) + "-" + std::to_string(first + count - 1);
+}
+
+void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t to, const CopyResult& r) {
+    out << "slot " << a.Slot << " of " << a.Src << " -> slot " << to << " of " << a.Dst << ": ";
+    if (r.DetailsOnly) {
+        out << "details copied (volume, chance, radius, pitch, flags) onto record " << r.Entry
+            << "; its " << SampleRange(r.FirstSample, r.SampleCount)
+            << " stay (this layout's samples live in MAIN.SFX)\n";
+        return;
+    }
+    out << (r.NewRecord ? "new record " : "record ") << r.Entry
+        << (r.NewRecord ? "" : " replaced in place") << ", "
+        << (r.SampleCount ? SampleRange(r.FirstSample, r.SampleCount) + " added"
+                          : std::string("no samples"));
+    if (r.Removed)
+        out << "; " << r.Removed << " old sample" << (r.Removed > 1 ? "s" : "")
+            << " removed (later samples renumbered)";
+    if (r.Kept)
+        out << "; " << r.Kept << " old sample" << (r.Kept > 1 ? "s" : "")
+            << " kept (other records use them)";
+    out << '\n';
+}
+
+void PrintImport(std::ostream& out, const ImportResult& r) {
+    for (const SlotImport& s : r.Changed) {
+        std::vector<std::string> parts;
+        if (s.NewRecord) parts.push_back("new record");
+        for (const DetailChange& c : s.Details)
+            parts.push_back(c.Field + " " + std::to_string(c.Old) + " -> " + std::to_string(c.New));
+        if (!s.Replaced.empty()) parts.push_back("replaced by " + List(s.Replaced));
+        if (!s.Added.empty()) parts.push_back("added " + List(s.Added));
+        if (s.Dropped)
+            parts.push_back("dropped its last " + std::to_string(s.Dropped) + " sample" +
+                            (s.Dropped > 1 ? "s" : "") + " (" + std::to_string(s.Removed) +
+                            " removed from the level)");
+        if (!s.AlsoChanged.empty())
+            parts.push_back(s.AlsoChanged.size() == 1
+                                ? "slot " + Ranges(s.AlsoChanged) + " shares it and changes too"
+                                : "slots " + Ranges(s.AlsoChanged) + " share it and change too");
+        out << "slot " << s.Slot << ": ";
+        for (std::size_t i = 0; i < parts.size(); ++i) out << (i ? "; " : "") << parts[i];
+        out << '\n';
+    }
+    auto slots = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " slot" : " slots"); };
+    out << slots(r.Changed.size()) << " changed, " << r.Unchanged.size() << " listed "
+        << (r.Unchanged.size() == 1 ? "slot" : "slots") << " unchanged\n";
+    if (!r.NotListed.empty())
+        out << "not in sounds.json, left as they are: slots " << Ranges(r.NotListed) << '\n';
+}
+
+}  // namespace
+
+void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
+    auto a = std::make_shared<TransferArgs>();
+    auto wavModes = [&a](CLI::App* cmd) {
+        CLI::Option* convert = cmd->add_flag(
+            "--convert", a->Convert, "Convert WAV files in another format to the level's format");
+        CLI::Option* asIs = cmd->add_flag("--as-is", a->AsIs,
+                                          "Store WAV files byte for byte, whatever their format");
+        convert->excludes(asIs);
+    };
+    auto output = [&a](CLI::App* cmd, const char* what) {
+        cmd->add_option("-o,--output", a->Out,
+                        std::string("Write the changed level here instead of over ") + what);
+    };
+    auto sfxOption = [&a](CLI::App* cmd) {
+        cmd->add_option("--sfx", a->SfxPath,
+                        "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in "
+                        "the level's folder)");
+    };
+
+    CLI::App* copy = app.add_subcommand(
+        "copy", "Copy a slot's sound (its details and samples) into a slot of another level");
+    copy->add_option("SRC", a->Src, "Level to copy from")->required();
+    copy->add_option("SLOT", a->Slot, "Slot of SRC")->required();
+    copy->add_option("DST", a->Dst, "Level to copy into")->required();
+    a->ToOption = copy->add_option("--to", a->To, "Slot of DST (default: SLOT)");
+    output(copy, "DST");
+    wavModes(copy);
+    copy->callback([a, &run] {
+        run = [a] {
+            TR2_Nivel src = LoadOrRefuse(a->Src);
+            TR2_Nivel dst = LoadOrRefuse(a->Dst);
+            const std::int32_t to = a->ToOption->count() ? a->To : a->Slot;
+            std::ostringstream conversions;  // told once the level is written
+            CopyResult r =
+                CopySlot(src, a->Slot, dst, to, FormatRule(dst, a->Policy(), conversions));
+            WriteLevel(dst, a->Target(a->Dst));
+            std::cout << conversions.str();
+            PrintCopy(std::cout, *a, to, r);
+            std::cout << "wrote " << a->Target(a->Dst) << '\n';
+            return 0;
+        };
+    });
+
+    CLI::App* exp = app.add_subcommand(
+        "export", "Write a level's sounds to a folder: sounds.json and one WAV file per sample");
+    exp->add_option("LEVEL", a->Level, "Level file")->required();
+    exp->add_option("DIR", a->Dir, "Folder to write (created when missing)")->required();
+    sfxOption(exp);
+    exp->callback([a, &run] {
+        run = [a] {
+            TR2_Nivel l = LoadOrRefuse(a->Level);
+            TMainSfx sfx = SfxFor(l, a->Level, a->SfxPath, std::cerr);
+            ExportResult r = ExportSounds(l, SlotNames(l, std::cerr), a->Dir, &sfx);
+            std::cout << "exported " << r.Slots << " slots with sound and " << r.Files
+                      << " WAV files to " << a->Dir;
+            if (r.SharedFiles)
+                std::cout << " (" << r.SharedFiles
+                          << " of them samples that other slots share; see \"shared\")";
+            std::cout << "; wrote " << a->Dir << "/sounds.json\n";
+            return 0;
+        };
+    });
+
+    CLI::App* imp = app.add_subcommand(
+        "import", "Make a level's sounds what an exported folder describes (edited or not)");
+    imp->add_option("LEVEL", a->Level, "Level file")->required();
+    imp->add_option("DIR", a->Dir, "Folder with sounds.json")->required();
+    output(imp, "LEVEL");
+    wavModes(imp);
+    sfxOption(imp);
+    imp->callback([a, &run] {
+        run = [a] {
+            TR2_Nivel l = LoadOrRefuse(a->Level);
+            TMainSfx sfx = SfxFor(l, a->Level, a->SfxPath, std::cerr);
+            std::ostringstream conversions;  // told once the level is written
+            ImportResult r = ImportSounds(l, a->Dir, FormatRule(l, a->Policy(), conversions), &sfx);
+            WriteLevel(l, a->Target(a->Level));
+            std::cout << conversions.str();
+            PrintImport(std::cout, r);
+            std::cout << "wrote " << a->Target(a->Level) << '\n';
+            return 0;
+        };
+    });
+}
+
+}  // namespace cli
