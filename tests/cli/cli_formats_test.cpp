@@ -43,26 +43,8 @@ fx::Bytes Sine(int format, int rate, int channels) {
                              audiotest::Sine(1000, 0.5, rate * 3 / 10, channels, rate));
 }
 
-class CliFormats : public ::testing::Test {
+class CliFormats : public Cli {
   protected:
-    fx::TempDir dir;
-    Result Run(const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {}) {
-        return RunProgram(QUENVAR_CLI, args, dir, env);
-    }
-    std::string Write(const std::string& name, const fx::Bytes& bytes) {
-        std::string path = dir / name;
-        fx::WriteFile(path, bytes);
-        return path;
-    }
-    std::string Level(const fx::Spec& spec, const std::string& name = "level.tr4") {
-        return Write(name, fx::Build(spec).Bytes);
-    }
-    static TR2_Nivel Load(const std::string& path) {
-        TR2_Nivel l;
-        EXPECT_EQ(LoadLevel(l, path), LoadDone);
-        return l;
-    }
     static fx::Bytes Sample(const std::string& level, int index) {
         TR2_Nivel l = Load(level);
         auto image = SampleImage(l, index);

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "commands.h"
 
 namespace cli {
 
@@ -35,5 +38,34 @@ inline constexpr std::size_t ProgressAbove = 3;
 int ForEachLevel(const std::vector<std::string>& levels,
                  const std::function<void(std::size_t i, std::ostream& out)>& job,
                  const std::function<void(std::size_t i, const std::string& message)>& failed = {});
+
+// A read-only report on each level (dump, samples): make(i) reads level i and gives its
+// report. With json, one document: the report as JSON, or for several levels one array
+// of {"file", key: report} and {"file", "error"}. Otherwise print(out, report) for each
+// level, headed "==> FILE <==" when there are several. Returns what ForEachLevel returns.
+template <class Make, class ToJson, class Print>
+int ReportEachLevel(const std::vector<std::string>& levels, bool json, const char* key, Make make,
+                    ToJson toJson, Print print) {
+    const bool several = levels.size() > 1;
+    Json all = Json::array();
+    const int status = ForEachLevel(
+        levels,
+        [&](std::size_t i, std::ostream& o) {
+            auto report = make(i);
+            if (json && several)
+                all.push_back({{"file", levels[i]}, {key, toJson(report)}});
+            else if (json)
+                o << toJson(report).dump(2) << '\n';
+            else {
+                if (several) o << "==> " << levels[i] << " <==\n";
+                print(o, report);
+            }
+        },
+        [&](std::size_t i, const std::string& message) {
+            all.push_back({{"file", levels[i]}, {"error", message}});
+        });
+    if (json && several) std::cout << all.dump(2) << '\n';
+    return status;
+}
 
 }  // namespace cli

@@ -133,26 +133,11 @@ int main(int argc, char** argv) {
                    "Print JSON (several levels: an array of {file, dump or error})");
     dump->callback([&] {
         run = [&] {
-            const bool several = levels.size() > 1;
-            cli::Json all = cli::Json::array();
-            int status = cli::ForEachLevel(
-                levels,
-                [&](std::size_t i, std::ostream& o) {
-                    auto j = cli::DumpJson(cli::LoadOrRefuse(levels[i]));
-                    if (json && several)
-                        all.push_back({{"file", levels[i]}, {"dump", std::move(j)}});
-                    else if (json)
-                        o << j.dump(2) << '\n';
-                    else {
-                        if (several) o << "==> " << levels[i] << " <==\n";
-                        cli::PrintDump(o, j);
-                    }
-                },
-                [&](std::size_t i, const std::string& message) {
-                    all.push_back({{"file", levels[i]}, {"error", message}});
-                });
-            if (json && several) std::cout << all.dump(2) << '\n';
-            return status;
+            return cli::ReportEachLevel(
+                levels, json, "dump",
+                [&](std::size_t i) { return cli::DumpJson(cli::LoadOrRefuse(levels[i])); },
+                [](const cli::Json& j) { return j; },
+                [](std::ostream& o, const cli::Json& j) { cli::PrintDump(o, j); });
         };
     });
 
@@ -208,28 +193,15 @@ int main(int argc, char** argv) {
     sfxOption(samples);
     samples->callback([&] {
         run = [&] {
-            const bool several = levels.size() > 1;
-            cli::Json all = cli::Json::array();
-            int status = cli::ForEachLevel(
-                levels,
-                [&](std::size_t i, std::ostream& o) {
+            return cli::ReportEachLevel(
+                levels, json, "samples",
+                [&](std::size_t i) {
                     TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                     TMainSfx sfx = cli::SfxFor(l, levels[i], sfxPath, cli::Diagnostics());
-                    cli::SamplesReport report = cli::ReportSamples(l, &sfx);
-                    if (json && several)
-                        all.push_back({{"file", levels[i]}, {"samples", cli::SamplesJson(report)}});
-                    else if (json)
-                        o << cli::SamplesJson(report).dump(2) << '\n';
-                    else {
-                        if (several) o << "==> " << levels[i] << " <==\n";
-                        cli::PrintSamples(o, report);
-                    }
+                    return cli::ReportSamples(l, &sfx);
                 },
-                [&](std::size_t i, const std::string& message) {
-                    all.push_back({{"file", levels[i]}, {"error", message}});
-                });
-            if (json && several) std::cout << all.dump(2) << '\n';
-            return status;
+                [](const cli::SamplesReport& r) { return cli::SamplesJson(r); },
+                [](std::ostream& o, const cli::SamplesReport& r) { cli::PrintSamples(o, r); });
         };
     });
 
