@@ -18,6 +18,9 @@ namespace {
 
 std::function<int(DiskStage)> gFaultHook;
 
+// Temporary files of a replace are named this plus six random characters.
+constexpr const char* kTempPrefix = ".quenvar-";
+
 // Returns the injected errno for a stage, or 0.
 int Fault(DiskStage stage) {
     return gFaultHook ? gFaultHook(stage) : 0;
@@ -132,7 +135,9 @@ void CheckCanReplace(const std::string& name) {
     if (!S_ISDIR(st.st_mode)) RaiseInOutError(IOERR_FILE_NOT_FOUND);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) RaiseInOutError(IOERR_ACCESS_DENIED);
     if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+        // Only a regular file is replaced: a folder, a device, a FIFO or a socket (or a link
+        // to one) would otherwise be swapped for a regular file.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
             RaiseInOutError(IOERR_ACCESS_DENIED);
     } else if (errno != ENOENT) {
         RaiseOSError(errno);
@@ -150,17 +155,26 @@ void ReplaceFileContents(const std::string& name,
     CheckCanReplace(name);
     std::string target = ResolveTarget(name);
     struct stat st;
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
+    const bool existing = ::stat(target.c_str(), &st) == 0;
+    mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
 
-    // A hidden name beside the target, so that the rename stays within one file system.
-    std::string tmp = FolderOf(target);
-    tmp.append("/.").append(std::filesystem::path(target).filename().string()).append(".XXXXXX");
+    // A short hidden name beside the target, so that the rename stays within one file
+    // system and the name fits the file-name limit however long the target's name is.
+    std::string tmp = FolderOf(target) + "/" + kTempPrefix + "XXXXXX";
     if (int e = Fault(DiskStage::Create)) RaiseOSError(e);
     Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) RaiseOSError(errno);
 
     int err = Fault(DiskStage::Write);
     if (err == 0 && !WriteAll(fd.get(), parts)) err = errno;
+    // The old file's owner and group go to the new one where the process may set them
+    // (the superuser always; an owner may still give it one of its own groups); where it
+    // may not, the new file stays the process's, as any file it creates. Before the mode:
+    // a change of owner clears the set-user-ID and set-group-ID bits.
+    if (err == 0 && existing && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0 &&
+        ::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither may be set: not a failure of the save.
+    }
     if (err == 0 && ::fchmod(fd.get(), mode) != 0) err = errno;
     if (err == 0 && (err = Fault(DiskStage::Sync)) == 0 && ::fsync(fd.get()) != 0) err = errno;
     int closeErr = fd.Close();

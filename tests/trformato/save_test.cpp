@@ -1,5 +1,7 @@
 // Writing levels: byte-exact round trips of TR1 to TR3, TR4 files whose chunks hold the same
 // contents, the empty level of kind 0, and saving over the file that was opened.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "level_test_util.h"
@@ -187,6 +189,23 @@ TEST_F(LevelTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_THROW(SaveLevel(L, path, L.FormatKind), EInOutError);
     EXPECT_EQ(fx::ReadFile(path), built.Bytes);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+// A save never turns a FIFO into a regular file: refused before anything is written.
+TEST_F(LevelTest, SaveOverAFifoIsRefused) {
+    for (const Layout& lay : {kLayouts[1], kLayouts[4]}) {
+        TR2_Nivel L = LoadOk(fx::Build(SoundSpec(lay)).Bytes);
+        const std::string fifo = dir / "fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        try {
+            SaveLevel(L, fifo, L.FormatKind);
+            ADD_FAILURE() << lay.Name << ": no exception";
+        } catch (const EInOutError& e) {
+            EXPECT_STREQ(e.what(), "File access denied") << lay.Name;
+        }
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << lay.Name;
+        std::filesystem::remove(fifo);
+    }
 }
 
 }  // namespace

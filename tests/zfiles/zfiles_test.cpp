@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -440,6 +443,52 @@ TEST(ZClose, FlushThroughASymlinkReplacesItsTarget) {
     EXPECT_EQ(fx::ReadFile(dir / "real/f"), Text("new"));
 }
 
+// The owner and group of the old file go to the new one, the set-ID bits with them.
+TEST(ZClose, FlushKeepsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another user";
+    fx::TempDir dir;
+    const uid_t uid = 12345;
+    const gid_t gid = 23456;
+    for (bool wrapped : {false, true}) {
+        fx::WriteFile(dir / "f", wrapped ? fx::ZlibContainer(Pattern(10)) : Pattern(10));
+        ASSERT_EQ(::chown((dir / "f").c_str(), uid, gid), 0);
+        ASSERT_EQ(::chmod((dir / "f").c_str(), 06750), 0);
+        TZfile f;
+        ZAssign(f, dir / "f");
+        ZReset(f, 1);
+        ZBlockWrite(f, "x", 1);
+        ZClose(f, true);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, uid) << "wrapped " << wrapped;
+        EXPECT_EQ(st.st_gid, gid) << "wrapped " << wrapped;
+        EXPECT_EQ(st.st_mode & 07777, 06750u) << "wrapped " << wrapped;
+    }
+    // A new file is the process's own.
+    TZfile f;
+    ZAssign(f, dir / "created");
+    ZRewrite(f, 1);
+    ZClose(f, true);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "created").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// The temporary file of a flush must fit the file-name limit whatever the target's name.
+TEST(ZClose, FlushToALongestPossibleName) {
+    fx::TempDir dir;
+    const std::string name(255, 'n');
+    for (bool existing : {false, true}) {
+        TZfile f;
+        ZAssign(f, dir / name);
+        ZRewrite(f, 1);
+        ZBlockWrite(f, existing ? "again" : "first", 5);
+        ZClose(f, true);
+        EXPECT_EQ(fx::ReadFile(dir / name), Text(existing ? "again" : "first"));
+        EXPECT_EQ(dir.Entries(), std::set<std::string>{name});
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // ZRewrite checks at once what would make the flush fail, and writes nothing.
 
@@ -462,6 +511,73 @@ TEST(ZRewrite, RefusesReadOnlyTargetAndMissingFolder) {
 
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{"ro", "d"}));
     EXPECT_TRUE(fs::is_empty(dir / "d"));
+}
+
+// Only a regular file (or a link to one) is replaced: a FIFO, a socket, a device or a
+// folder behind the name is refused, at ZRewrite and again at the flush, and stays what it
+// was.
+TEST(ZRewrite, RefusesTargetsThatAreNoRegularFile) {
+    using Make = bool (*)(const std::string&);
+    const std::pair<const char*, Make> cases[] = {
+        {"fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; }},
+        {"socket",
+         [](const std::string& p) {
+             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             if (fd < 0 || p.size() >= sizeof addr.sun_path) return false;
+             std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+             bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+             ::close(fd);
+             return made;
+         }},
+        // Device nodes of the folder's own, never a system one: a save that wrongly went
+        // through would replace only them.
+        {"device",
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         }},
+        {"link to a device",
+         [](const std::string& p) {
+             return ::mknod((p + ".dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                    ::symlink((p + ".dev").c_str(), p.c_str()) == 0;
+         }},
+        {"link to a folder",
+         [](const std::string& p) {
+             return ::mkdir((p + ".d").c_str(), 0755) == 0 &&
+                    ::symlink((p + ".d").c_str(), p.c_str()) == 0;
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        fx::TempDir dir;
+        const std::string path = dir / "target";
+        if (std::string(name).find("device") != std::string::npos && ::geteuid() != 0)
+            continue;  // only the superuser may make device nodes
+        ASSERT_TRUE(make(path));
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const std::set<std::string> entries = dir.Entries();
+
+        TZfile f;
+        ZAssign(f, path);
+        ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+
+        // A regular file when the save began, the node by the time of the flush.
+        fs::rename(path, dir / "node");
+        fx::WriteFile(path, Text("old"));
+        ZRewrite(f, 1);
+        ZBlockWrite(f, "new", 3);
+        fs::remove(path);
+        fs::rename(dir / "node", path);
+        ExpectInOutError([&] { ZClose(f, true); }, "File access denied");
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(dir.Entries(), entries);
+    }
 }
 
 TEST(ZRewrite, RefusesAFolderThatMayNotBeWritten) {
