@@ -32,6 +32,13 @@ std::int32_t KindOfTag(std::uint32_t tag) {
     }
 }
 
+// A length or count that goes into a signed 32-bit field (or through the memory file),
+// checked in 64 bits: a level too large for its layout is refused, never cut short.
+std::int32_t Fits32(std::uint64_t n) {
+    if (n > INT32_MAX) throw EOutOfMemory();
+    return static_cast<std::int32_t>(n);
+}
+
 void ShowReadError() {
     MessageBoxA("Error Reading File", "Error", MB_ICONERROR | MB_OK);
 }
@@ -277,25 +284,26 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     ZRewrite(f, 1);
 
     if (kind != 4) {
-        LevelWriter out;
+        LevelWriter out;  // refuses to grow past the 32-bit limit
         if (kind < 4) {
             out.u32(level.VersionTag);
             layout::Head(out, level, kind);
         }
         layout::LevelData(out, level, kind);
-        ZBlockWrite(f, out.Data(), static_cast<std::int32_t>(out.Size()));
+        ZBlockWrite(f, out.Data(), Fits32(out.Size()));
         ZClose(f, true);
         return;
     }
 
     // TR4: the level data first, then the envelope with the four chunks compressed anew.
-    // The chunks are independent streams and are compressed concurrently.
-    Block levelData = SerializeLevelData(level, kind);
+    // Every size is checked against its 32-bit field before any work is done: the chunks'
+    // held sizes, and the samples and the extension block, which go out as held.
     struct Source {
         const std::uint8_t* data;
         std::uint32_t size;
     };
     auto held = [](const Block& b, std::uint32_t size) {
+        Fits32(size);
         if (b.size() < size)
             throw Exception(
                 "The level in memory is inconsistent: a texture chunk is shorter than its size");
@@ -304,14 +312,31 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     std::array<Source, 4> sources = {
         held(level.Textiles32Chunk.Data, level.Textiles32Chunk.UncompressedSize),
         held(level.Textiles16, level.Textiles16Chunk.UncompressedSize),
-        held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize),
-        Source{levelData.data(), static_cast<std::uint32_t>(levelData.size())}};
+        held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize), Source{}};
+    if (level.Samples.size() < level.NumSamples)
+        throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
+    // The file's length without the four streams: head, chunk headers, samples, block.
+    std::uint64_t fileBytes = 10 + 4 * 8 + 4 + std::uint64_t{level.ExtensionBlock.size()};
+    for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
+        const TR4_Sample& s = level.Samples[i];
+        if (s.Data.size() < s.CompressedSize)
+            throw Exception(
+                "The level in memory is inconsistent: a sample is shorter than its size");
+        fileBytes += 8 + std::uint64_t{s.CompressedSize};
+    }
+    Fits32(fileBytes);
+
+    // The chunks are independent streams and are compressed concurrently.
+    Block levelData = SerializeLevelData(level, kind);
+    sources[3] = Source{levelData.data(), static_cast<std::uint32_t>(Fits32(levelData.size()))};
     std::array<Block, 4> streams;
     std::array<std::uint64_t, 4> sizes;
     for (std::size_t i = 0; i < 4; ++i) sizes[i] = sources[i].size;
     RunLargestFirst(sizes, [&](std::size_t i) {
         streams[i] = ZCompressBuffer(sources[i].data, static_cast<std::int32_t>(sources[i].size));
     });
+    for (const Block& stream : streams) fileBytes += stream.size();
+    Fits32(fileBytes);
 
     level.GeometryChunk.UncompressedSize = static_cast<std::uint32_t>(levelData.size());
     levelData.clear();
@@ -323,8 +348,6 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     // The envelope goes to disk straight from the streams and the sample blocks, in one
     // safe replace of the file: no copy of the whole file is made in memory. The small
     // headers live in heads, sized up front so that the parts can point into it.
-    if (level.Samples.size() < level.NumSamples)
-        throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
     std::vector<std::array<std::uint8_t, 8>> heads(4 + std::size_t{level.NumSamples});
     std::vector<std::span<const std::uint8_t>> parts;
     parts.reserve(2 * heads.size() + 3);
@@ -344,9 +367,6 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     parts.emplace_back(head + 10, 4);
     for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
         const TR4_Sample& s = level.Samples[i];
-        if (s.Data.size() < s.CompressedSize)
-            throw Exception(
-                "The level in memory is inconsistent: a sample is shorter than its size");
         auto& h = heads[4 + i];
         PutU32(h.data(), s.UncompressedSize);
         PutU32(h.data() + 4, s.CompressedSize);

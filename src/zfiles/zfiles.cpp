@@ -21,9 +21,29 @@ void ZFree(void*, void* p) {
     std::free(p);
 }
 
-std::int32_t RoundUp256(std::int64_t n) {
-    return static_cast<std::int32_t>((n + 255) / 256 * 256);
+std::int64_t RoundUp256(std::int64_t n) {
+    return (n + 255) / 256 * 256;
 }
+
+// A zlib stream that is ended when it goes out of scope unless End was called, so that no
+// exception leaves its state behind.
+struct ZStream {
+    explicit ZStream(int (*end)(z_streamp)) : end_(end) {}
+    ZStream(const ZStream&) = delete;
+    ZStream& operator=(const ZStream&) = delete;
+    ~ZStream() {
+        if (live) end_(&s);
+    }
+    int End() {
+        live = false;
+        return end_(&s);
+    }
+    z_stream s{};
+    bool live = false;
+
+  private:
+    int (*end_)(z_streamp);
+};
 
 std::function<bool(const std::uint8_t*, std::int32_t)> gCompressFault;
 
@@ -70,12 +90,13 @@ void ZBlockWrite(TZfile& f, const void* source, std::int32_t count) {
     std::int64_t n = static_cast<std::int64_t>(std::max(count, 0)) * f.ElementSize;
     if (n == 0) return;
     if (f.Position + n > kMaxSize) throw EOutOfMemory();
-    if (n > f.Size - f.Position) f.Size = static_cast<std::int32_t>(f.Position + n);
     if (n > f.Capacity - f.Position) {
         std::int64_t capacity = std::min<std::int64_t>(f.Position + n + ZGrowthStep, kMaxSize);
+        // The allocation may fail: nothing of the memory file has changed before it.
         f.Buffer.ResizeUninit(static_cast<std::size_t>(capacity));
         f.Capacity = static_cast<std::int32_t>(capacity);
     }
+    if (n > f.Size - f.Position) f.Size = static_cast<std::int32_t>(f.Position + n);
     std::memcpy(f.Buffer.data() + f.Position, source, static_cast<std::size_t>(n));
     f.Position += static_cast<std::int32_t>(n);
 }
@@ -145,34 +166,35 @@ void SetCompressFaultHook(std::function<bool(const std::uint8_t*, std::int32_t)>
 
 Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize) {
     if (gCompressFault && gCompressFault(input, inputSize)) throw ECompressionError();
-    std::int64_t n = std::max(inputSize, 0);
-    Block out;
-    std::int64_t first = RoundUp256(n + n / 10 + 12);
+    if (inputSize < 0) throw ECompressionError();
+    const std::int64_t n = inputSize;
+    // In 64 bits: near the 32-bit limit the first length exceeds what a block may hold.
+    const std::int64_t first = RoundUp256(n + n / 10 + 12);
     if (first > kMaxSize) throw ECompressionError();
+    Block out;
     out.ResizeUninit(static_cast<std::size_t>(first));
 
-    z_stream s{};
-    s.zalloc = ZAlloc;
-    s.zfree = ZFree;
-    if (deflateInit(&s, Z_BEST_COMPRESSION) != Z_OK) throw ECompressionError();
-    s.next_in = const_cast<Bytef*>(input);
-    s.avail_in = static_cast<uInt>(n);
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
+    ZStream z(deflateEnd);
+    z.s.zalloc = ZAlloc;
+    z.s.zfree = ZFree;
+    if (deflateInit(&z.s, Z_BEST_COMPRESSION) != Z_OK) throw ECompressionError();
+    z.live = true;
+    z.s.next_in = const_cast<Bytef*>(input);
+    z.s.avail_in = static_cast<uInt>(n);
+    z.s.next_out = out.data();
+    z.s.avail_out = static_cast<uInt>(out.size());
     for (;;) {
-        int r = deflate(&s, Z_FINISH);
+        int r = deflate(&z.s, Z_FINISH);
         if (r == Z_STREAM_END) break;
-        if ((r != Z_OK && r != Z_BUF_ERROR) || s.avail_out != 0 || out.size() + 256 > kMaxSize) {
-            deflateEnd(&s);
+        if ((r != Z_OK && r != Z_BUF_ERROR) || z.s.avail_out != 0 || out.size() + 256 > kMaxSize)
             throw ECompressionError();
-        }
         std::size_t used = out.size();
         out.ResizeUninit(used + 256);
-        s.next_out = out.data() + used;
-        s.avail_out = 256;
+        z.s.next_out = out.data() + used;
+        z.s.avail_out = 256;
     }
-    std::size_t total = s.total_out;
-    if (deflateEnd(&s) != Z_OK) throw ECompressionError();
+    std::size_t total = z.s.total_out;
+    if (z.End() != Z_OK) throw ECompressionError();
     out.ResizeUninit(total);
     return out;
 }

@@ -72,7 +72,9 @@ Block ZLoadFile(Block fileBytes, bool& wrapped);
 // Writes data to the named file inside the container.
 void ZStoreWrapped(const std::string& name, const std::uint8_t* data, std::int32_t size);
 
-// One zlib stream at level 9 of the input, in a block exactly as long as the stream.
+// One zlib stream at level 9 of the input, in a block exactly as long as the stream. An
+// input too large for the first output length to fit a signed 32-bit size, or a negative
+// size, raises ECompressionError.
 Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize);
 // The contents of one complete zlib stream; sizeGuess 0 means no guess. Output beyond
 // what a signed 32-bit size can hold raises EDecompressionError.

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -661,6 +662,20 @@ TEST(ZCompress, RoundTripIncludingEmptyBlock) {
             }
         }
     }
+}
+
+// An input whose first output length (n + n/10 + 12) does not fit a signed 32-bit size,
+// and a negative size, are refused before anything is allocated or read.
+TEST(ZCompress, InputTooLargeForItsOutputIsRefused) {
+    const std::size_t n = 2000000000;
+    // Readable pages that are never touched, so the input costs address space only.
+    void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    EXPECT_THROW(ZCompressBuffer(static_cast<const std::uint8_t*>(p), static_cast<std::int32_t>(n)),
+                 ECompressionError);
+    ::munmap(p, n);
+    const std::uint8_t byte = 0;
+    EXPECT_THROW(ZCompressBuffer(&byte, -1), ECompressionError);
 }
 
 TEST(ZDecompress, SmallOrZeroGuessStillGivesEverything) {
