@@ -185,9 +185,13 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     std::array<Block, 4> contents;
     std::array<std::uint64_t, 4> sizes;  // as stored: only an estimate here
     for (std::size_t i = 0; i < 4; ++i) sizes[i] = stored[i].UncompressedSize;
+    // The four chunks together may hold no more than a signed 32-bit size, however their
+    // streams are damaged: past that every inflate stops with EDecompressionError.
+    std::atomic<std::int64_t> budget{INT32_MAX};
     RunLargestFirst(sizes, [&](std::size_t i) {
-        contents[i] = ZDecompressBuffer(stored[i].Stream,
-                                        static_cast<std::int32_t>(stored[i].CompressedSize), 0);
+        // The stream lies inside the file, which a signed 32-bit size holds.
+        contents[i] = ZDecompressBuffer(
+            stored[i].Stream, static_cast<std::int32_t>(stored[i].CompressedSize), 0, budget);
     });
     for (std::size_t i = 0; i < 4; ++i) {
         chunks[i]->CompressedSize = stored[i].CompressedSize;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -199,50 +200,84 @@ Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize) {
     return out;
 }
 
-Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess) {
-    std::int64_t n = std::max(inputSize, 0);
+namespace {
+
+// The most a zlib stream of n bytes can inflate to: deflate's best ratio is about 1032:1.
+std::int64_t MostInflated(std::int64_t n) {
+    return n * 1032 + 256;
+}
+
+// The most output room offered to one inflate call, so that the output is counted against
+// its limits at least this often however large the block is.
+constexpr std::int64_t kMaxOffer = std::int64_t{16} << 20;
+
+Block Inflate(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess,
+              std::atomic<std::int64_t>* budget) {
+    if (inputSize < 0) throw EDecompressionError();
+    const std::int64_t n = inputSize;
     // One step of new room per fill; never 0, so that an empty input cannot loop.
-    std::int64_t step = std::max<std::int64_t>(RoundUp256(n), 256);
-    std::int64_t room = sizeGuess > 0 ? sizeGuess : step;
+    const std::int64_t step = std::max<std::int64_t>(RoundUp256(n), 256);
+    // The guess is believed only up to what the stream can produce: a wrong size field
+    // must not make a small stream allocate gigabytes up front.
+    std::int64_t room = sizeGuess > 0 ? std::min<std::int64_t>(sizeGuess, MostInflated(n)) : step;
 
     // The block's allocation grows geometrically while the room offered to zlib grows by
     // one step at a time, so that a small stream with a large output costs no quadratic
     // copying.
     Block out;
-    out.ResizeUninit(static_cast<std::size_t>(room));
-    z_stream s{};
-    s.zalloc = ZAlloc;
-    s.zfree = ZFree;
-    s.next_in = const_cast<Bytef*>(input);
-    s.avail_in = static_cast<uInt>(n);
-    if (inflateInit2(&s, 15) != Z_OK) throw EDecompressionError();
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(room);
+    try {
+        out.ResizeUninit(static_cast<std::size_t>(room));
+    } catch (const EOutOfMemory&) {
+        if (room <= step) throw;
+        room = step;  // a guess larger than the memory at hand: start small instead
+        out.ResizeUninit(static_cast<std::size_t>(room));
+    }
+    ZStream z(inflateEnd);
+    z.s.zalloc = ZAlloc;
+    z.s.zfree = ZFree;
+    z.s.next_in = const_cast<Bytef*>(input);
+    z.s.avail_in = static_cast<uInt>(n);
+    if (inflateInit2(&z.s, 15) != Z_OK) throw EDecompressionError();
+    z.live = true;
+    std::int64_t counted = 0;
     for (;;) {
-        int r = inflate(&s, Z_FINISH);
-        if (r == Z_STREAM_END) break;
-        bool full = s.avail_out == 0 && (r == Z_OK || r == Z_BUF_ERROR);
-        if (!full || room + step > kMaxSize) {
-            inflateEnd(&s);
-            throw EDecompressionError();
+        const auto done = static_cast<std::int64_t>(z.s.total_out);
+        z.s.next_out = out.data() + done;
+        z.s.avail_out = static_cast<uInt>(std::min(room - done, kMaxOffer));
+        int r = inflate(&z.s, Z_FINISH);
+        // What came out counts against the limits before anything else happens.
+        const auto total = static_cast<std::int64_t>(z.s.total_out);
+        if (total > kMaxSize) throw EDecompressionError();
+        if (budget != nullptr) {
+            const std::int64_t fresh = total - counted;
+            counted = total;
+            if (budget->fetch_sub(fresh) < fresh) throw EDecompressionError();
         }
-        room += step;
+        if (r == Z_STREAM_END) break;
+        // A full output is never a failure, whatever code zlib returns for it.
+        if (z.s.avail_out != 0 || (r != Z_OK && r != Z_BUF_ERROR)) throw EDecompressionError();
+        if (total < room) continue;  // the block holds room not yet offered
+        room = std::min(room + step, kMaxSize + 1);
         if (static_cast<std::size_t>(room) > out.size()) {
             std::int64_t grown = std::min<std::int64_t>(
                 std::max<std::int64_t>(room, static_cast<std::int64_t>(out.size()) * 3 / 2),
-                kMaxSize);
-            try {
-                out.ResizeUninit(static_cast<std::size_t>(grown));
-            } catch (...) {
-                inflateEnd(&s);
-                throw;
-            }
+                kMaxSize + 1);
+            out.ResizeUninit(static_cast<std::size_t>(grown));
         }
-        s.next_out = out.data() + s.total_out;
-        s.avail_out = static_cast<uInt>(step);
     }
-    std::size_t total = s.total_out;
-    if (inflateEnd(&s) != Z_OK) throw EDecompressionError();
+    const std::size_t total = z.s.total_out;
+    if (z.End() != Z_OK) throw EDecompressionError();
     out.ResizeUninit(total);
     return out;
+}
+
+}  // namespace
+
+Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess) {
+    return Inflate(input, inputSize, sizeGuess, nullptr);
+}
+
+Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess,
+                        std::atomic<std::int64_t>& budget) {
+    return Inflate(input, inputSize, sizeGuess, &budget);
 }

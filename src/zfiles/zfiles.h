@@ -4,6 +4,7 @@
 // flush wraps it again. Also compression and decompression of memory blocks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -76,9 +77,16 @@ void ZStoreWrapped(const std::string& name, const std::uint8_t* data, std::int32
 // input too large for the first output length to fit a signed 32-bit size, or a negative
 // size, raises ECompressionError.
 Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize);
-// The contents of one complete zlib stream; sizeGuess 0 means no guess. Output beyond
-// what a signed 32-bit size can hold raises EDecompressionError.
+// The contents of one complete zlib stream; sizeGuess 0 means no guess. The guess is the
+// first length of the output only up to what inputSize bytes can inflate to (about 1032
+// times as much); the result does not depend on it. Output beyond what a signed 32-bit
+// size can hold raises EDecompressionError.
 Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess);
+// The same, with the output also counted against budget, which several calls running at
+// once may share: output beyond what is left of it raises EDecompressionError (and makes
+// the other calls sharing it fail as soon as they produce more).
+Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess,
+                        std::atomic<std::int64_t>& budget);
 
 // Test seam: when set and returning true for an input, ZCompressBuffer fails on it with
 // ECompressionError as a zlib error would. Called from any thread; an empty function

@@ -434,6 +434,24 @@ TEST_P(LoadWrapped, ReadsTheLevelInsideTheContainer) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LoadWrapped, ::testing::ValuesIn(kLayouts), LayoutName);
 
+// The container's UncompressedSize is only a first guess of the contents' length: one near
+// 2 GiB on a small level must not make the read need gigabytes of memory.
+TEST_F(LevelTest, ContainerClaimingAHugeSizeReadsInLittleMemory) {
+    fx::Spec spec = SoundSpec(kLayouts[4]);
+    spec.Textiles = 3;
+    TR2_Nivel raw = LoadOk(fx::Build(spec).Bytes);
+    spec.Wrapped = true;
+    fx::Bytes wrapped = fx::Build(spec).Bytes;
+    for (int i = 0; i < 4; ++i) wrapped.at(8 + static_cast<std::size_t>(i)) = i < 3 ? 0xFF : 0x7F;
+    std::string path = Put(wrapped);
+    TR2_Nivel L;
+    {
+        AddressSpaceCap cap(std::size_t{256} << 20);
+        EXPECT_EQ(LoadLevel(L, path), LoadDone);
+    }
+    EXPECT_TRUE(L == raw);
+}
+
 // The reader changes no permissions: a read-only level opens and stays read-only. The
 // tests may run as root, who could write anyway, so the permission bits are what counts.
 TEST_F(LevelTest, AReadOnlyLevelOpensAndStaysReadOnly) {

@@ -95,4 +95,15 @@ TEST_F(Faults, FailedGrowthOfTheCompressedOutputEndsTheStream) {
     EXPECT_EQ(gDeflateEnds, 1);
 }
 
+// A guess too large for the memory at hand costs nothing but the attempt: the output starts
+// at one step instead and the contents come out whole.
+TEST_F(Faults, GuessTooLargeForTheAllocatorStartsSmall) {
+    Bytes data(200000, 3);
+    Bytes input = fx::Deflate(data);
+    gFailReallocFrom = 100000;  // more than one step, less than the guess
+    Block out = ZDecompressBuffer(input.data(), static_cast<std::int32_t>(input.size()), 150000);
+    EXPECT_EQ(gFailReallocFrom, SIZE_MAX);  // the guess was tried
+    EXPECT_TRUE(Bytes(out.begin(), out.end()) == data);
+}
+
 }  // namespace
