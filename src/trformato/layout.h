@@ -390,7 +390,9 @@ void Head(IO& io, TR2_Nivel& L, std::int32_t kind) {
         io.bytes(L.Palette16);
     }
     io.i32(L.NumTextiles);
-    std::uint64_t textiles = L.NumTextiles > 0 ? static_cast<std::uint64_t>(L.NumTextiles) : 0;
+    // Taken as unsigned: a negative count is an impossible one, larger than any file, and
+    // not zero textiles.
+    const std::uint64_t textiles = static_cast<std::uint32_t>(L.NumTextiles);
     io.block(L.Textiles8, textiles * 65536);
     if (kind > 1) io.block(L.Textiles16, textiles * 131072);
 }

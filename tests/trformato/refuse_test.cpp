@@ -213,6 +213,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, HugeCounts, ::testing::ValuesIn(kHugeCounts), []
     return n;
 });
 
+// A negative NumTextiles is an impossible count like any other, not zero textiles.
+TEST_F(RefusalTest, NegativeNumTextilesIsRefused) {
+    for (const Layout& lay : kClassicLayouts) {
+        for (std::uint32_t value : {0xFFFFFFFFu, 0x80000000u}) {
+            fx::Spec spec = SoundSpec(lay);
+            spec.Textiles = 0;
+            fx::Built built = fx::Build(spec);
+            fx::Bytes bytes = built.Bytes;
+            Poke(bytes, built.Offset("NumTextiles"), 4, value);
+            ExpectReadBeyondEnd(bytes, std::string(lay.Name) + " NumTextiles " +
+                                           std::to_string(static_cast<std::int32_t>(value)));
+        }
+    }
+}
+
 // Failures of the memory file and of decompression pass out unchanged; the open level
 // stays as it was.
 // A zlib stream of runs x 64 MiB zero bytes: one run compressed once and repeated (it ends
