@@ -4,8 +4,8 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <span>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,6 +48,8 @@ void ShowReadError() {
 // save.
 std::atomic<std::size_t> gParallelThreshold{DefaultParallelThreshold};
 
+std::function<void()> gThreadStartHook;
+
 // Runs job(i) for each of the four chunks, the largest first. When the chunks add up to
 // the threshold each gets a thread of its own (the calling thread takes one): their costs
 // differ in ways their sizes do not tell (level data deflates much slower per byte than
@@ -75,12 +77,16 @@ void RunLargestFirst(const std::array<std::uint64_t, 4>& sizes, Job job) {
     };
     const std::size_t threads = total >= gParallelThreshold ? order.size() : 1;
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) {
-        try {
+    try {
+        pool.reserve(threads - 1);
+        for (std::size_t t = 1; t < threads; ++t) {
+            if (gThreadStartHook) gThreadStartHook();
             pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: the calling thread does the rest
         }
+    } catch (...) {
+        // A thread could not be started, whatever the reason (no resources, no memory for
+        // it or for the list): the threads already running and the calling thread share
+        // the work.
     }
     work();
     for (auto& t : pool) t.join();
@@ -274,6 +280,10 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
 
 void SetParallelThreshold(std::size_t bytes) {
     gParallelThreshold = bytes;
+}
+
+void SetThreadStartHook(std::function<void()> hook) {
+    gThreadStartHook = std::move(hook);
 }
 
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -309,3 +310,6 @@ Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind);
 // with 0 (always threads) and SIZE_MAX (never).
 inline constexpr std::size_t DefaultParallelThreshold = std::size_t{4} << 20;
 void SetParallelThreshold(std::size_t bytes);
+// Test seam: called on the calling thread before each further thread is started; a hook
+// that throws stands for a failure to start it. An empty function removes it.
+void SetThreadStartHook(std::function<void()> hook);

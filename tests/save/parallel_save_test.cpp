@@ -2,7 +2,10 @@
 // depend on it, and a failure in any chunk must leave the previous file as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <new>
+#include <system_error>
 
 #include "fixtures/fixtures.h"
 #include "synth/synth.h"
@@ -16,6 +19,7 @@ class ParallelChunks : public ::testing::Test {
     void TearDown() override {
         SetParallelThreshold(DefaultParallelThreshold);
         SetCompressFaultHook({});
+        SetThreadStartHook({});
     }
     TR2_Nivel level_ = synth::MakeTR4({2, 200000, 12, 2000}, 3);
     fx::TempDir dir_;
@@ -58,6 +62,35 @@ TEST_F(ParallelChunks, CompressionFailureInAnyChunkLeavesThePreviousFile) {
             EXPECT_THROW(SaveLevel(level_, dir_ / "level.tr4", 4), ECompressionError);
             EXPECT_EQ(fx::ReadFile(dir_ / "level.tr4"), previous);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);
+        }
+    }
+}
+
+// A thread that cannot be started, whatever the reason, leaves its share of the work to
+// the threads that run: the file and the level read back are those made without threads.
+TEST_F(ParallelChunks, AFailureToStartAThreadLeavesTheWorkToTheCallingThread) {
+    SetParallelThreshold(SIZE_MAX);
+    SaveLevel(level_, dir_ / "serial.tr4", 4);
+    const auto serial = fx::ReadFile(dir_ / "serial.tr4");
+    TR2_Nivel expected;
+    ASSERT_EQ(LoadLevel(expected, dir_ / "serial.tr4"), LoadDone);
+
+    SetParallelThreshold(0);
+    for (int failing = 0; failing < 3; ++failing) {
+        for (bool noMemory : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "start " << failing << ", bad_alloc " << noMemory);
+            int starts = 0;
+            SetThreadStartHook([&] {
+                if (starts++ != failing) return;
+                if (noMemory) throw std::bad_alloc();
+                throw std::system_error(EAGAIN, std::generic_category());
+            });
+            SaveLevel(level_, dir_ / "threads.tr4", 4);
+            EXPECT_EQ(fx::ReadFile(dir_ / "threads.tr4"), serial);
+            starts = 0;
+            TR2_Nivel loaded;
+            ASSERT_EQ(LoadLevel(loaded, dir_ / "serial.tr4"), LoadDone);
+            EXPECT_TRUE(loaded == expected);
         }
     }
 }
