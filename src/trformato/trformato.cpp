@@ -43,26 +43,48 @@ void ShowReadError() {
     MessageBoxA("Error Reading File", "Error", MB_ICONERROR | MB_OK);
 }
 
-// Below this many bytes of chunk contents the chunks are handled one after the other:
-// for a small level, threads and their zlib states cost more time and memory than they
-// save.
-std::atomic<std::size_t> gParallelThreshold{DefaultParallelThreshold};
+std::atomic<ChunkThreads> gChunkThreads{ChunkThreads::ByCost};
 
 std::function<void()> gThreadStartHook;
 
-// Runs job(i) for each of the four chunks, the largest first. When the chunks add up to
-// the threshold each gets a thread of its own (the calling thread takes one): their costs
-// differ in ways their sizes do not tell (level data deflates much slower per byte than
-// texture pages), and sharing the cores among all four finishes sooner than a pool of one
-// thread per core taking them in turn. Every job runs to its end; then the failure of the
-// first chunk that failed, in chunk order, is rethrown.
+// What the work on a chunk costs on one core, in nanoseconds per byte of its contents, as
+// measured on the benchmark's levels: deflating at level 9 costs about 45 to 70 a byte of
+// 32-bit texture pages, 55 to 110 of 16-bit pages and 75 to 145 of level data (index 3);
+// inflating 3.5 to 8 a byte whatever the chunk.
+constexpr double kDeflateNsPerByte[4] = {60, 80, 60, 100};
+constexpr double kInflateNsPerByte = 5;
+
+// A chunk gets a thread of its own only for at least this much work: starting a thread
+// and giving it a zlib state costs about a tenth of a millisecond, and a thread earns
+// that back only on work some times as long.
+constexpr double kThreadWorthNs = 2e6;
+
+// Runs job(i) for each of the four chunks, given what each is estimated to cost (in ns).
+// Each chunk worth a thread gets one, when at least two are and the machine has more than
+// one core (the calling thread being one of them): the dearest chunks start at once, and
+// the cheap ones go to whichever thread is free first. One thread a chunk rather than one a core:
+// the cores are shared among all the chunks at once, so the work ends about when the cores together
+// could have done it, which a pool of one thread per core taking the chunks in turn cannot do when
+// the costs are uneven. Every job runs to its end; then the failure of the first chunk
+// that failed, in chunk order, is rethrown.
 template <class Job>
-void RunLargestFirst(const std::array<std::uint64_t, 4>& sizes, Job job) {
+void RunChunks(const std::array<double, 4>& costs, Job job) {
     std::array<std::size_t, 4> order = {0, 1, 2, 3};
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    std::uint64_t total = 0;
-    for (auto n : sizes) total += n;
+                     [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
+    std::size_t threads = 1;
+    switch (gChunkThreads.load()) {
+        case ChunkThreads::ByCost:
+            threads = static_cast<std::size_t>(std::count_if(
+                costs.begin(), costs.end(), [](double c) { return c >= kThreadWorthNs; }));
+            if (threads < 2 || std::thread::hardware_concurrency() < 2) threads = 1;
+            break;
+        case ChunkThreads::Always:
+            threads = order.size();
+            break;
+        case ChunkThreads::Never:
+            break;
+    }
 
     std::array<std::exception_ptr, 4> failures;
     std::atomic<std::size_t> next{0};
@@ -75,7 +97,6 @@ void RunLargestFirst(const std::array<std::uint64_t, 4>& sizes, Job job) {
             }
         }
     };
-    const std::size_t threads = total >= gParallelThreshold ? order.size() : 1;
     std::vector<std::thread> pool;
     try {
         pool.reserve(threads - 1);
@@ -189,12 +210,12 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     std::array<TR4_Chunk*, 4> chunks = {&L.Textiles32Chunk, &L.Textiles16Chunk,
                                         &L.MiscTextilesChunk, &L.GeometryChunk};
     std::array<Block, 4> contents;
-    std::array<std::uint64_t, 4> sizes;  // as stored: only an estimate here
-    for (std::size_t i = 0; i < 4; ++i) sizes[i] = stored[i].UncompressedSize;
+    std::array<double, 4> costs;  // by the stored sizes: only an estimate here
+    for (std::size_t i = 0; i < 4; ++i) costs[i] = stored[i].UncompressedSize * kInflateNsPerByte;
     // The four chunks together may hold no more than a signed 32-bit size, however their
     // streams are damaged: past that every inflate stops with EDecompressionError.
     std::atomic<std::int64_t> budget{INT32_MAX};
-    RunLargestFirst(sizes, [&](std::size_t i) {
+    RunChunks(costs, [&](std::size_t i) {
         // The stream lies inside the file, which a signed 32-bit size holds.
         contents[i] = ZDecompressBuffer(
             stored[i].Stream, static_cast<std::int32_t>(stored[i].CompressedSize), 0, budget);
@@ -278,8 +299,8 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     return LoadDone;
 }
 
-void SetParallelThreshold(std::size_t bytes) {
-    gParallelThreshold = bytes;
+void SetChunkThreads(ChunkThreads mode) {
+    gChunkThreads = mode;
 }
 
 void SetThreadStartHook(std::function<void()> hook) {
@@ -344,9 +365,9 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     Block levelData = SerializeLevelData(level, kind);
     sources[3] = Source{levelData.data(), static_cast<std::uint32_t>(Fits32(levelData.size()))};
     std::array<Block, 4> streams;
-    std::array<std::uint64_t, 4> sizes;
-    for (std::size_t i = 0; i < 4; ++i) sizes[i] = sources[i].size;
-    RunLargestFirst(sizes, [&](std::size_t i) {
+    std::array<double, 4> costs;
+    for (std::size_t i = 0; i < 4; ++i) costs[i] = sources[i].size * kDeflateNsPerByte[i];
+    RunChunks(costs, [&](std::size_t i) {
         streams[i] = ZCompressBuffer(sources[i].data, static_cast<std::int32_t>(sources[i].size));
     });
     for (const Block& stream : streams) fileBytes += stream.size();

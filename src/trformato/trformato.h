@@ -304,12 +304,11 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
 // what a TR4 GeometryChunk decompresses to. Exposed for tests and tools.
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind);
 
-// LoadLevel and SaveLevel inflate and deflate the four TR4 chunks on a pool of threads
-// when their contents add up to at least this many bytes (4 MiB by default), one after
-// the other otherwise. The file's bytes are the same either way; tests compare the two
-// with 0 (always threads) and SIZE_MAX (never).
-inline constexpr std::size_t DefaultParallelThreshold = std::size_t{4} << 20;
-void SetParallelThreshold(std::size_t bytes);
+// How LoadLevel and SaveLevel share the four TR4 chunks among threads. By default
+// (ByCost) each chunk whose estimated work is worth a thread gets one, when two or more
+// are; the file's bytes are the same either way, and tests compare Always with Never.
+enum class ChunkThreads { ByCost, Always, Never };
+void SetChunkThreads(ChunkThreads mode);
 // Test seam: called on the calling thread before each further thread is started; a hook
 // that throws stands for a failure to start it. An empty function removes it.
 void SetThreadStartHook(std::function<void()> hook);

@@ -17,7 +17,7 @@ namespace {
 class ParallelChunks : public ::testing::Test {
   protected:
     void TearDown() override {
-        SetParallelThreshold(DefaultParallelThreshold);
+        SetChunkThreads(ChunkThreads::ByCost);
         SetCompressFaultHook({});
         SetThreadStartHook({});
     }
@@ -26,17 +26,17 @@ class ParallelChunks : public ::testing::Test {
 };
 
 TEST_F(ParallelChunks, SaveGivesTheSameBytesAsSerialAndLoadsTheSameLevel) {
-    SetParallelThreshold(SIZE_MAX);
+    SetChunkThreads(ChunkThreads::Never);
     SaveLevel(level_, dir_ / "serial.tr4", 4);
-    SetParallelThreshold(0);
+    SetChunkThreads(ChunkThreads::Always);
     SaveLevel(level_, dir_ / "parallel.tr4", 4);
     auto serial = fx::ReadFile(dir_ / "serial.tr4");
     EXPECT_EQ(serial, fx::ReadFile(dir_ / "parallel.tr4"));
 
     TR2_Nivel a, b;
-    SetParallelThreshold(SIZE_MAX);
+    SetChunkThreads(ChunkThreads::Never);
     ASSERT_EQ(LoadLevel(a, dir_ / "parallel.tr4"), LoadDone);
-    SetParallelThreshold(0);
+    SetChunkThreads(ChunkThreads::Always);
     ASSERT_EQ(LoadLevel(b, dir_ / "parallel.tr4"), LoadDone);
     EXPECT_EQ(a, b);
     EXPECT_EQ(b.Textiles32Chunk.Data, level_.Textiles32Chunk.Data);
@@ -55,7 +55,7 @@ TEST_F(ParallelChunks, CompressionFailureInAnyChunkLeavesThePreviousFile) {
     for (bool parallel : {true, false}) {
         for (std::int32_t failing : sizes) {
             SCOPED_TRACE(testing::Message() << "parallel " << parallel << ", chunk of " << failing);
-            SetParallelThreshold(parallel ? 0 : SIZE_MAX);
+            SetChunkThreads(parallel ? ChunkThreads::Always : ChunkThreads::Never);
             SetCompressFaultHook(
                 [failing](const std::uint8_t*, std::int32_t n) { return n == failing; });
             fx::WriteFile(dir_ / "level.tr4", previous);
@@ -69,13 +69,13 @@ TEST_F(ParallelChunks, CompressionFailureInAnyChunkLeavesThePreviousFile) {
 // A thread that cannot be started, whatever the reason, leaves its share of the work to
 // the threads that run: the file and the level read back are those made without threads.
 TEST_F(ParallelChunks, AFailureToStartAThreadLeavesTheWorkToTheCallingThread) {
-    SetParallelThreshold(SIZE_MAX);
+    SetChunkThreads(ChunkThreads::Never);
     SaveLevel(level_, dir_ / "serial.tr4", 4);
     const auto serial = fx::ReadFile(dir_ / "serial.tr4");
     TR2_Nivel expected;
     ASSERT_EQ(LoadLevel(expected, dir_ / "serial.tr4"), LoadDone);
 
-    SetParallelThreshold(0);
+    SetChunkThreads(ChunkThreads::Always);
     for (int failing = 0; failing < 3; ++failing) {
         for (bool noMemory : {true, false}) {
             SCOPED_TRACE(testing::Message() << "start " << failing << ", bad_alloc " << noMemory);
