@@ -216,9 +216,13 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     // streams are damaged: past that every inflate stops with EDecompressionError.
     std::atomic<std::int64_t> budget{INT32_MAX};
     RunChunks(costs, [&](std::size_t i) {
-        // The stream lies inside the file, which a signed 32-bit size holds.
-        contents[i] = ZDecompressBuffer(
-            stored[i].Stream, static_cast<std::int32_t>(stored[i].CompressedSize), 0, budget);
+        // The stream lies inside the file, which a signed 32-bit size holds. The stored
+        // UncompressedSize is the first length of the output: right in any sound file, it
+        // spares growing and copying; wrong, it changes nothing but that.
+        const std::uint32_t guess = stored[i].UncompressedSize;
+        contents[i] =
+            ZDecompressBuffer(stored[i].Stream, static_cast<std::int32_t>(stored[i].CompressedSize),
+                              guess > INT32_MAX ? 0 : static_cast<std::int32_t>(guess), budget);
     });
     for (std::size_t i = 0; i < 4; ++i) {
         chunks[i]->CompressedSize = stored[i].CompressedSize;

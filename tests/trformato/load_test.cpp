@@ -406,6 +406,22 @@ TEST_F(LoadTR4, WrongChunkSizesReadNormally) {
     EXPECT_EQ(L.GeometryChunk.UncompressedSize, built.LevelData.size());
 }
 
+// The stored sizes are the first lengths of the chunks' outputs; sizes near or past what
+// 32 bits hold cost neither gigabytes nor the read.
+TEST_F(LoadTR4, HugeStoredChunkSizesReadInLittleMemory) {
+    fx::Spec spec = fx::TypicalTR4();
+    TR2_Nivel right = LoadOk(fx::Build(spec).Bytes);
+    spec.StoredChunkSizes = {0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0x7FFFFF00};
+    std::string path = Put(fx::Build(spec).Bytes);
+    TR2_Nivel L;
+    {
+        AddressSpaceCap cap(std::size_t{256} << 20);
+        EXPECT_EQ(LoadLevel(L, path), LoadDone);
+    }
+    EXPECT_TRUE(box.Calls.empty());
+    EXPECT_TRUE(L == right);
+}
+
 // Level data that compresses well can be longer than the whole file.
 TEST_F(LoadTR4, LevelDataLongerThanTheFileReadsNormally) {
     fx::Spec spec = fx::TypicalTR4();
