@@ -365,22 +365,33 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     }
     Fits32(fileBytes);
 
-    // The chunks are independent streams and are compressed concurrently.
+    // The chunks are independent streams and are compressed concurrently. A chunk whose
+    // stream from an earlier save still inflates to exactly its contents keeps that
+    // stream: proving it costs an inflate, a small part of a deflate at level 9.
     Block levelData = SerializeLevelData(level, kind);
     sources[3] = Source{levelData.data(), static_cast<std::uint32_t>(Fits32(levelData.size()))};
-    std::array<Block, 4> streams;
+    std::array<TR4_Chunk*, 4> chunks = {&level.Textiles32Chunk, &level.Textiles16Chunk,
+                                        &level.MiscTextilesChunk, &level.GeometryChunk};
+    std::array<Block, 4> made;  // streams compressed by this save
+    std::array<std::span<const std::uint8_t>, 4> streams;
     std::array<double, 4> costs;
-    for (std::size_t i = 0; i < 4; ++i) costs[i] = sources[i].size * kDeflateNsPerByte[i];
+    for (std::size_t i = 0; i < 4; ++i)
+        costs[i] = sources[i].size *
+                   (chunks[i]->Kept.Stream().empty() ? kDeflateNsPerByte[i] : kInflateNsPerByte);
     RunChunks(costs, [&](std::size_t i) {
-        streams[i] = ZCompressBuffer(sources[i].data, static_cast<std::int32_t>(sources[i].size));
+        const Block& kept = chunks[i]->Kept.Stream();
+        if (!kept.empty() && ZStreamHolds(kept.span(), sources[i].data, sources[i].size)) {
+            streams[i] = kept.span();
+            return;
+        }
+        made[i] = ZCompressBuffer(sources[i].data, static_cast<std::int32_t>(sources[i].size));
+        streams[i] = made[i].span();
     });
-    for (const Block& stream : streams) fileBytes += stream.size();
+    for (const auto& stream : streams) fileBytes += stream.size();
     Fits32(fileBytes);
 
     level.GeometryChunk.UncompressedSize = static_cast<std::uint32_t>(levelData.size());
     levelData.clear();
-    std::array<TR4_Chunk*, 4> chunks = {&level.Textiles32Chunk, &level.Textiles16Chunk,
-                                        &level.MiscTextilesChunk, &level.GeometryChunk};
     for (std::size_t i = 0; i < 4; ++i)
         chunks[i]->CompressedSize = static_cast<std::uint32_t>(streams[i].size());
 
@@ -400,7 +411,7 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         PutU32(heads[i].data(), chunks[i]->UncompressedSize);
         PutU32(heads[i].data() + 4, chunks[i]->CompressedSize);
         parts.emplace_back(heads[i]);
-        parts.push_back(streams[i].span());
+        parts.push_back(streams[i]);
     }
     PutU32(head + 10, level.NumSamples);
     parts.emplace_back(head + 10, 4);
@@ -415,4 +426,6 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     parts.push_back(level.ExtensionBlock.span());  // carried byte for byte
     ReplaceFileContents(fileName, parts);
     ZClose(f, false);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!made[i].empty()) chunks[i]->Kept.stream_ = std::move(made[i]);
 }

@@ -178,12 +178,31 @@ struct TR2_SoundDetail {
     bool operator==(const TR2_SoundDetail&) const = default;
 };
 
+struct TR2_Nivel;
+
+// The zlib stream that the writer last made for a TR4 chunk's contents. A later save
+// reuses it instead of compressing anew once it has proved that the stream inflates to
+// exactly the chunk's contents as they are then: zlib makes the same stream from the same
+// bytes, so the file is the same as if compressed again. Only the writer sets it, and it
+// plays no part when levels are compared.
+class TKeptStream {
+  public:
+    const Block& Stream() const { return stream_; }
+    void Clear() { stream_.clear(); }
+    friend bool operator==(const TKeptStream&, const TKeptStream&) { return true; }
+
+  private:
+    friend void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind);
+    Block stream_;
+};
+
 // A TR4 chunk: after a read UncompressedSize is the decompressed length, Data the
 // decompressed contents and CompressedSize the stored stream length.
 struct TR4_Chunk {
     std::uint32_t UncompressedSize = 0;
     std::uint32_t CompressedSize = 0;
     Block Data;
+    TKeptStream Kept;  // after a save: the stream written for the contents
     bool operator==(const TR4_Chunk&) const = default;
 };
 

@@ -281,3 +281,29 @@ Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::
                         std::atomic<std::int64_t>& budget) {
     return Inflate(input, inputSize, sizeGuess, &budget);
 }
+
+bool ZStreamHolds(std::span<const std::uint8_t> input, const std::uint8_t* data, std::size_t size) {
+    if (input.size() > UINT_MAX) return false;
+    ZStream z(inflateEnd);
+    z.s.zalloc = ZAlloc;
+    z.s.zfree = ZFree;
+    z.s.next_in = const_cast<Bytef*>(input.data());
+    z.s.avail_in = static_cast<uInt>(input.size());
+    if (inflateInit2(&z.s, 15) != Z_OK) return false;
+    z.live = true;
+    // Inflated a window at a time and compared as it comes: no block of the contents'
+    // length is needed, and the first difference ends the work.
+    std::uint8_t window[16384];
+    std::size_t done = 0;
+    for (;;) {
+        z.s.next_out = window;
+        z.s.avail_out = sizeof window;
+        const int r = inflate(&z.s, Z_NO_FLUSH);
+        const std::size_t got = sizeof window - z.s.avail_out;
+        if (got > size - done || (got != 0 && std::memcmp(window, data + done, got) != 0))
+            return false;
+        done += got;
+        if (r == Z_STREAM_END) return done == size && z.s.avail_in == 0;
+        if (r != Z_OK) return false;
+    }
+}

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -87,6 +88,11 @@ Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::
 // the other calls sharing it fail as soon as they produce more).
 Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess,
                         std::atomic<std::int64_t>& budget);
+
+// Whether input is one complete zlib stream that inflates to exactly the size bytes at
+// data: the proof that a stream made earlier serves for these contents. Never raises; a
+// damaged stream or one of other contents gives false.
+bool ZStreamHolds(std::span<const std::uint8_t> input, const std::uint8_t* data, std::size_t size);
 
 // Test seam: when set and returning true for an input, ZCompressBuffer fails on it with
 // ECompressionError as a zlib error would. Called from any thread; an empty function

@@ -21,15 +21,22 @@ class ParallelChunks : public ::testing::Test {
         SetCompressFaultHook({});
         SetThreadStartHook({});
     }
+    // Saves a copy of the level, so that every save compresses every chunk: the level
+    // itself never holds streams of an earlier save.
+    void Save(const std::string& name) {
+        TR2_Nivel copy = level_;
+        SaveLevel(copy, dir_ / name, 4);
+    }
+
     TR2_Nivel level_ = synth::MakeTR4({2, 200000, 12, 2000}, 3);
     fx::TempDir dir_;
 };
 
 TEST_F(ParallelChunks, SaveGivesTheSameBytesAsSerialAndLoadsTheSameLevel) {
     SetChunkThreads(ChunkThreads::Never);
-    SaveLevel(level_, dir_ / "serial.tr4", 4);
+    Save("serial.tr4");
     SetChunkThreads(ChunkThreads::Always);
-    SaveLevel(level_, dir_ / "parallel.tr4", 4);
+    Save("parallel.tr4");
     auto serial = fx::ReadFile(dir_ / "serial.tr4");
     EXPECT_EQ(serial, fx::ReadFile(dir_ / "parallel.tr4"));
 
@@ -59,7 +66,7 @@ TEST_F(ParallelChunks, CompressionFailureInAnyChunkLeavesThePreviousFile) {
             SetCompressFaultHook(
                 [failing](const std::uint8_t*, std::int32_t n) { return n == failing; });
             fx::WriteFile(dir_ / "level.tr4", previous);
-            EXPECT_THROW(SaveLevel(level_, dir_ / "level.tr4", 4), ECompressionError);
+            EXPECT_THROW(Save("level.tr4"), ECompressionError);
             EXPECT_EQ(fx::ReadFile(dir_ / "level.tr4"), previous);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);
         }
@@ -70,7 +77,7 @@ TEST_F(ParallelChunks, CompressionFailureInAnyChunkLeavesThePreviousFile) {
 // the threads that run: the file and the level read back are those made without threads.
 TEST_F(ParallelChunks, AFailureToStartAThreadLeavesTheWorkToTheCallingThread) {
     SetChunkThreads(ChunkThreads::Never);
-    SaveLevel(level_, dir_ / "serial.tr4", 4);
+    Save("serial.tr4");
     const auto serial = fx::ReadFile(dir_ / "serial.tr4");
     TR2_Nivel expected;
     ASSERT_EQ(LoadLevel(expected, dir_ / "serial.tr4"), LoadDone);
@@ -85,7 +92,7 @@ TEST_F(ParallelChunks, AFailureToStartAThreadLeavesTheWorkToTheCallingThread) {
                 if (noMemory) throw std::bad_alloc();
                 throw std::system_error(EAGAIN, std::generic_category());
             });
-            SaveLevel(level_, dir_ / "threads.tr4", 4);
+            Save("threads.tr4");
             EXPECT_EQ(fx::ReadFile(dir_ / "threads.tr4"), serial);
             starts = 0;
             TR2_Nivel loaded;

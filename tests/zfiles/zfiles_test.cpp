@@ -713,4 +713,34 @@ TEST(ZDecompress, DamagedStreamRaisesError) {
     }
 }
 
+// ZStreamHolds: true only for one complete stream that inflates to exactly the bytes.
+TEST(ZStreamHolds, OnlyForTheExactContents) {
+    const Bytes data = Pattern(100000, 5);
+    const Bytes stream = fx::Deflate(data);
+    Bytes changed = data;
+    changed[77777] ^= 1;
+    Bytes longer = data;
+    longer.push_back(0);
+    Bytes withTail = stream;
+    withTail.push_back(0);
+    const Bytes empty = fx::Deflate({});
+    const struct {
+        const char* Name;
+        Bytes Stream, Data;
+        bool Holds;
+    } cases[] = {
+        {"the same bytes", stream, data, true},
+        {"one byte changed", stream, changed, false},
+        {"one byte shorter", stream, Bytes(data.begin(), data.end() - 1), false},
+        {"one byte longer", stream, longer, false},
+        {"stream cut short", Bytes(stream.begin(), stream.end() - 5), data, false},
+        {"a byte after the stream", withTail, data, false},
+        {"no stream", {}, {}, false},
+        {"not a stream", Text("not a zlib stream"), data, false},
+        {"the empty contents", empty, {}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZStreamHolds(c.Stream, c.Data.data(), c.Data.size()), c.Holds) << c.Name;
+}
+
 }  // namespace
