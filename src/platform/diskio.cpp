@@ -101,28 +101,64 @@ void SetDiskFaultHook(std::function<int(DiskStage)> hook) {
     gFaultHook = std::move(hook);
 }
 
-Block ReadFileWhole(const std::string& name) {
+TFileReader::TFileReader(const std::string& name) {
     if (int e = Fault(DiskStage::Open)) RaiseOSError(e);
     // Non-blocking so that a FIFO or device name can never hang the open.
-    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) RaiseOSError(errno);
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) RaiseOSError(errno);
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0) RaiseOSError(errno);
-    if (!S_ISREG(st.st_mode)) RaiseInOutError(IOERR_ACCESS_DENIED);
-    if (st.st_size > INT32_MAX) throw EOutOfMemory();
-    Block data;
-    data.ResizeUninit(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < data.size()) {
+    int err = ::fstat(fd_, &st) != 0 ? errno : 0;
+    if (err == 0 && !S_ISREG(st.st_mode)) err = EACCES;
+    if (err != 0 || st.st_size > INT32_MAX) {
+        ::close(fd_);
+        if (err != 0) RaiseOSError(err);
+        throw EOutOfMemory();
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+TFileReader::~TFileReader() {
+    ::close(fd_);
+}
+
+std::size_t TFileReader::ReadAt(std::uint64_t offset,
+                                std::span<const std::span<std::uint8_t>> parts) {
+    std::vector<iovec> iov;
+    iov.reserve(parts.size());
+    std::size_t wanted = 0;
+    for (auto part : parts) {
+        if (!part.empty()) iov.push_back({part.data(), part.size()});
+        wanted += part.size();
+    }
+    std::size_t got = 0, first = 0;
+    while (got < wanted) {
         if (int e = Fault(DiskStage::Read)) RaiseOSError(e);
-        ssize_t r = ::read(fd.get(), data.data() + got, data.size() - got);
+        int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, IOV_MAX));
+        ssize_t r = ::preadv(fd_, iov.data() + first, count, static_cast<off_t>(offset + got));
         if (r < 0) {
             if (errno == EINTR) continue;
             RaiseOSError(errno);
         }
-        if (r == 0) RaiseInOutError(IOERR_READ_BEYOND_EOF);  // the file shrank meanwhile
+        if (r == 0) break;  // the end of the file
         got += static_cast<std::size_t>(r);
+        // Step over what was read, possibly ending inside a part.
+        auto done = static_cast<std::size_t>(r);
+        while (first < iov.size() && done >= iov[first].iov_len) done -= iov[first++].iov_len;
+        if (first < iov.size()) {
+            iov[first].iov_base = static_cast<std::uint8_t*>(iov[first].iov_base) + done;
+            iov[first].iov_len -= done;
+        }
     }
+    return got;
+}
+
+Block ReadFileWhole(const std::string& name) {
+    TFileReader file(name);
+    Block data;
+    data.ResizeUninit(static_cast<std::size_t>(file.Size()));
+    const std::span<std::uint8_t> all(data.data(), data.size());
+    if (file.ReadAt(0, {&all, 1}) != data.size())
+        RaiseInOutError(IOERR_READ_BEYOND_EOF);  // the file shrank meanwhile
     return data;
 }
 

@@ -3,6 +3,7 @@
 // the target, flush it to disk, rename it over the target).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -13,6 +14,27 @@
 // Reads the whole regular file. Raises EInOutError ("File not found", "File access
 // denied", ...) when it cannot; needs read permission only and changes nothing on disk.
 Block ReadFileWhole(const std::string& name);
+
+// A regular file open for reading at any offset, for readers that put its parts straight
+// into the blocks where they stay. Opening fails as ReadFileWhole does (a file longer
+// than a signed 32-bit size: EOutOfMemory).
+class TFileReader {
+  public:
+    explicit TFileReader(const std::string& name);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+    // Fills the parts, in order, with the file's bytes from offset on, and returns how many
+    // bytes it read: fewer than the parts hold only where the file ends. A failing read
+    // raises EInOutError.
+    std::size_t ReadAt(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts);
+
+  private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
 
 // Checks at once what would make ReplaceFileContents fail: a missing folder, a folder that
 // may not be written, an existing target that is not a regular file (a folder, a device, a

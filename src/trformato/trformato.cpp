@@ -115,19 +115,16 @@ void RunChunks(const std::array<double, 4>& costs, Job job) {
         if (f) std::rethrow_exception(f);
 }
 
-// A chunk's header as stored, and where its stream lies in the file.
+// A chunk's header as stored, and its stream.
 struct StoredChunk {
     std::uint32_t UncompressedSize = 0;
     std::uint32_t CompressedSize = 0;
-    const std::uint8_t* Stream = nullptr;
+    Block Stream;
 };
 
-StoredChunk ReadChunkHeader(LevelReader& in) {
-    StoredChunk c;
-    in.u32(c.UncompressedSize);
-    in.u32(c.CompressedSize);
-    c.Stream = in.Take(c.CompressedSize);
-    return c;
+// A writable view of a block, for reads straight into it.
+std::span<std::uint8_t> Room(Block& b) {
+    return {b.data(), b.size()};
 }
 
 // How a TR4 read ended.
@@ -137,75 +134,111 @@ enum class TR4Read { Done, TrailingBytes, TR5, OutsideSounds, BadLevelDataEnd };
 // 32-bit pages instead of two).
 constexpr std::uint32_t kTR5MiscSize = 786432;
 
-// Length of the engine-extension block that ends the file, or 0 when there is none. The
-// block starts with "NG" and ends with a zero 32-bit word, "NGLE" and its own length L;
-// between them lies a list of chunks (16-bit size in words, header included, and a tag
+// The engine-extension block that ends the file, or an empty block when there is none.
+// The block starts with "NG" and ends with a zero 32-bit word, "NGLE" and its own length
+// L; between them lies a list of chunks (16-bit size in words, header included, and a tag
 // 0x80xx) that must arrive exactly at the zero word. It may not start before minStart.
-std::size_t ExtensionBlockLength(std::span<const std::uint8_t> f, std::size_t minStart) {
-    const std::size_t n = f.size();
-    if (n < 14 || std::memcmp(f.data() + n - 8, "NGLE", 4) != 0) return 0;
-    std::int32_t len = static_cast<std::int32_t>(GetU32(f.data() + n - 4));
-    if (len < 14 || static_cast<std::size_t>(len) > n || n - len < minStart) return 0;
-    std::size_t start = n - static_cast<std::size_t>(len);
-    if (f[start] != 'N' || f[start + 1] != 'G') return 0;
-    const std::size_t zeroWord = n - 12;
-    std::size_t p = start + 2;
+Block ReadExtensionBlock(TZReader& src, std::uint64_t minStart) {
+    const std::uint64_t n = src.Size();
+    std::uint8_t tail[8];
+    if (n < 14) return {};
+    src.Read(n - 8, tail);
+    if (std::memcmp(tail, "NGLE", 4) != 0) return {};
+    const auto len = static_cast<std::int32_t>(GetU32(tail + 4));
+    if (len < 14 || static_cast<std::uint64_t>(len) > n || n - len < minStart) return {};
+    Block b;
+    b.ResizeUninit(static_cast<std::size_t>(len));
+    src.Read(n - static_cast<std::uint64_t>(len), Room(b));
+    if (b[0] != 'N' || b[1] != 'G') return {};
+    const std::size_t zeroWord = b.size() - 12;
+    std::size_t p = 2;
     while (p != zeroWord) {
-        if (p + 4 > zeroWord) return 0;
-        std::uint16_t words = GetU16(f.data() + p);
-        std::uint16_t tag = GetU16(f.data() + p + 2);
-        if (words < 2 || (tag & 0xFF00) != 0x8000) return 0;
+        if (p + 4 > zeroWord) return {};
+        std::uint16_t words = GetU16(b.data() + p);
+        std::uint16_t tag = GetU16(b.data() + p + 2);
+        if (words < 2 || (tag & 0xFF00) != 0x8000) return {};
         p += std::size_t{words} * 2;
     }
-    return GetU32(f.data() + zeroWord) == 0 ? static_cast<std::size_t>(len) : 0;
+    return GetU32(b.data() + zeroWord) == 0 ? std::move(b) : Block();
 }
 
-// Where NumSamples sample records starting at pos end, or SIZE_MAX when they run past
-// the end of the file.
-std::size_t SamplesEnd(std::span<const std::uint8_t> f, std::size_t pos, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (f.size() - pos < 8) return SIZE_MAX;
-        std::uint32_t size = GetU32(f.data() + pos + 4);
-        pos += 8;
-        if (f.size() - pos < size) return SIZE_MAX;
-        pos += size;
-    }
-    return pos;
-}
-
-// Reads the TR4 envelope and the level data inside it into L. The file's bytes are
-// released once the envelope is read.
-TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
-    in.u16(L.NumRoomTextiles);
-    in.u16(L.NumObjectTextiles);
-    in.u16(L.NumBumpTextiles);
+// Reads the TR4 envelope and the level data inside it into L. The file is read in place:
+// each stream and each sample goes straight into its own block, with no copy of the whole
+// file made first; a stream is released once inflated.
+TR4Read ReadTR4(TZReader& src, TR2_Nivel& L) {
+    const std::uint64_t n = src.Size();
+    std::uint64_t pos = 4;  // after the tag
+    auto read = [&](std::span<std::uint8_t> part) {
+        src.Read(pos, part);
+        pos += part.size();
+    };
+    std::uint8_t head[8];
+    read({head, 6});
+    L.NumRoomTextiles = GetU16(head);
+    L.NumObjectTextiles = GetU16(head + 2);
+    L.NumBumpTextiles = GetU16(head + 4);
     std::array<StoredChunk, 4> stored;
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        stored[i] = ReadChunkHeader(in);
+        read(head);
+        stored[i].UncompressedSize = GetU32(head);
+        stored[i].CompressedSize = GetU32(head + 4);
+        if (stored[i].CompressedSize > n - pos) RaiseInOutError(IOERR_READ_BEYOND_EOF);
         if (i == 2 && stored[i].UncompressedSize == kTR5MiscSize) return TR4Read::TR5;
+        stored[i].Stream.ResizeUninit(stored[i].CompressedSize);
+        read(Room(stored[i].Stream));
     }
 
-    // Decide how the file ends before inflating anything: right after the samples, or
-    // with an engine-extension block behind them.
-    std::uint32_t numSamples = 0;
-    in.u32(numSamples);
-    const std::size_t n = file.size();
-    const std::size_t samplesEnd = SamplesEnd(file.span(), in.Pos(), numSamples);
-    std::size_t blockLength = 0;
-    if (samplesEnd != n) {
-        blockLength = ExtensionBlockLength(file.span(), in.Pos());
-        if (blockLength == 0) {
-            if (samplesEnd == SIZE_MAX) RaiseInOutError(IOERR_READ_BEYOND_EOF);
-            return TR4Read::TrailingBytes;
+    // The sample records, each read straight into its block together with the next
+    // record's header, for as long as they lie inside the file.
+    read({head, 4});
+    const std::uint32_t numSamples = GetU32(head);
+    const std::uint64_t recordsStart = pos;
+    L.Samples.reserve(std::min<std::uint64_t>(numSamples, (n - pos) / 8));
+    bool samplesFit = true;
+    bool haveHead = false;  // head holds the header of the record at pos
+    for (std::uint32_t i = 0; i < numSamples; ++i) {
+        if (!haveHead) {
+            if (n - pos < 8) {
+                samplesFit = false;
+                break;
+            }
+            src.Read(pos, head);
         }
-        if (samplesEnd != n - blockLength) {
-            // Offset and size pairs instead of sample records: the sounds live elsewhere.
-            if (numSamples > 0 && in.Pos() + std::uint64_t{numSamples} * 8 == n - blockLength)
-                return TR4Read::OutsideSounds;
-            if (samplesEnd == SIZE_MAX) RaiseInOutError(IOERR_READ_BEYOND_EOF);
-            return TR4Read::TrailingBytes;
+        TR4_Sample s;
+        s.UncompressedSize = GetU32(head);
+        s.CompressedSize = GetU32(head + 4);
+        if (s.CompressedSize > n - pos - 8) {
+            samplesFit = false;
+            break;
         }
+        s.Data.ResizeUninit(s.CompressedSize);
+        const std::uint64_t next = pos + 8 + s.CompressedSize;
+        haveHead = i + 1 < numSamples && n - next >= 8;
+        const std::span<std::uint8_t> parts[] = {Room(s.Data), {head, haveHead ? 8u : 0u}};
+        src.Read(pos + 8, parts);
+        pos = next;
+        L.Samples.push_back(std::move(s));
     }
+
+    // How the file ends, decided before anything is inflated: right after the samples, or
+    // with an engine-extension block behind them.
+    const std::uint64_t samplesEnd = pos;
+    if (!samplesFit || samplesEnd != n) {
+        Block block = ReadExtensionBlock(src, recordsStart);
+        if (block.empty()) {
+            if (!samplesFit) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+            return TR4Read::TrailingBytes;
+        }
+        if (!samplesFit || samplesEnd != n - block.size()) {
+            // Offset and size pairs instead of sample records: the sounds live elsewhere.
+            if (numSamples > 0 && recordsStart + std::uint64_t{numSamples} * 8 == n - block.size())
+                return TR4Read::OutsideSounds;
+            if (!samplesFit) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+            return TR4Read::TrailingBytes;
+        }
+        L.ExtensionBlock = std::move(block);
+    }
+    L.NumSamples = numSamples;
 
     std::array<TR4_Chunk*, 4> chunks = {&L.Textiles32Chunk, &L.Textiles16Chunk,
                                         &L.MiscTextilesChunk, &L.GeometryChunk};
@@ -220,9 +253,10 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
         // UncompressedSize is the first length of the output: right in any sound file, it
         // spares growing and copying; wrong, it changes nothing but that.
         const std::uint32_t guess = stored[i].UncompressedSize;
-        contents[i] =
-            ZDecompressBuffer(stored[i].Stream, static_cast<std::int32_t>(stored[i].CompressedSize),
-                              guess > INT32_MAX ? 0 : static_cast<std::int32_t>(guess), budget);
+        contents[i] = ZDecompressBuffer(
+            stored[i].Stream.data(), static_cast<std::int32_t>(stored[i].CompressedSize),
+            guess > INT32_MAX ? 0 : static_cast<std::int32_t>(guess), budget);
+        stored[i].Stream.clear();
     });
     for (std::size_t i = 0; i < 4; ++i) {
         chunks[i]->CompressedSize = stored[i].CompressedSize;
@@ -232,16 +266,6 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     L.Textiles16 = std::move(contents[1]);
     L.MiscTextilesChunk.Data = std::move(contents[2]);
     Block levelData = std::move(contents[3]);
-
-    L.NumSamples = numSamples;
-    L.Samples.resize(numSamples);
-    for (auto& s : L.Samples) {
-        in.u32(s.UncompressedSize);
-        in.u32(s.CompressedSize);
-        in.block(s.Data, s.CompressedSize);
-    }
-    if (blockLength != 0) L.ExtensionBlock = Block(file.data() + n - blockLength, blockLength);
-    file.clear();
 
     LevelReader data(levelData.span());
     layout::LevelData(data, L, 4);
@@ -253,11 +277,10 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
 }  // namespace
 
 std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
-    Block file = ZReadWhole(fileName);
-
-    LevelReader in(file.span());
-    std::uint32_t tag = 0;
-    in.u32(tag);  // a file shorter than a tag has no valid tag
+    TZReader src(fileName);
+    std::uint8_t tagBytes[4];
+    src.Read(0, tagBytes);  // a file shorter than a tag has no valid tag
+    const std::uint32_t tag = GetU32(tagBytes);
     std::int32_t kind = KindOfTag(tag);
     if (kind == 0) {
         if (tag == TagTexturesOnly)
@@ -270,7 +293,7 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     TR2_Nivel fresh;
     fresh.VersionTag = tag;
     if (kind == 4) {
-        switch (ReadTR4(file, in, fresh)) {
+        switch (ReadTR4(src, fresh)) {
             case TR4Read::Done:
                 break;
             case TR4Read::TrailingBytes:
@@ -289,6 +312,9 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
                 return LoadDone;
         }
     } else {
+        Block file = src.ReadAll();
+        LevelReader in(file.span());
+        in.Take(4);  // the tag
         layout::Head(in, fresh, kind);
         layout::LevelData(in, fresh, kind);
     }

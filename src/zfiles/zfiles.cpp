@@ -137,6 +137,46 @@ Block ZReadWhole(const std::string& name) {
     return contents;
 }
 
+TZReader::TZReader(const std::string& name) : file_(name) {
+    std::uint8_t magic[4];
+    if (file_.Size() > 12 && ReadSome(0, {{magic}}) == 4 && GetU32(magic) == kZlibMagic) {
+        Block bytes;
+        bytes.ResizeUninit(static_cast<std::size_t>(file_.Size()));
+        const std::span<std::uint8_t> all(bytes.data(), bytes.size());
+        if (file_.ReadAt(0, {&all, 1}) != bytes.size()) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+        contents_ = ZLoadFile(std::move(bytes), wrapped_);
+    }
+}
+
+std::size_t TZReader::ReadSome(std::uint64_t offset,
+                               std::span<const std::span<std::uint8_t>> parts) {
+    if (!wrapped_) return file_.ReadAt(offset, parts);
+    std::size_t got = 0;
+    for (auto part : parts) {
+        if (offset >= contents_.size()) break;
+        const std::size_t n = std::min<std::uint64_t>(part.size(), contents_.size() - offset);
+        if (n) std::memcpy(part.data(), contents_.data() + offset, n);
+        offset += n;
+        got += n;
+        if (n < part.size()) break;
+    }
+    return got;
+}
+
+void TZReader::Read(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts) {
+    std::size_t wanted = 0;
+    for (auto part : parts) wanted += part.size();
+    if (ReadSome(offset, parts) != wanted) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+}
+
+Block TZReader::ReadAll() {
+    if (wrapped_) return std::move(contents_);
+    Block bytes;
+    bytes.ResizeUninit(static_cast<std::size_t>(file_.Size()));
+    Read(0, std::span<std::uint8_t>(bytes.data(), bytes.size()));
+    return bytes;
+}
+
 Block ZLoadFile(Block fileBytes, bool& wrapped) {
     wrapped = false;
     if (fileBytes.size() <= 12 || GetU32(fileBytes.data()) != kZlibMagic) return fileBytes;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "zfiles/block.h"
 
@@ -67,6 +68,30 @@ void ZClose(TZfile& f, bool flush);
 // A file's whole contents (unwrapped when it carries the container), read through a
 // memory file that is closed without flushing.
 Block ZReadWhole(const std::string& name);
+
+// A file's contents, read in parts where they are wanted: a raw file is read in place,
+// each part straight into its caller's block, with no copy of the whole file made first;
+// a file in the container is unwrapped in memory when opened. Opening fails as ZReset
+// does.
+class TZReader {
+  public:
+    explicit TZReader(const std::string& name);
+
+    std::uint64_t Size() const { return wrapped_ ? contents_.size() : file_.Size(); }
+    // Fills the parts, in order, with the contents from offset on, and returns how many
+    // bytes it read: fewer than the parts hold only where the contents end.
+    std::size_t ReadSome(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts);
+    // The same, where contents that end first raise EInOutError "Read beyond end of file".
+    void Read(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts);
+    void Read(std::uint64_t offset, std::span<std::uint8_t> part) { Read(offset, {&part, 1}); }
+    // The whole contents (for a wrapped file, handed over: read nothing after this).
+    Block ReadAll();
+
+  private:
+    TFileReader file_;
+    bool wrapped_ = false;
+    Block contents_;  // a wrapped file's contents
+};
 
 // Internal steps of the memory file, exposed for tests.
 // Unwraps the container from a file's bytes when there is one.

@@ -219,6 +219,35 @@ TEST(ZReset, DirectoryAndFifoFailWithoutHanging) {
     }
 }
 
+// TZReader reads a raw file in place and a container's contents from memory, the same way:
+// parts in order, a count cut at the end of the contents, an error where a read must be
+// whole.
+TEST(TZReader, ReadsPartsOfRawAndWrappedFilesAlike) {
+    fx::TempDir dir;
+    const Bytes data = Pattern(5000, 9);
+    fx::WriteFile(dir / "raw", data);
+    fx::WriteFile(dir / "wrapped", fx::ZlibContainer(data));
+    for (const char* name : {"raw", "wrapped"}) {
+        SCOPED_TRACE(name);
+        TZReader r(dir / name);
+        EXPECT_EQ(r.Size(), data.size());
+        Bytes a(10, 0xEE), b(20, 0xEE);
+        const std::span<std::uint8_t> parts[] = {a, b};
+        EXPECT_EQ(r.ReadSome(100, parts), 30u);
+        EXPECT_EQ(a, Bytes(data.begin() + 100, data.begin() + 110));
+        EXPECT_EQ(b, Bytes(data.begin() + 110, data.begin() + 130));
+        // Across the end: the first part whole, the second cut, its rest untouched.
+        std::fill(b.begin(), b.end(), 0xEE);
+        EXPECT_EQ(r.ReadSome(data.size() - 15, parts), 15u);
+        EXPECT_EQ(Bytes(b.begin(), b.begin() + 5), Bytes(data.end() - 5, data.end()));
+        EXPECT_EQ(b[5], 0xEE);
+        EXPECT_EQ(r.ReadSome(data.size(), parts), 0u);
+        ExpectInOutError([&] { r.Read(data.size() - 15, parts); }, "Read beyond end of file");
+        Block all = r.ReadAll();
+        EXPECT_EQ(Bytes(all.begin(), all.end()), data);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Reads, writes and seeks on the buffer.
 
