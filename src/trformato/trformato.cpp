@@ -48,9 +48,9 @@ std::atomic<ChunkThreads> gChunkThreads{ChunkThreads::ByCost};
 std::function<void()> gThreadStartHook;
 
 // What the work on a chunk costs on one core, in nanoseconds per byte of its contents, as
-// measured on the benchmark's levels: deflating at level 9 costs about 45 to 70 a byte of
+// measured on the benchmark's levels: deflating at level 9 costs about 40 to 70 a byte of
 // 32-bit texture pages, 55 to 110 of 16-bit pages and 75 to 145 of level data (index 3);
-// inflating 3.5 to 8 a byte whatever the chunk.
+// inflating (or checking a kept stream) 3.5 to 8 a byte whatever the chunk.
 constexpr double kDeflateNsPerByte[4] = {60, 80, 60, 100};
 constexpr double kInflateNsPerByte = 5;
 
@@ -62,11 +62,11 @@ constexpr double kThreadWorthNs = 2e6;
 // Runs job(i) for each of the four chunks, given what each is estimated to cost (in ns).
 // Each chunk worth a thread gets one, when at least two are and the machine has more than
 // one core (the calling thread being one of them): the dearest chunks start at once, and
-// the cheap ones go to whichever thread is free first. One thread a chunk rather than one a core:
-// the cores are shared among all the chunks at once, so the work ends about when the cores together
-// could have done it, which a pool of one thread per core taking the chunks in turn cannot do when
-// the costs are uneven. Every job runs to its end; then the failure of the first chunk
-// that failed, in chunk order, is rethrown.
+// the cheap ones go to whichever thread is free first. One thread a chunk rather than one
+// a core: the cores are shared among all the chunks at once, so the work ends about when
+// the cores together could have done it, which a pool of one thread per core taking the
+// chunks in turn cannot do when their costs are uneven. Every job runs to its end; then
+// the failure of the first chunk that failed, in chunk order, is rethrown.
 template <class Job>
 void RunChunks(const std::array<double, 4>& costs, Job job) {
     std::array<std::size_t, 4> order = {0, 1, 2, 3};
