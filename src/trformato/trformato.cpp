@@ -48,25 +48,49 @@ std::atomic<ChunkThreads> gChunkThreads{ChunkThreads::ByCost};
 std::function<void()> gThreadStartHook;
 
 // What the work on a chunk costs on one core, in nanoseconds per byte of its contents, as
-// measured on the benchmark's levels: deflating at level 9 costs about 40 to 70 a byte of
-// 32-bit texture pages, 55 to 110 of 16-bit pages and 75 to 145 of level data (index 3);
-// inflating (or checking a kept stream) 3.5 to 8 a byte whatever the chunk.
-constexpr double kDeflateNsPerByte[4] = {60, 80, 60, 100};
+// measured on the benchmark's levels on a quiet machine: deflating at level 9 costs about
+// 45 a byte of 32-bit texture pages, 70 of 16-bit pages, 50 of the misc pages and 90 of
+// level data (index 3); inflating, or checking a kept stream, about 5 whatever the chunk.
+constexpr double kDeflateNsPerByte[4] = {45, 70, 50, 90};
 constexpr double kInflateNsPerByte = 5;
 
-// A chunk gets a thread of its own only for at least this much work: starting a thread
-// and giving it a zlib state costs about a tenth of a millisecond, and a thread earns
-// that back only on work some times as long.
-constexpr double kThreadWorthNs = 2e6;
+// What one more thread costs: starting it and giving it a zlib state, about a tenth of a
+// millisecond, taken twice over.
+constexpr double kThreadStartNs = 2e5;
 
-// Runs job(i) for each of the four chunks, given what each is estimated to cost (in ns).
-// Each chunk worth a thread gets one, when at least two are and the machine has more than
-// one core (the calling thread being one of them): the dearest chunks start at once, and
-// the cheap ones go to whichever thread is free first. One thread a chunk rather than one
-// a core: the cores are shared among all the chunks at once, so the work ends about when
-// the cores together could have done it, which a pool of one thread per core taking the
-// chunks in turn cannot do when their costs are uneven. Every job runs to its end; then
-// the failure of the first chunk that failed, in chunk order, is rethrown.
+// How long jobs of the given costs (dearest first) take on `threads` threads and `cores`
+// cores, when each thread takes the dearest job left as soon as it is free and the
+// threads at work share the cores evenly.
+double Makespan(const std::array<double, 4>& sorted, std::size_t threads, std::size_t cores) {
+    std::array<double, 4> left{};  // work left on each thread's job
+    std::size_t next = 0, busy = 0;
+    for (std::size_t t = 0; t < threads && next < sorted.size(); ++t, ++busy)
+        left[t] = sorted[next++];
+    double time = 0;
+    while (busy > 0) {
+        const double speed = std::min(1.0, static_cast<double>(cores) / static_cast<double>(busy));
+        const double step = *std::min_element(left.begin(), left.begin() + busy);
+        time += step / speed;
+        std::size_t still = 0;
+        for (std::size_t t = 0; t < busy; ++t) {
+            const double rest = left[t] - step;
+            if (rest > 0)
+                left[still++] = rest;
+            else if (next < sorted.size())
+                left[still++] = sorted[next++];
+        }
+        busy = still;
+    }
+    return time;
+}
+
+// Runs job(i) for each of the four chunks, given what each is estimated to cost (in ns),
+// on as many threads (the calling thread being one) as the estimate says finish first on
+// this machine's cores, each thread taking the dearest chunk left when it is free. One
+// thread a core each taking the chunks in turn is best when one chunk outweighs the rest;
+// one thread a chunk, the cores shared among them all, when their costs are closer: then
+// the work ends about when the cores together could have done it. Every job runs to its
+// end; then the failure of the first chunk that failed, in chunk order, is rethrown.
 template <class Job>
 void RunChunks(const std::array<double, 4>& costs, Job job) {
     std::array<std::size_t, 4> order = {0, 1, 2, 3};
@@ -74,11 +98,17 @@ void RunChunks(const std::array<double, 4>& costs, Job job) {
                      [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
     std::size_t threads = 1;
     switch (gChunkThreads.load()) {
-        case ChunkThreads::ByCost:
-            threads = static_cast<std::size_t>(std::count_if(
-                costs.begin(), costs.end(), [](double c) { return c >= kThreadWorthNs; }));
-            if (threads < 2 || std::thread::hardware_concurrency() < 2) threads = 1;
+        case ChunkThreads::ByCost: {
+            std::array<double, 4> sorted;
+            for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = costs[order[k]];
+            const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+            double best = Makespan(sorted, 1, cores);
+            for (std::size_t t = 2; t <= order.size(); ++t) {
+                const double time = Makespan(sorted, t, cores) + (t - 1) * kThreadStartNs;
+                if (time < best) best = time, threads = t;
+            }
             break;
+        }
         case ChunkThreads::Always:
             threads = order.size();
             break;
