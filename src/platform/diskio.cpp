@@ -18,6 +18,9 @@ namespace {
 
 std::function<int(DiskStage)> gFaultHook;
 
+// Temporary files of a replace are named this plus six random characters.
+constexpr const char* kTempPrefix = ".quenvar-";
+
 // Returns the injected errno for a stage, or 0.
 int Fault(DiskStage stage) {
     return gFaultHook ? gFaultHook(stage) : 0;
@@ -98,28 +101,64 @@ void SetDiskFaultHook(std::function<int(DiskStage)> hook) {
     gFaultHook = std::move(hook);
 }
 
-Block ReadFileWhole(const std::string& name) {
+TFileReader::TFileReader(const std::string& name) {
     if (int e = Fault(DiskStage::Open)) RaiseOSError(e);
     // Non-blocking so that a FIFO or device name can never hang the open.
-    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) RaiseOSError(errno);
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) RaiseOSError(errno);
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0) RaiseOSError(errno);
-    if (!S_ISREG(st.st_mode)) RaiseInOutError(IOERR_ACCESS_DENIED);
-    if (st.st_size > INT32_MAX) throw EOutOfMemory();
-    Block data;
-    data.ResizeUninit(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < data.size()) {
+    int err = ::fstat(fd_, &st) != 0 ? errno : 0;
+    if (err == 0 && !S_ISREG(st.st_mode)) err = EACCES;
+    if (err != 0 || st.st_size > INT32_MAX) {
+        ::close(fd_);
+        if (err != 0) RaiseOSError(err);
+        throw EOutOfMemory();
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+TFileReader::~TFileReader() {
+    ::close(fd_);
+}
+
+std::size_t TFileReader::ReadAt(std::uint64_t offset,
+                                std::span<const std::span<std::uint8_t>> parts) {
+    std::vector<iovec> iov;
+    iov.reserve(parts.size());
+    std::size_t wanted = 0;
+    for (auto part : parts) {
+        if (!part.empty()) iov.push_back({part.data(), part.size()});
+        wanted += part.size();
+    }
+    std::size_t got = 0, first = 0;
+    while (got < wanted) {
         if (int e = Fault(DiskStage::Read)) RaiseOSError(e);
-        ssize_t r = ::read(fd.get(), data.data() + got, data.size() - got);
+        int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, IOV_MAX));
+        ssize_t r = ::preadv(fd_, iov.data() + first, count, static_cast<off_t>(offset + got));
         if (r < 0) {
             if (errno == EINTR) continue;
             RaiseOSError(errno);
         }
-        if (r == 0) RaiseInOutError(IOERR_READ_BEYOND_EOF);  // the file shrank meanwhile
+        if (r == 0) break;  // the end of the file
         got += static_cast<std::size_t>(r);
+        // Step over what was read, possibly ending inside a part.
+        auto done = static_cast<std::size_t>(r);
+        while (first < iov.size() && done >= iov[first].iov_len) done -= iov[first++].iov_len;
+        if (first < iov.size()) {
+            iov[first].iov_base = static_cast<std::uint8_t*>(iov[first].iov_base) + done;
+            iov[first].iov_len -= done;
+        }
     }
+    return got;
+}
+
+Block ReadFileWhole(const std::string& name) {
+    TFileReader file(name);
+    Block data;
+    data.ResizeUninit(static_cast<std::size_t>(file.Size()));
+    const std::span<std::uint8_t> all(data.data(), data.size());
+    if (file.ReadAt(0, {&all, 1}) != data.size())
+        RaiseInOutError(IOERR_READ_BEYOND_EOF);  // the file shrank meanwhile
     return data;
 }
 
@@ -132,7 +171,9 @@ void CheckCanReplace(const std::string& name) {
     if (!S_ISDIR(st.st_mode)) RaiseInOutError(IOERR_FILE_NOT_FOUND);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) RaiseInOutError(IOERR_ACCESS_DENIED);
     if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+        // Only a regular file is replaced: a folder, a device, a FIFO or a socket (or a link
+        // to one) would otherwise be swapped for a regular file.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
             RaiseInOutError(IOERR_ACCESS_DENIED);
     } else if (errno != ENOENT) {
         RaiseOSError(errno);
@@ -150,17 +191,26 @@ void ReplaceFileContents(const std::string& name,
     CheckCanReplace(name);
     std::string target = ResolveTarget(name);
     struct stat st;
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
+    const bool existing = ::stat(target.c_str(), &st) == 0;
+    mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
 
-    // A hidden name beside the target, so that the rename stays within one file system.
-    std::string tmp = FolderOf(target);
-    tmp.append("/.").append(std::filesystem::path(target).filename().string()).append(".XXXXXX");
+    // A short hidden name beside the target, so that the rename stays within one file
+    // system and the name fits the file-name limit however long the target's name is.
+    std::string tmp = FolderOf(target) + "/" + kTempPrefix + "XXXXXX";
     if (int e = Fault(DiskStage::Create)) RaiseOSError(e);
     Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) RaiseOSError(errno);
 
     int err = Fault(DiskStage::Write);
     if (err == 0 && !WriteAll(fd.get(), parts)) err = errno;
+    // The old file's owner and group go to the new one where the process may set them
+    // (the superuser always; an owner may still give it one of its own groups); where it
+    // may not, the new file stays the process's, as any file it creates. Before the mode:
+    // a change of owner clears the set-user-ID and set-group-ID bits.
+    if (err == 0 && existing && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0 &&
+        ::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither may be set: not a failure of the save.
+    }
     if (err == 0 && ::fchmod(fd.get(), mode) != 0) err = errno;
     if (err == 0 && (err = Fault(DiskStage::Sync)) == 0 && ::fsync(fd.get()) != 0) err = errno;
     int closeErr = fd.Close();

@@ -3,6 +3,7 @@
 // the target, flush it to disk, rename it over the target).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -14,14 +15,40 @@
 // denied", ...) when it cannot; needs read permission only and changes nothing on disk.
 Block ReadFileWhole(const std::string& name);
 
-// Checks at once what would make ReplaceFileContents fail: a missing folder, a folder or
-// an existing target that may not be written (a target without any write permission bit
-// counts as read-only for every user). Raises EInOutError and touches nothing.
+// A regular file open for reading at any offset, for readers that put its parts straight
+// into the blocks where they stay. Opening fails as ReadFileWhole does (a file longer
+// than a signed 32-bit size: EOutOfMemory).
+class TFileReader {
+  public:
+    explicit TFileReader(const std::string& name);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+    // Fills the parts, in order, with the file's bytes from offset on, and returns how many
+    // bytes it read: fewer than the parts hold only where the file ends. A failing read
+    // raises EInOutError.
+    std::size_t ReadAt(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts);
+
+  private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+// Checks at once what would make ReplaceFileContents fail: a missing folder, a folder that
+// may not be written, an existing target that is not a regular file (a folder, a device, a
+// FIFO or a socket, or a symbolic link to one) or that may not be written (a target
+// without any write permission bit counts as read-only for every user). Raises
+// EInOutError ("File access denied", "File not found") and touches nothing.
 void CheckCanReplace(const std::string& name);
 
 // Replaces the file's contents with the concatenation of parts. Either the file holds
 // exactly the new contents afterwards, or it is byte for byte as before and no temporary
-// file is left; an existing target keeps its permission bits.
+// file is left. An existing target keeps its permission bits, and its owner and group
+// where the process may set them. The new contents are a new file renamed over the name:
+// other hard links to the old file keep the old contents, and extended attributes and
+// access control lists of the old file are not carried over.
 void ReplaceFileContents(const std::string& name,
                          std::span<const std::span<const std::uint8_t>> parts);
 void ReplaceFileContents(const std::string& name,

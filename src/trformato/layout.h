@@ -5,7 +5,9 @@
 // for the kinds 1 to 4 that the reader meets they give the same sections.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -76,6 +78,7 @@ class LevelReader {
 class LevelWriter {
   public:
     static constexpr bool Reading = false;
+    static constexpr std::size_t kMaxLevelBytes = INT32_MAX;
     LevelWriter() { buf_.ResizeUninit(1 << 16); }
 
     std::size_t Size() const { return size_; }
@@ -120,7 +123,11 @@ class LevelWriter {
 
   private:
     std::uint8_t* Grow(std::size_t n) {
-        if (size_ + n > buf_.size()) buf_.ResizeUninit(std::max(buf_.size() * 2, size_ + n));
+        // Level data never outgrows a signed 32-bit size: the memory file and the TR4 chunk
+        // that carry it could not hold more. Refused before anything is copied.
+        if (n > kMaxLevelBytes - size_) throw EOutOfMemory();
+        if (size_ + n > buf_.size())
+            buf_.ResizeUninit(std::min(std::max(buf_.size() * 2, size_ + n), kMaxLevelBytes));
         std::uint8_t* p = buf_.data() + size_;
         size_ += n;
         return p;
@@ -383,7 +390,9 @@ void Head(IO& io, TR2_Nivel& L, std::int32_t kind) {
         io.bytes(L.Palette16);
     }
     io.i32(L.NumTextiles);
-    std::uint64_t textiles = L.NumTextiles > 0 ? static_cast<std::uint64_t>(L.NumTextiles) : 0;
+    // Taken as unsigned: a negative count is an impossible one, larger than any file, and
+    // not zero textiles.
+    const std::uint64_t textiles = static_cast<std::uint32_t>(L.NumTextiles);
     io.block(L.Textiles8, textiles * 65536);
     if (kind > 1) io.block(L.Textiles16, textiles * 131072);
 }

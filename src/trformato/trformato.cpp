@@ -4,8 +4,8 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <span>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,28 +32,89 @@ std::int32_t KindOfTag(std::uint32_t tag) {
     }
 }
 
+// A length or count that goes into a signed 32-bit field (or through the memory file),
+// checked in 64 bits: a level too large for its layout is refused, never cut short.
+std::int32_t Fits32(std::uint64_t n) {
+    if (n > INT32_MAX) throw EOutOfMemory();
+    return static_cast<std::int32_t>(n);
+}
+
 void ShowReadError() {
     MessageBoxA("Error Reading File", "Error", MB_ICONERROR | MB_OK);
 }
 
-// Below this many bytes of chunk contents the chunks are handled one after the other:
-// for a small level, threads and their zlib states cost more time and memory than they
-// save.
-std::atomic<std::size_t> gParallelThreshold{DefaultParallelThreshold};
+std::atomic<ChunkThreads> gChunkThreads{ChunkThreads::ByCost};
 
-// Runs job(i) for each of the four chunks, the largest first. When the chunks add up to
-// the threshold each gets a thread of its own (the calling thread takes one): their costs
-// differ in ways their sizes do not tell (level data deflates much slower per byte than
-// texture pages), and sharing the cores among all four finishes sooner than a pool of one
-// thread per core taking them in turn. Every job runs to its end; then the failure of the
-// first chunk that failed, in chunk order, is rethrown.
+std::function<void()> gThreadStartHook;
+
+// What the work on a chunk costs on one core, in nanoseconds per byte of its contents, as
+// measured on the benchmark's levels on a quiet machine: deflating at level 9 costs about
+// 45 a byte of 32-bit texture pages, 70 of 16-bit pages, 50 of the misc pages and 90 of
+// level data (index 3); inflating, or checking a kept stream, about 5 whatever the chunk.
+constexpr double kDeflateNsPerByte[4] = {45, 70, 50, 90};
+constexpr double kInflateNsPerByte = 5;
+
+// What one more thread costs: starting it and giving it a zlib state, about a tenth of a
+// millisecond, taken twice over.
+constexpr double kThreadStartNs = 2e5;
+
+// How long jobs of the given costs (dearest first) take on `threads` threads and `cores`
+// cores, when each thread takes the dearest job left as soon as it is free and the
+// threads at work share the cores evenly.
+double Makespan(const std::array<double, 4>& sorted, std::size_t threads, std::size_t cores) {
+    std::array<double, 4> left{};  // work left on each thread's job
+    std::size_t next = 0, busy = 0;
+    for (std::size_t t = 0; t < threads && next < sorted.size(); ++t, ++busy)
+        left[t] = sorted[next++];
+    double time = 0;
+    while (busy > 0) {
+        const double speed = std::min(1.0, static_cast<double>(cores) / static_cast<double>(busy));
+        const double step = *std::min_element(left.begin(), left.begin() + busy);
+        time += step / speed;
+        std::size_t still = 0;
+        for (std::size_t t = 0; t < busy; ++t) {
+            const double rest = left[t] - step;
+            if (rest > 0)
+                left[still++] = rest;
+            else if (next < sorted.size())
+                left[still++] = sorted[next++];
+        }
+        busy = still;
+    }
+    return time;
+}
+
+// Runs job(i) for each of the four chunks, given what each is estimated to cost (in ns),
+// on as many threads (the calling thread being one) as the estimate says finish first on
+// this machine's cores, each thread taking the dearest chunk left when it is free. One
+// thread a core each taking the chunks in turn is best when one chunk outweighs the rest;
+// one thread a chunk, the cores shared among them all, when their costs are closer: then
+// the work ends about when the cores together could have done it. Every job runs to its
+// end; then the failure of the first chunk that failed, in chunk order, is rethrown.
 template <class Job>
-void RunLargestFirst(const std::array<std::uint64_t, 4>& sizes, Job job) {
+void RunChunks(const std::array<double, 4>& costs, Job job) {
     std::array<std::size_t, 4> order = {0, 1, 2, 3};
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    std::uint64_t total = 0;
-    for (auto n : sizes) total += n;
+                     [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
+    std::size_t threads = 1;
+    switch (gChunkThreads.load()) {
+        case ChunkThreads::ByCost: {
+            std::array<double, 4> sorted;
+            for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = costs[order[k]];
+            const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+            double best = Makespan(sorted, 1, cores);
+            for (std::size_t t = 2; t <= order.size(); ++t) {
+                const double time = Makespan(sorted, t, cores) + (t - 1) * kThreadStartNs;
+                if (time < best) best = time, threads = t;
+            }
+            break;
+        }
+        case ChunkThreads::Always:
+            threads = order.size();
+            break;
+        case ChunkThreads::Never:
+            break;
+    }
 
     std::array<std::exception_ptr, 4> failures;
     std::atomic<std::size_t> next{0};
@@ -66,14 +127,17 @@ void RunLargestFirst(const std::array<std::uint64_t, 4>& sizes, Job job) {
             }
         }
     };
-    const std::size_t threads = total >= gParallelThreshold ? order.size() : 1;
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) {
-        try {
+    try {
+        pool.reserve(threads - 1);
+        for (std::size_t t = 1; t < threads; ++t) {
+            if (gThreadStartHook) gThreadStartHook();
             pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: the calling thread does the rest
         }
+    } catch (...) {
+        // A thread could not be started, whatever the reason (no resources, no memory for
+        // it or for the list): the threads already running and the calling thread share
+        // the work.
     }
     work();
     for (auto& t : pool) t.join();
@@ -81,19 +145,16 @@ void RunLargestFirst(const std::array<std::uint64_t, 4>& sizes, Job job) {
         if (f) std::rethrow_exception(f);
 }
 
-// A chunk's header as stored, and where its stream lies in the file.
+// A chunk's header as stored, and its stream.
 struct StoredChunk {
     std::uint32_t UncompressedSize = 0;
     std::uint32_t CompressedSize = 0;
-    const std::uint8_t* Stream = nullptr;
+    Block Stream;
 };
 
-StoredChunk ReadChunkHeader(LevelReader& in) {
-    StoredChunk c;
-    in.u32(c.UncompressedSize);
-    in.u32(c.CompressedSize);
-    c.Stream = in.Take(c.CompressedSize);
-    return c;
+// A writable view of a block, for reads straight into it.
+std::span<std::uint8_t> Room(Block& b) {
+    return {b.data(), b.size()};
 }
 
 // How a TR4 read ended.
@@ -103,84 +164,129 @@ enum class TR4Read { Done, TrailingBytes, TR5, OutsideSounds, BadLevelDataEnd };
 // 32-bit pages instead of two).
 constexpr std::uint32_t kTR5MiscSize = 786432;
 
-// Length of the engine-extension block that ends the file, or 0 when there is none. The
-// block starts with "NG" and ends with a zero 32-bit word, "NGLE" and its own length L;
-// between them lies a list of chunks (16-bit size in words, header included, and a tag
+// The engine-extension block that ends the file, or an empty block when there is none.
+// The block starts with "NG" and ends with a zero 32-bit word, "NGLE" and its own length
+// L; between them lies a list of chunks (16-bit size in words, header included, and a tag
 // 0x80xx) that must arrive exactly at the zero word. It may not start before minStart.
-std::size_t ExtensionBlockLength(std::span<const std::uint8_t> f, std::size_t minStart) {
-    const std::size_t n = f.size();
-    if (n < 14 || std::memcmp(f.data() + n - 8, "NGLE", 4) != 0) return 0;
-    std::int32_t len = static_cast<std::int32_t>(GetU32(f.data() + n - 4));
-    if (len < 14 || static_cast<std::size_t>(len) > n || n - len < minStart) return 0;
-    std::size_t start = n - static_cast<std::size_t>(len);
-    if (f[start] != 'N' || f[start + 1] != 'G') return 0;
-    const std::size_t zeroWord = n - 12;
-    std::size_t p = start + 2;
+Block ReadExtensionBlock(TZReader& src, std::uint64_t minStart) {
+    const std::uint64_t n = src.Size();
+    std::uint8_t tail[8];
+    if (n < 14) return {};
+    src.Read(n - 8, tail);
+    if (std::memcmp(tail, "NGLE", 4) != 0) return {};
+    const auto len = static_cast<std::int32_t>(GetU32(tail + 4));
+    if (len < 14 || static_cast<std::uint64_t>(len) > n || n - len < minStart) return {};
+    Block b;
+    b.ResizeUninit(static_cast<std::size_t>(len));
+    src.Read(n - static_cast<std::uint64_t>(len), Room(b));
+    if (b[0] != 'N' || b[1] != 'G') return {};
+    const std::size_t zeroWord = b.size() - 12;
+    std::size_t p = 2;
     while (p != zeroWord) {
-        if (p + 4 > zeroWord) return 0;
-        std::uint16_t words = GetU16(f.data() + p);
-        std::uint16_t tag = GetU16(f.data() + p + 2);
-        if (words < 2 || (tag & 0xFF00) != 0x8000) return 0;
+        if (p + 4 > zeroWord) return {};
+        std::uint16_t words = GetU16(b.data() + p);
+        std::uint16_t tag = GetU16(b.data() + p + 2);
+        if (words < 2 || (tag & 0xFF00) != 0x8000) return {};
         p += std::size_t{words} * 2;
     }
-    return GetU32(f.data() + zeroWord) == 0 ? static_cast<std::size_t>(len) : 0;
+    return GetU32(b.data() + zeroWord) == 0 ? std::move(b) : Block();
 }
 
-// Where NumSamples sample records starting at pos end, or SIZE_MAX when they run past
-// the end of the file.
-std::size_t SamplesEnd(std::span<const std::uint8_t> f, std::size_t pos, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (f.size() - pos < 8) return SIZE_MAX;
-        std::uint32_t size = GetU32(f.data() + pos + 4);
-        pos += 8;
-        if (f.size() - pos < size) return SIZE_MAX;
-        pos += size;
-    }
-    return pos;
-}
-
-// Reads the TR4 envelope and the level data inside it into L. The file's bytes are
-// released once the envelope is read.
-TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
-    in.u16(L.NumRoomTextiles);
-    in.u16(L.NumObjectTextiles);
-    in.u16(L.NumBumpTextiles);
+// Reads the TR4 envelope and the level data inside it into L. The file is read in place:
+// each stream and each sample goes straight into its own block, with no copy of the whole
+// file made first; a stream is released once inflated.
+TR4Read ReadTR4(TZReader& src, TR2_Nivel& L) {
+    const std::uint64_t n = src.Size();
+    std::uint64_t pos = 4;  // after the tag
+    auto read = [&](std::span<std::uint8_t> part) {
+        src.Read(pos, part);
+        pos += part.size();
+    };
+    std::uint8_t head[8];
+    read({head, 6});
+    L.NumRoomTextiles = GetU16(head);
+    L.NumObjectTextiles = GetU16(head + 2);
+    L.NumBumpTextiles = GetU16(head + 4);
     std::array<StoredChunk, 4> stored;
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        stored[i] = ReadChunkHeader(in);
+        read(head);
+        stored[i].UncompressedSize = GetU32(head);
+        stored[i].CompressedSize = GetU32(head + 4);
+        if (stored[i].CompressedSize > n - pos) RaiseInOutError(IOERR_READ_BEYOND_EOF);
         if (i == 2 && stored[i].UncompressedSize == kTR5MiscSize) return TR4Read::TR5;
+        stored[i].Stream.ResizeUninit(stored[i].CompressedSize);
+        read(Room(stored[i].Stream));
     }
 
-    // Decide how the file ends before inflating anything: right after the samples, or
-    // with an engine-extension block behind them.
-    std::uint32_t numSamples = 0;
-    in.u32(numSamples);
-    const std::size_t n = file.size();
-    const std::size_t samplesEnd = SamplesEnd(file.span(), in.Pos(), numSamples);
-    std::size_t blockLength = 0;
-    if (samplesEnd != n) {
-        blockLength = ExtensionBlockLength(file.span(), in.Pos());
-        if (blockLength == 0) {
-            if (samplesEnd == SIZE_MAX) RaiseInOutError(IOERR_READ_BEYOND_EOF);
-            return TR4Read::TrailingBytes;
+    // The sample records, each read straight into its block together with the next
+    // record's header, for as long as they lie inside the file.
+    read({head, 4});
+    const std::uint32_t numSamples = GetU32(head);
+    const std::uint64_t recordsStart = pos;
+    L.Samples.reserve(std::min<std::uint64_t>(numSamples, (n - pos) / 8));
+    bool samplesFit = true;
+    bool haveHead = false;  // head holds the header of the record at pos
+    for (std::uint32_t i = 0; i < numSamples; ++i) {
+        if (!haveHead) {
+            if (n - pos < 8) {
+                samplesFit = false;
+                break;
+            }
+            src.Read(pos, head);
         }
-        if (samplesEnd != n - blockLength) {
-            // Offset and size pairs instead of sample records: the sounds live elsewhere.
-            if (numSamples > 0 && in.Pos() + std::uint64_t{numSamples} * 8 == n - blockLength)
-                return TR4Read::OutsideSounds;
-            if (samplesEnd == SIZE_MAX) RaiseInOutError(IOERR_READ_BEYOND_EOF);
-            return TR4Read::TrailingBytes;
+        TR4_Sample s;
+        s.UncompressedSize = GetU32(head);
+        s.CompressedSize = GetU32(head + 4);
+        if (s.CompressedSize > n - pos - 8) {
+            samplesFit = false;
+            break;
         }
+        s.Data.ResizeUninit(s.CompressedSize);
+        const std::uint64_t next = pos + 8 + s.CompressedSize;
+        haveHead = i + 1 < numSamples && n - next >= 8;
+        const std::span<std::uint8_t> parts[] = {Room(s.Data), {head, haveHead ? 8u : 0u}};
+        src.Read(pos + 8, parts);
+        pos = next;
+        L.Samples.push_back(std::move(s));
     }
+
+    // How the file ends, decided before anything is inflated: right after the samples, or
+    // with an engine-extension block behind them.
+    const std::uint64_t samplesEnd = pos;
+    if (!samplesFit || samplesEnd != n) {
+        Block block = ReadExtensionBlock(src, recordsStart);
+        if (block.empty()) {
+            if (!samplesFit) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+            return TR4Read::TrailingBytes;
+        }
+        if (!samplesFit || samplesEnd != n - block.size()) {
+            // Offset and size pairs instead of sample records: the sounds live elsewhere.
+            if (numSamples > 0 && recordsStart + std::uint64_t{numSamples} * 8 == n - block.size())
+                return TR4Read::OutsideSounds;
+            if (!samplesFit) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+            return TR4Read::TrailingBytes;
+        }
+        L.ExtensionBlock = std::move(block);
+    }
+    L.NumSamples = numSamples;
 
     std::array<TR4_Chunk*, 4> chunks = {&L.Textiles32Chunk, &L.Textiles16Chunk,
                                         &L.MiscTextilesChunk, &L.GeometryChunk};
     std::array<Block, 4> contents;
-    std::array<std::uint64_t, 4> sizes;  // as stored: only an estimate here
-    for (std::size_t i = 0; i < 4; ++i) sizes[i] = stored[i].UncompressedSize;
-    RunLargestFirst(sizes, [&](std::size_t i) {
-        contents[i] = ZDecompressBuffer(stored[i].Stream,
-                                        static_cast<std::int32_t>(stored[i].CompressedSize), 0);
+    std::array<double, 4> costs;  // by the stored sizes: only an estimate here
+    for (std::size_t i = 0; i < 4; ++i) costs[i] = stored[i].UncompressedSize * kInflateNsPerByte;
+    // The four chunks together may hold no more than a signed 32-bit size, however their
+    // streams are damaged: past that every inflate stops with EDecompressionError.
+    std::atomic<std::int64_t> budget{INT32_MAX};
+    RunChunks(costs, [&](std::size_t i) {
+        // The stream lies inside the file, which a signed 32-bit size holds. The stored
+        // UncompressedSize is the first length of the output: right in any sound file, it
+        // spares growing and copying; wrong, it changes nothing but that.
+        const std::uint32_t guess = stored[i].UncompressedSize;
+        contents[i] = ZDecompressBuffer(
+            stored[i].Stream.data(), static_cast<std::int32_t>(stored[i].CompressedSize),
+            guess > INT32_MAX ? 0 : static_cast<std::int32_t>(guess), budget);
+        stored[i].Stream.clear();
     });
     for (std::size_t i = 0; i < 4; ++i) {
         chunks[i]->CompressedSize = stored[i].CompressedSize;
@@ -190,16 +296,6 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
     L.Textiles16 = std::move(contents[1]);
     L.MiscTextilesChunk.Data = std::move(contents[2]);
     Block levelData = std::move(contents[3]);
-
-    L.NumSamples = numSamples;
-    L.Samples.resize(numSamples);
-    for (auto& s : L.Samples) {
-        in.u32(s.UncompressedSize);
-        in.u32(s.CompressedSize);
-        in.block(s.Data, s.CompressedSize);
-    }
-    if (blockLength != 0) L.ExtensionBlock = Block(file.data() + n - blockLength, blockLength);
-    file.clear();
 
     LevelReader data(levelData.span());
     layout::LevelData(data, L, 4);
@@ -211,11 +307,10 @@ TR4Read ReadTR4(Block& file, LevelReader& in, TR2_Nivel& L) {
 }  // namespace
 
 std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
-    Block file = ZReadWhole(fileName);
-
-    LevelReader in(file.span());
-    std::uint32_t tag = 0;
-    in.u32(tag);  // a file shorter than a tag has no valid tag
+    TZReader src(fileName);
+    std::uint8_t tagBytes[4];
+    src.Read(0, tagBytes);  // a file shorter than a tag has no valid tag
+    const std::uint32_t tag = GetU32(tagBytes);
     std::int32_t kind = KindOfTag(tag);
     if (kind == 0) {
         if (tag == TagTexturesOnly)
@@ -228,7 +323,7 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     TR2_Nivel fresh;
     fresh.VersionTag = tag;
     if (kind == 4) {
-        switch (ReadTR4(file, in, fresh)) {
+        switch (ReadTR4(src, fresh)) {
             case TR4Read::Done:
                 break;
             case TR4Read::TrailingBytes:
@@ -247,6 +342,9 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
                 return LoadDone;
         }
     } else {
+        Block file = src.ReadAll();
+        LevelReader in(file.span());
+        in.Take(4);  // the tag
         layout::Head(in, fresh, kind);
         layout::LevelData(in, fresh, kind);
     }
@@ -261,8 +359,12 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     return LoadDone;
 }
 
-void SetParallelThreshold(std::size_t bytes) {
-    gParallelThreshold = bytes;
+void SetChunkThreads(ChunkThreads mode) {
+    gChunkThreads = mode;
+}
+
+void SetThreadStartHook(std::function<void()> hook) {
+    gThreadStartHook = std::move(hook);
 }
 
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind) {
@@ -277,25 +379,26 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     ZRewrite(f, 1);
 
     if (kind != 4) {
-        LevelWriter out;
+        LevelWriter out;  // refuses to grow past the 32-bit limit
         if (kind < 4) {
             out.u32(level.VersionTag);
             layout::Head(out, level, kind);
         }
         layout::LevelData(out, level, kind);
-        ZBlockWrite(f, out.Data(), static_cast<std::int32_t>(out.Size()));
+        ZBlockWrite(f, out.Data(), Fits32(out.Size()));
         ZClose(f, true);
         return;
     }
 
     // TR4: the level data first, then the envelope with the four chunks compressed anew.
-    // The chunks are independent streams and are compressed concurrently.
-    Block levelData = SerializeLevelData(level, kind);
+    // Every size is checked against its 32-bit field before any work is done: the chunks'
+    // held sizes, and the samples and the extension block, which go out as held.
     struct Source {
         const std::uint8_t* data;
         std::uint32_t size;
     };
     auto held = [](const Block& b, std::uint32_t size) {
+        Fits32(size);
         if (b.size() < size)
             throw Exception(
                 "The level in memory is inconsistent: a texture chunk is shorter than its size");
@@ -304,27 +407,53 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     std::array<Source, 4> sources = {
         held(level.Textiles32Chunk.Data, level.Textiles32Chunk.UncompressedSize),
         held(level.Textiles16, level.Textiles16Chunk.UncompressedSize),
-        held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize),
-        Source{levelData.data(), static_cast<std::uint32_t>(levelData.size())}};
-    std::array<Block, 4> streams;
-    std::array<std::uint64_t, 4> sizes;
-    for (std::size_t i = 0; i < 4; ++i) sizes[i] = sources[i].size;
-    RunLargestFirst(sizes, [&](std::size_t i) {
-        streams[i] = ZCompressBuffer(sources[i].data, static_cast<std::int32_t>(sources[i].size));
+        held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize), Source{}};
+    if (level.Samples.size() < level.NumSamples)
+        throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
+    // The file's length without the four streams: head, chunk headers, samples, block.
+    std::uint64_t fileBytes = 10 + 4 * 8 + 4 + std::uint64_t{level.ExtensionBlock.size()};
+    for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
+        const TR4_Sample& s = level.Samples[i];
+        if (s.Data.size() < s.CompressedSize)
+            throw Exception(
+                "The level in memory is inconsistent: a sample is shorter than its size");
+        fileBytes += 8 + std::uint64_t{s.CompressedSize};
+    }
+    Fits32(fileBytes);
+
+    // The chunks are independent streams and are compressed concurrently. A chunk whose
+    // stream from an earlier save still inflates to exactly its contents keeps that
+    // stream: proving it costs an inflate, a small part of a deflate at level 9.
+    Block levelData = SerializeLevelData(level, kind);
+    sources[3] = Source{levelData.data(), static_cast<std::uint32_t>(Fits32(levelData.size()))};
+    std::array<TR4_Chunk*, 4> chunks = {&level.Textiles32Chunk, &level.Textiles16Chunk,
+                                        &level.MiscTextilesChunk, &level.GeometryChunk};
+    std::array<Block, 4> made;  // streams compressed by this save
+    std::array<std::span<const std::uint8_t>, 4> streams;
+    std::array<double, 4> costs;
+    for (std::size_t i = 0; i < 4; ++i)
+        costs[i] = sources[i].size *
+                   (chunks[i]->Kept.Stream().empty() ? kDeflateNsPerByte[i] : kInflateNsPerByte);
+    RunChunks(costs, [&](std::size_t i) {
+        const Block& kept = chunks[i]->Kept.Stream();
+        if (!kept.empty() && ZStreamHolds(kept.span(), sources[i].data, sources[i].size)) {
+            streams[i] = kept.span();
+            return;
+        }
+        made[i] = ZCompressBuffer(sources[i].data, static_cast<std::int32_t>(sources[i].size));
+        streams[i] = made[i].span();
     });
+    for (const auto& stream : streams) fileBytes += stream.size();
+    Fits32(fileBytes);
 
     level.GeometryChunk.UncompressedSize = static_cast<std::uint32_t>(levelData.size());
     levelData.clear();
-    std::array<TR4_Chunk*, 4> chunks = {&level.Textiles32Chunk, &level.Textiles16Chunk,
-                                        &level.MiscTextilesChunk, &level.GeometryChunk};
     for (std::size_t i = 0; i < 4; ++i)
         chunks[i]->CompressedSize = static_cast<std::uint32_t>(streams[i].size());
 
     // The envelope goes to disk straight from the streams and the sample blocks, in one
     // safe replace of the file: no copy of the whole file is made in memory. The small
     // headers live in heads, sized up front so that the parts can point into it.
-    if (level.Samples.size() < level.NumSamples)
-        throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
     std::vector<std::array<std::uint8_t, 8>> heads(4 + std::size_t{level.NumSamples});
     std::vector<std::span<const std::uint8_t>> parts;
     parts.reserve(2 * heads.size() + 3);
@@ -338,15 +467,12 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         PutU32(heads[i].data(), chunks[i]->UncompressedSize);
         PutU32(heads[i].data() + 4, chunks[i]->CompressedSize);
         parts.emplace_back(heads[i]);
-        parts.push_back(streams[i].span());
+        parts.push_back(streams[i]);
     }
     PutU32(head + 10, level.NumSamples);
     parts.emplace_back(head + 10, 4);
     for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
         const TR4_Sample& s = level.Samples[i];
-        if (s.Data.size() < s.CompressedSize)
-            throw Exception(
-                "The level in memory is inconsistent: a sample is shorter than its size");
         auto& h = heads[4 + i];
         PutU32(h.data(), s.UncompressedSize);
         PutU32(h.data() + 4, s.CompressedSize);
@@ -356,4 +482,6 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     parts.push_back(level.ExtensionBlock.span());  // carried byte for byte
     ReplaceFileContents(fileName, parts);
     ZClose(f, false);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!made[i].empty()) chunks[i]->Kept.stream_ = std::move(made[i]);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,12 +178,31 @@ struct TR2_SoundDetail {
     bool operator==(const TR2_SoundDetail&) const = default;
 };
 
+struct TR2_Nivel;
+
+// The zlib stream that the writer last made for a TR4 chunk's contents. A later save
+// reuses it instead of compressing anew once it has proved that the stream inflates to
+// exactly the chunk's contents as they are then: zlib makes the same stream from the same
+// bytes, so the file is the same as if compressed again. Only the writer sets it, and it
+// plays no part when levels are compared.
+class TKeptStream {
+  public:
+    const Block& Stream() const { return stream_; }
+    void Clear() { stream_.clear(); }
+    friend bool operator==(const TKeptStream&, const TKeptStream&) { return true; }
+
+  private:
+    friend void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind);
+    Block stream_;
+};
+
 // A TR4 chunk: after a read UncompressedSize is the decompressed length, Data the
 // decompressed contents and CompressedSize the stored stream length.
 struct TR4_Chunk {
     std::uint32_t UncompressedSize = 0;
     std::uint32_t CompressedSize = 0;
     Block Data;
+    TKeptStream Kept;  // after a save: the stream written for the contents
     bool operator==(const TR4_Chunk&) const = default;
 };
 
@@ -303,9 +323,11 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
 // what a TR4 GeometryChunk decompresses to. Exposed for tests and tools.
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind);
 
-// LoadLevel and SaveLevel inflate and deflate the four TR4 chunks on a pool of threads
-// when their contents add up to at least this many bytes (4 MiB by default), one after
-// the other otherwise. The file's bytes are the same either way; tests compare the two
-// with 0 (always threads) and SIZE_MAX (never).
-inline constexpr std::size_t DefaultParallelThreshold = std::size_t{4} << 20;
-void SetParallelThreshold(std::size_t bytes);
+// How LoadLevel and SaveLevel share the four TR4 chunks among threads. By default
+// (ByCost) each chunk whose estimated work is worth a thread gets one, when two or more
+// are; the file's bytes are the same either way, and tests compare Always with Never.
+enum class ChunkThreads { ByCost, Always, Never };
+void SetChunkThreads(ChunkThreads mode);
+// Test seam: called on the calling thread before each further thread is started; a hook
+// that throws stands for a failure to start it. An empty function removes it.
+void SetThreadStartHook(std::function<void()> hook);

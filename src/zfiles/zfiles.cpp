@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -21,9 +22,29 @@ void ZFree(void*, void* p) {
     std::free(p);
 }
 
-std::int32_t RoundUp256(std::int64_t n) {
-    return static_cast<std::int32_t>((n + 255) / 256 * 256);
+std::int64_t RoundUp256(std::int64_t n) {
+    return (n + 255) / 256 * 256;
 }
+
+// A zlib stream that is ended when it goes out of scope unless End was called, so that no
+// exception leaves its state behind.
+struct ZStream {
+    explicit ZStream(int (*end)(z_streamp)) : end_(end) {}
+    ZStream(const ZStream&) = delete;
+    ZStream& operator=(const ZStream&) = delete;
+    ~ZStream() {
+        if (live) end_(&s);
+    }
+    int End() {
+        live = false;
+        return end_(&s);
+    }
+    z_stream s{};
+    bool live = false;
+
+  private:
+    int (*end_)(z_streamp);
+};
 
 std::function<bool(const std::uint8_t*, std::int32_t)> gCompressFault;
 
@@ -70,12 +91,13 @@ void ZBlockWrite(TZfile& f, const void* source, std::int32_t count) {
     std::int64_t n = static_cast<std::int64_t>(std::max(count, 0)) * f.ElementSize;
     if (n == 0) return;
     if (f.Position + n > kMaxSize) throw EOutOfMemory();
-    if (n > f.Size - f.Position) f.Size = static_cast<std::int32_t>(f.Position + n);
     if (n > f.Capacity - f.Position) {
         std::int64_t capacity = std::min<std::int64_t>(f.Position + n + ZGrowthStep, kMaxSize);
+        // The allocation may fail: nothing of the memory file has changed before it.
         f.Buffer.ResizeUninit(static_cast<std::size_t>(capacity));
         f.Capacity = static_cast<std::int32_t>(capacity);
     }
+    if (n > f.Size - f.Position) f.Size = static_cast<std::int32_t>(f.Position + n);
     std::memcpy(f.Buffer.data() + f.Position, source, static_cast<std::size_t>(n));
     f.Position += static_cast<std::int32_t>(n);
 }
@@ -115,6 +137,46 @@ Block ZReadWhole(const std::string& name) {
     return contents;
 }
 
+TZReader::TZReader(const std::string& name) : file_(name) {
+    std::uint8_t magic[4];
+    if (file_.Size() > 12 && ReadSome(0, {{magic}}) == 4 && GetU32(magic) == kZlibMagic) {
+        Block bytes;
+        bytes.ResizeUninit(static_cast<std::size_t>(file_.Size()));
+        const std::span<std::uint8_t> all(bytes.data(), bytes.size());
+        if (file_.ReadAt(0, {&all, 1}) != bytes.size()) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+        contents_ = ZLoadFile(std::move(bytes), wrapped_);
+    }
+}
+
+std::size_t TZReader::ReadSome(std::uint64_t offset,
+                               std::span<const std::span<std::uint8_t>> parts) {
+    if (!wrapped_) return file_.ReadAt(offset, parts);
+    std::size_t got = 0;
+    for (auto part : parts) {
+        if (offset >= contents_.size()) break;
+        const std::size_t n = std::min<std::uint64_t>(part.size(), contents_.size() - offset);
+        if (n) std::memcpy(part.data(), contents_.data() + offset, n);
+        offset += n;
+        got += n;
+        if (n < part.size()) break;
+    }
+    return got;
+}
+
+void TZReader::Read(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts) {
+    std::size_t wanted = 0;
+    for (auto part : parts) wanted += part.size();
+    if (ReadSome(offset, parts) != wanted) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+}
+
+Block TZReader::ReadAll() {
+    if (wrapped_) return std::move(contents_);
+    Block bytes;
+    bytes.ResizeUninit(static_cast<std::size_t>(file_.Size()));
+    Read(0, std::span<std::uint8_t>(bytes.data(), bytes.size()));
+    return bytes;
+}
+
 Block ZLoadFile(Block fileBytes, bool& wrapped) {
     wrapped = false;
     if (fileBytes.size() <= 12 || GetU32(fileBytes.data()) != kZlibMagic) return fileBytes;
@@ -145,82 +207,143 @@ void SetCompressFaultHook(std::function<bool(const std::uint8_t*, std::int32_t)>
 
 Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize) {
     if (gCompressFault && gCompressFault(input, inputSize)) throw ECompressionError();
-    std::int64_t n = std::max(inputSize, 0);
-    Block out;
-    std::int64_t first = RoundUp256(n + n / 10 + 12);
+    if (inputSize < 0) throw ECompressionError();
+    const std::int64_t n = inputSize;
+    // In 64 bits: near the 32-bit limit the first length exceeds what a block may hold.
+    const std::int64_t first = RoundUp256(n + n / 10 + 12);
     if (first > kMaxSize) throw ECompressionError();
+    Block out;
     out.ResizeUninit(static_cast<std::size_t>(first));
 
-    z_stream s{};
-    s.zalloc = ZAlloc;
-    s.zfree = ZFree;
-    if (deflateInit(&s, Z_BEST_COMPRESSION) != Z_OK) throw ECompressionError();
-    s.next_in = const_cast<Bytef*>(input);
-    s.avail_in = static_cast<uInt>(n);
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
+    ZStream z(deflateEnd);
+    z.s.zalloc = ZAlloc;
+    z.s.zfree = ZFree;
+    if (deflateInit(&z.s, Z_BEST_COMPRESSION) != Z_OK) throw ECompressionError();
+    z.live = true;
+    z.s.next_in = const_cast<Bytef*>(input);
+    z.s.avail_in = static_cast<uInt>(n);
+    z.s.next_out = out.data();
+    z.s.avail_out = static_cast<uInt>(out.size());
     for (;;) {
-        int r = deflate(&s, Z_FINISH);
+        int r = deflate(&z.s, Z_FINISH);
         if (r == Z_STREAM_END) break;
-        if ((r != Z_OK && r != Z_BUF_ERROR) || s.avail_out != 0 || out.size() + 256 > kMaxSize) {
-            deflateEnd(&s);
+        if ((r != Z_OK && r != Z_BUF_ERROR) || z.s.avail_out != 0 || out.size() + 256 > kMaxSize)
             throw ECompressionError();
-        }
         std::size_t used = out.size();
         out.ResizeUninit(used + 256);
-        s.next_out = out.data() + used;
-        s.avail_out = 256;
+        z.s.next_out = out.data() + used;
+        z.s.avail_out = 256;
     }
-    std::size_t total = s.total_out;
-    if (deflateEnd(&s) != Z_OK) throw ECompressionError();
+    std::size_t total = z.s.total_out;
+    if (z.End() != Z_OK) throw ECompressionError();
     out.ResizeUninit(total);
     return out;
 }
 
-Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess) {
-    std::int64_t n = std::max(inputSize, 0);
+namespace {
+
+// The most a zlib stream of n bytes can inflate to: deflate's best ratio is about 1032:1.
+std::int64_t MostInflated(std::int64_t n) {
+    return n * 1032 + 256;
+}
+
+// The most output room offered to one inflate call, so that the output is counted against
+// its limits at least this often however large the block is.
+constexpr std::int64_t kMaxOffer = std::int64_t{16} << 20;
+
+Block Inflate(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess,
+              std::atomic<std::int64_t>* budget) {
+    if (inputSize < 0) throw EDecompressionError();
+    const std::int64_t n = inputSize;
     // One step of new room per fill; never 0, so that an empty input cannot loop.
-    std::int64_t step = std::max<std::int64_t>(RoundUp256(n), 256);
-    std::int64_t room = sizeGuess > 0 ? sizeGuess : step;
+    const std::int64_t step = std::max<std::int64_t>(RoundUp256(n), 256);
+    // The guess is believed only up to what the stream can produce: a wrong size field
+    // must not make a small stream allocate gigabytes up front.
+    std::int64_t room = sizeGuess > 0 ? std::min<std::int64_t>(sizeGuess, MostInflated(n)) : step;
 
     // The block's allocation grows geometrically while the room offered to zlib grows by
     // one step at a time, so that a small stream with a large output costs no quadratic
     // copying.
     Block out;
-    out.ResizeUninit(static_cast<std::size_t>(room));
-    z_stream s{};
-    s.zalloc = ZAlloc;
-    s.zfree = ZFree;
-    s.next_in = const_cast<Bytef*>(input);
-    s.avail_in = static_cast<uInt>(n);
-    if (inflateInit2(&s, 15) != Z_OK) throw EDecompressionError();
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(room);
+    try {
+        out.ResizeUninit(static_cast<std::size_t>(room));
+    } catch (const EOutOfMemory&) {
+        if (room <= step) throw;
+        room = step;  // a guess larger than the memory at hand: start small instead
+        out.ResizeUninit(static_cast<std::size_t>(room));
+    }
+    ZStream z(inflateEnd);
+    z.s.zalloc = ZAlloc;
+    z.s.zfree = ZFree;
+    z.s.next_in = const_cast<Bytef*>(input);
+    z.s.avail_in = static_cast<uInt>(n);
+    if (inflateInit2(&z.s, 15) != Z_OK) throw EDecompressionError();
+    z.live = true;
+    std::int64_t counted = 0;
     for (;;) {
-        int r = inflate(&s, Z_FINISH);
-        if (r == Z_STREAM_END) break;
-        bool full = s.avail_out == 0 && (r == Z_OK || r == Z_BUF_ERROR);
-        if (!full || room + step > kMaxSize) {
-            inflateEnd(&s);
-            throw EDecompressionError();
+        const auto done = static_cast<std::int64_t>(z.s.total_out);
+        z.s.next_out = out.data() + done;
+        z.s.avail_out = static_cast<uInt>(std::min(room - done, kMaxOffer));
+        int r = inflate(&z.s, Z_FINISH);
+        // What came out counts against the limits before anything else happens.
+        const auto total = static_cast<std::int64_t>(z.s.total_out);
+        if (total > kMaxSize) throw EDecompressionError();
+        if (budget != nullptr) {
+            const std::int64_t fresh = total - counted;
+            counted = total;
+            if (budget->fetch_sub(fresh) < fresh) throw EDecompressionError();
         }
-        room += step;
+        if (r == Z_STREAM_END) break;
+        // A full output is never a failure, whatever code zlib returns for it.
+        if (z.s.avail_out != 0 || (r != Z_OK && r != Z_BUF_ERROR)) throw EDecompressionError();
+        if (total < room) continue;  // the block holds room not yet offered
+        room = std::min(room + step, kMaxSize + 1);
         if (static_cast<std::size_t>(room) > out.size()) {
             std::int64_t grown = std::min<std::int64_t>(
                 std::max<std::int64_t>(room, static_cast<std::int64_t>(out.size()) * 3 / 2),
-                kMaxSize);
-            try {
-                out.ResizeUninit(static_cast<std::size_t>(grown));
-            } catch (...) {
-                inflateEnd(&s);
-                throw;
-            }
+                kMaxSize + 1);
+            out.ResizeUninit(static_cast<std::size_t>(grown));
         }
-        s.next_out = out.data() + s.total_out;
-        s.avail_out = static_cast<uInt>(step);
     }
-    std::size_t total = s.total_out;
-    if (inflateEnd(&s) != Z_OK) throw EDecompressionError();
+    const std::size_t total = z.s.total_out;
+    if (z.End() != Z_OK) throw EDecompressionError();
     out.ResizeUninit(total);
     return out;
+}
+
+}  // namespace
+
+Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess) {
+    return Inflate(input, inputSize, sizeGuess, nullptr);
+}
+
+Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess,
+                        std::atomic<std::int64_t>& budget) {
+    return Inflate(input, inputSize, sizeGuess, &budget);
+}
+
+bool ZStreamHolds(std::span<const std::uint8_t> input, const std::uint8_t* data, std::size_t size) {
+    if (input.size() > UINT_MAX) return false;
+    ZStream z(inflateEnd);
+    z.s.zalloc = ZAlloc;
+    z.s.zfree = ZFree;
+    z.s.next_in = const_cast<Bytef*>(input.data());
+    z.s.avail_in = static_cast<uInt>(input.size());
+    if (inflateInit2(&z.s, 15) != Z_OK) return false;
+    z.live = true;
+    // Inflated a window at a time and compared as it comes: no block of the contents'
+    // length is needed, and the first difference ends the work.
+    std::uint8_t window[16384];
+    std::size_t done = 0;
+    for (;;) {
+        z.s.next_out = window;
+        z.s.avail_out = sizeof window;
+        const int r = inflate(&z.s, Z_NO_FLUSH);
+        const std::size_t got = sizeof window - z.s.avail_out;
+        if (got > size - done || (got != 0 && std::memcmp(window, data + done, got) != 0))
+            return false;
+        done += got;
+        if (r == Z_STREAM_END) return done == size && z.s.avail_in == 0;
+        if (r != Z_OK) return false;
+    }
 }

@@ -4,10 +4,13 @@
 // flush wraps it again. Also compression and decompression of memory blocks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
+#include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "zfiles/block.h"
 
@@ -66,17 +69,55 @@ void ZClose(TZfile& f, bool flush);
 // memory file that is closed without flushing.
 Block ZReadWhole(const std::string& name);
 
+// A file's contents, read in parts where they are wanted: a raw file is read in place,
+// each part straight into its caller's block, with no copy of the whole file made first;
+// a file in the container is unwrapped in memory when opened. Opening fails as ZReset
+// does.
+class TZReader {
+  public:
+    explicit TZReader(const std::string& name);
+
+    std::uint64_t Size() const { return wrapped_ ? contents_.size() : file_.Size(); }
+    // Fills the parts, in order, with the contents from offset on, and returns how many
+    // bytes it read: fewer than the parts hold only where the contents end.
+    std::size_t ReadSome(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts);
+    // The same, where contents that end first raise EInOutError "Read beyond end of file".
+    void Read(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts);
+    void Read(std::uint64_t offset, std::span<std::uint8_t> part) { Read(offset, {&part, 1}); }
+    // The whole contents (for a wrapped file, handed over: read nothing after this).
+    Block ReadAll();
+
+  private:
+    TFileReader file_;
+    bool wrapped_ = false;
+    Block contents_;  // a wrapped file's contents
+};
+
 // Internal steps of the memory file, exposed for tests.
 // Unwraps the container from a file's bytes when there is one.
 Block ZLoadFile(Block fileBytes, bool& wrapped);
 // Writes data to the named file inside the container.
 void ZStoreWrapped(const std::string& name, const std::uint8_t* data, std::int32_t size);
 
-// One zlib stream at level 9 of the input, in a block exactly as long as the stream.
+// One zlib stream at level 9 of the input, in a block exactly as long as the stream. An
+// input too large for the first output length to fit a signed 32-bit size, or a negative
+// size, raises ECompressionError.
 Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize);
-// The contents of one complete zlib stream; sizeGuess 0 means no guess. Output beyond
-// what a signed 32-bit size can hold raises EDecompressionError.
+// The contents of one complete zlib stream; sizeGuess 0 means no guess. The guess is the
+// first length of the output only up to what inputSize bytes can inflate to (about 1032
+// times as much); the result does not depend on it. Output beyond what a signed 32-bit
+// size can hold raises EDecompressionError.
 Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess);
+// The same, with the output also counted against budget, which several calls running at
+// once may share: output beyond what is left of it raises EDecompressionError (and makes
+// the other calls sharing it fail as soon as they produce more).
+Block ZDecompressBuffer(const std::uint8_t* input, std::int32_t inputSize, std::int32_t sizeGuess,
+                        std::atomic<std::int64_t>& budget);
+
+// Whether input is one complete zlib stream that inflates to exactly the size bytes at
+// data: the proof that a stream made earlier serves for these contents. Never raises; a
+// damaged stream or one of other contents gives false.
+bool ZStreamHolds(std::span<const std::uint8_t> input, const std::uint8_t* data, std::size_t size);
 
 // Test seam: when set and returning true for an input, ZCompressBuffer fails on it with
 // ECompressionError as a zlib error would. Called from any thread; an empty function

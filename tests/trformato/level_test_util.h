@@ -4,8 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -139,6 +142,36 @@ inline TR4File ParseTR4(const fx::Bytes& file) {
     t.End = at;
     return t;
 }
+
+// Caps the address space for its lifetime, so that an allocation sized by a damaged count
+// fails at once instead of succeeding lazily. Address sanitizer reserves a huge shadow
+// area up front, so no cap is set under it.
+class AddressSpaceCap {
+  public:
+    explicit AddressSpaceCap(std::size_t headroom) {
+#if !defined(__SANITIZE_ADDRESS__)
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        if (statm >> pages && getrlimit(RLIMIT_AS, &old_) == 0) {
+            rlimit cap = old_;
+            cap.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
+            if (old_.rlim_cur == RLIM_INFINITY || cap.rlim_cur < old_.rlim_cur)
+                active_ = setrlimit(RLIMIT_AS, &cap) == 0;
+        }
+#else
+        (void)headroom;
+#endif
+    }
+    ~AddressSpaceCap() {
+        if (active_) setrlimit(RLIMIT_AS, &old_);
+    }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+  private:
+    rlimit old_{};
+    bool active_ = false;
+};
 
 // Every test gets a recording message box and a temporary folder.
 // A file the reader refuses with a message box: the status it returns and the box.

@@ -406,6 +406,22 @@ TEST_F(LoadTR4, WrongChunkSizesReadNormally) {
     EXPECT_EQ(L.GeometryChunk.UncompressedSize, built.LevelData.size());
 }
 
+// The stored sizes are the first lengths of the chunks' outputs; sizes near or past what
+// 32 bits hold cost neither gigabytes nor the read.
+TEST_F(LoadTR4, HugeStoredChunkSizesReadInLittleMemory) {
+    fx::Spec spec = fx::TypicalTR4();
+    TR2_Nivel right = LoadOk(fx::Build(spec).Bytes);
+    spec.StoredChunkSizes = {0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0x7FFFFF00};
+    std::string path = Put(fx::Build(spec).Bytes);
+    TR2_Nivel L;
+    {
+        AddressSpaceCap cap(std::size_t{256} << 20);
+        EXPECT_EQ(LoadLevel(L, path), LoadDone);
+    }
+    EXPECT_TRUE(box.Calls.empty());
+    EXPECT_TRUE(L == right);
+}
+
 // Level data that compresses well can be longer than the whole file.
 TEST_F(LoadTR4, LevelDataLongerThanTheFileReadsNormally) {
     fx::Spec spec = fx::TypicalTR4();
@@ -433,6 +449,24 @@ TEST_P(LoadWrapped, ReadsTheLevelInsideTheContainer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LoadWrapped, ::testing::ValuesIn(kLayouts), LayoutName);
+
+// The container's UncompressedSize is only a first guess of the contents' length: one near
+// 2 GiB on a small level must not make the read need gigabytes of memory.
+TEST_F(LevelTest, ContainerClaimingAHugeSizeReadsInLittleMemory) {
+    fx::Spec spec = SoundSpec(kLayouts[4]);
+    spec.Textiles = 3;
+    TR2_Nivel raw = LoadOk(fx::Build(spec).Bytes);
+    spec.Wrapped = true;
+    fx::Bytes wrapped = fx::Build(spec).Bytes;
+    for (int i = 0; i < 4; ++i) wrapped.at(8 + static_cast<std::size_t>(i)) = i < 3 ? 0xFF : 0x7F;
+    std::string path = Put(wrapped);
+    TR2_Nivel L;
+    {
+        AddressSpaceCap cap(std::size_t{256} << 20);
+        EXPECT_EQ(LoadLevel(L, path), LoadDone);
+    }
+    EXPECT_TRUE(L == raw);
+}
 
 // The reader changes no permissions: a read-only level opens and stays read-only. The
 // tests may run as root, who could write anyway, so the permission bits are what counts.

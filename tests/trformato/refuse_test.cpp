@@ -1,11 +1,9 @@
 // Files the reader refuses: tags that name no layout, TR4 files with bytes after their
 // samples, files that end early, counts larger than the file, damaged streams. Every one
 // leaves the open level exactly as it was.
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cerrno>
-#include <fstream>
 
 #include "level_test_util.h"
 #include "platform/diskio.h"
@@ -14,36 +12,6 @@
 namespace {
 
 using namespace lt;
-
-// Caps the address space for its lifetime, so that an allocation sized by a damaged count
-// fails at once instead of succeeding lazily. Address sanitizer reserves a huge shadow
-// area up front, so no cap is set under it.
-class AddressSpaceCap {
-  public:
-    explicit AddressSpaceCap(std::size_t headroom) {
-#if !defined(__SANITIZE_ADDRESS__)
-        std::ifstream statm("/proc/self/statm");
-        std::size_t pages = 0;
-        if (statm >> pages && getrlimit(RLIMIT_AS, &old_) == 0) {
-            rlimit cap = old_;
-            cap.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
-            if (old_.rlim_cur == RLIM_INFINITY || cap.rlim_cur < old_.rlim_cur)
-                active_ = setrlimit(RLIMIT_AS, &cap) == 0;
-        }
-#else
-        (void)headroom;
-#endif
-    }
-    ~AddressSpaceCap() {
-        if (active_) setrlimit(RLIMIT_AS, &old_);
-    }
-    AddressSpaceCap(const AddressSpaceCap&) = delete;
-    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
-
-  private:
-    rlimit old_{};
-    bool active_ = false;
-};
 
 // The level that is open when the refused file is read, and a copy to compare with.
 class RefusalTest : public LevelTest {
@@ -245,6 +213,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, HugeCounts, ::testing::ValuesIn(kHugeCounts), []
     return n;
 });
 
+// A negative NumTextiles is an impossible count like any other, not zero textiles.
+TEST_F(RefusalTest, NegativeNumTextilesIsRefused) {
+    for (const Layout& lay : kClassicLayouts) {
+        for (std::uint32_t value : {0xFFFFFFFFu, 0x80000000u}) {
+            fx::Spec spec = SoundSpec(lay);
+            spec.Textiles = 0;
+            fx::Built built = fx::Build(spec);
+            fx::Bytes bytes = built.Bytes;
+            Poke(bytes, built.Offset("NumTextiles"), 4, value);
+            ExpectReadBeyondEnd(bytes, std::string(lay.Name) + " NumTextiles " +
+                                           std::to_string(static_cast<std::int32_t>(value)));
+        }
+    }
+}
+
 // Failures of the memory file and of decompression pass out unchanged; the open level
 // stays as it was.
 // A zlib stream of runs x 64 MiB zero bytes: one run compressed once and repeated (it ends
@@ -287,6 +270,31 @@ fx::Bytes InflatesPast32Bits() {
         for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     file.insert(file.end(), stream.begin(), stream.end());
     return file;
+}
+
+// Four damaged chunks, each inflating to 640 MiB: together past what a signed 32-bit size
+// holds, though each alone is not.
+TEST_F(RefusalTest, ChunksInflatingPast32BitsTogetherAreRefused) {
+    const fx::Bytes stream = ZeroStream(10);
+    const std::uint32_t each = static_cast<std::uint32_t>(kZeroRun * 10);
+    fx::Bytes file = {'T', 'R', '4', 0, 1, 0, 0, 0, 0, 0};
+    auto put32 = [&file](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (int chunk = 0; chunk < 4; ++chunk) {
+        put32(each);
+        put32(static_cast<std::uint32_t>(stream.size()));
+        file.insert(file.end(), stream.begin(), stream.end());
+    }
+    put32(0);  // no samples
+    try {
+        LoadLevel(open, Put(file, "four-bombs.tr4"));
+        ADD_FAILURE() << "no exception";
+    } catch (const EDecompressionError& e) {
+        EXPECT_STREQ(e.what(), "error");
+    }
+    EXPECT_TRUE(open == before);
+    EXPECT_TRUE(box.Calls.empty());
 }
 
 TEST_F(RefusalTest, FailuresOfTheFileAndOfItsStreamsLeaveTheLevelAsItWas) {

@@ -1,6 +1,10 @@
 // Writing levels: byte-exact round trips of TR1 to TR3, TR4 files whose chunks hold the same
 // contents, the empty level of kind 0, and saving over the file that was opened.
+#include <sys/stat.h>
+
+#include <array>
 #include <filesystem>
+#include <set>
 
 #include "level_test_util.h"
 #include "platform/diskio.h"
@@ -187,6 +191,89 @@ TEST_F(LevelTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_THROW(SaveLevel(L, path, L.FormatKind), EInOutError);
     EXPECT_EQ(fx::ReadFile(path), built.Bytes);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+// A save never turns a FIFO into a regular file: refused before anything is written.
+TEST_F(LevelTest, SaveOverAFifoIsRefused) {
+    for (const Layout& lay : {kLayouts[1], kLayouts[4]}) {
+        TR2_Nivel L = LoadOk(fx::Build(SoundSpec(lay)).Bytes);
+        const std::string fifo = dir / "fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        try {
+            SaveLevel(L, fifo, L.FormatKind);
+            ADD_FAILURE() << lay.Name << ": no exception";
+        } catch (const EInOutError& e) {
+            EXPECT_STREQ(e.what(), "File access denied") << lay.Name;
+        }
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << lay.Name;
+        std::filesystem::remove(fifo);
+    }
+}
+
+// A block one byte past what a signed 32-bit size holds. Its pages are never touched, so
+// it costs address space only.
+Block PastTheLimit() {
+    Block b;
+    b.ResizeUninit(std::size_t{1} << 31);
+    return b;
+}
+
+// A level too large for the 32-bit sizes of its layout is refused before anything is
+// written, never cut short: the previous file stays and the chunk sizes are unchanged.
+TEST_F(LevelTest, LevelTooLargeForItsSizeFieldsIsRefused) {
+    struct Case {
+        const char* Name;
+        int Layout;  // index into kLayouts
+        void (*Grow)(TR2_Nivel&);
+    };
+    const Case cases[] = {
+        {"TR1 textiles", 0,
+         [](TR2_Nivel& L) {
+             L.NumTextiles = 32768;  // x 65536 bytes
+             L.Textiles8 = PastTheLimit();
+         }},
+        {"TR4 texture chunk", 4,
+         [](TR2_Nivel& L) {
+             L.Textiles32Chunk.Data = PastTheLimit();
+             L.Textiles32Chunk.UncompressedSize = 1u << 31;
+         }},
+        {"TR4 level data", 4,
+         [](TR2_Nivel& L) {
+             L.NumFloorData = 1u << 30;  // x 2 bytes
+             L.FloorData = PastTheLimit();
+         }},
+    };
+    const fx::Bytes previous = {'o', 'l', 'd'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TR2_Nivel L = LoadOk(fx::Build(SoundSpec(kLayouts[c.Layout])).Bytes);
+        c.Grow(L);
+        const std::array<std::uint32_t, 5> sizes = {
+            L.Textiles32Chunk.CompressedSize, L.Textiles16Chunk.CompressedSize,
+            L.MiscTextilesChunk.CompressedSize, L.GeometryChunk.CompressedSize,
+            L.GeometryChunk.UncompressedSize};
+        const std::string path = Put(previous, "saved.bin");
+        EXPECT_THROW(SaveLevel(L, path, L.FormatKind), EOutOfMemory);
+        EXPECT_EQ(fx::ReadFile(path), previous);
+        EXPECT_EQ(dir.Entries(), (std::set<std::string>{"level.bin", "saved.bin"}));
+        const std::array<std::uint32_t, 5> after = {
+            L.Textiles32Chunk.CompressedSize, L.Textiles16Chunk.CompressedSize,
+            L.MiscTextilesChunk.CompressedSize, L.GeometryChunk.CompressedSize,
+            L.GeometryChunk.UncompressedSize};
+        EXPECT_EQ(after, sizes);
+    }
+}
+
+// Samples go out as held; together with the rest they must still leave a file that a
+// signed 32-bit size holds, or the level could not be read again.
+TEST_F(LevelTest, TR4FileTooLargeForTheMemoryFileIsRefused) {
+    TR2_Nivel L = LoadOk(fx::Build(SoundSpec(kLayouts[4])).Bytes);
+    L.Samples.at(0).Data = PastTheLimit();
+    L.Samples.at(0).CompressedSize = 1u << 31;
+    const fx::Bytes previous = {'o', 'l', 'd'};
+    const std::string path = Put(previous, "saved.bin");
+    EXPECT_THROW(SaveLevel(L, path, 4), EOutOfMemory);
+    EXPECT_EQ(fx::ReadFile(path), previous);
 }
 
 }  // namespace

@@ -99,4 +99,21 @@ TEST(ZDecompressGrowth, GuessIsTheFirstLengthThenOneStep) {
     }
 }
 
+// A guess larger than the stream can inflate to (about 1032 times its length) is cut to
+// that: the first output room is n x 1032 + 256, and the contents come out whole.
+TEST(ZDecompressGrowth, GuessIsCutToWhatTheStreamCanProduce) {
+    Bytes data(300000, 0);  // inflates about as far as deflate can go
+    Bytes input = fx::Deflate(data);
+    const std::int32_t n = static_cast<std::int32_t>(input.size());
+    const unsigned most = static_cast<unsigned>(n) * 1032 + 256;
+    ASSERT_GT(most, data.size());
+    for (std::int32_t guess : {static_cast<std::int32_t>(most) + 1, 0x7FFFFFFF}) {
+        gInflateCalls.clear();
+        Block out = ZDecompressBuffer(input.data(), n, guess);
+        EXPECT_TRUE(Bytes(out.begin(), out.end()) == data) << guess;
+        ASSERT_FALSE(gInflateCalls.empty());
+        EXPECT_EQ(gInflateCalls.front().availOut, most) << guess;
+    }
+}
+
 }  // namespace

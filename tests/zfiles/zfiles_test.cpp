@@ -6,7 +6,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -212,6 +216,35 @@ TEST(ZReset, DirectoryAndFifoFailWithoutHanging) {
             continue;
         }
         EXPECT_EQ(result.get(), "File access denied") << name;
+    }
+}
+
+// TZReader reads a raw file in place and a container's contents from memory, the same way:
+// parts in order, a count cut at the end of the contents, an error where a read must be
+// whole.
+TEST(TZReader, ReadsPartsOfRawAndWrappedFilesAlike) {
+    fx::TempDir dir;
+    const Bytes data = Pattern(5000, 9);
+    fx::WriteFile(dir / "raw", data);
+    fx::WriteFile(dir / "wrapped", fx::ZlibContainer(data));
+    for (const char* name : {"raw", "wrapped"}) {
+        SCOPED_TRACE(name);
+        TZReader r(dir / name);
+        EXPECT_EQ(r.Size(), data.size());
+        Bytes a(10, 0xEE), b(20, 0xEE);
+        const std::span<std::uint8_t> parts[] = {a, b};
+        EXPECT_EQ(r.ReadSome(100, parts), 30u);
+        EXPECT_EQ(a, Bytes(data.begin() + 100, data.begin() + 110));
+        EXPECT_EQ(b, Bytes(data.begin() + 110, data.begin() + 130));
+        // Across the end: the first part whole, the second cut, its rest untouched.
+        std::fill(b.begin(), b.end(), 0xEE);
+        EXPECT_EQ(r.ReadSome(data.size() - 15, parts), 15u);
+        EXPECT_EQ(Bytes(b.begin(), b.begin() + 5), Bytes(data.end() - 5, data.end()));
+        EXPECT_EQ(b[5], 0xEE);
+        EXPECT_EQ(r.ReadSome(data.size(), parts), 0u);
+        ExpectInOutError([&] { r.Read(data.size() - 15, parts); }, "Read beyond end of file");
+        Block all = r.ReadAll();
+        EXPECT_EQ(Bytes(all.begin(), all.end()), data);
     }
 }
 
@@ -440,6 +473,52 @@ TEST(ZClose, FlushThroughASymlinkReplacesItsTarget) {
     EXPECT_EQ(fx::ReadFile(dir / "real/f"), Text("new"));
 }
 
+// The owner and group of the old file go to the new one, the set-ID bits with them.
+TEST(ZClose, FlushKeepsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another user";
+    fx::TempDir dir;
+    const uid_t uid = 12345;
+    const gid_t gid = 23456;
+    for (bool wrapped : {false, true}) {
+        fx::WriteFile(dir / "f", wrapped ? fx::ZlibContainer(Pattern(10)) : Pattern(10));
+        ASSERT_EQ(::chown((dir / "f").c_str(), uid, gid), 0);
+        ASSERT_EQ(::chmod((dir / "f").c_str(), 06750), 0);
+        TZfile f;
+        ZAssign(f, dir / "f");
+        ZReset(f, 1);
+        ZBlockWrite(f, "x", 1);
+        ZClose(f, true);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, uid) << "wrapped " << wrapped;
+        EXPECT_EQ(st.st_gid, gid) << "wrapped " << wrapped;
+        EXPECT_EQ(st.st_mode & 07777, 06750u) << "wrapped " << wrapped;
+    }
+    // A new file is the process's own.
+    TZfile f;
+    ZAssign(f, dir / "created");
+    ZRewrite(f, 1);
+    ZClose(f, true);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "created").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// The temporary file of a flush must fit the file-name limit whatever the target's name.
+TEST(ZClose, FlushToALongestPossibleName) {
+    fx::TempDir dir;
+    const std::string name(255, 'n');
+    for (bool existing : {false, true}) {
+        TZfile f;
+        ZAssign(f, dir / name);
+        ZRewrite(f, 1);
+        ZBlockWrite(f, existing ? "again" : "first", 5);
+        ZClose(f, true);
+        EXPECT_EQ(fx::ReadFile(dir / name), Text(existing ? "again" : "first"));
+        EXPECT_EQ(dir.Entries(), std::set<std::string>{name});
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // ZRewrite checks at once what would make the flush fail, and writes nothing.
 
@@ -462,6 +541,73 @@ TEST(ZRewrite, RefusesReadOnlyTargetAndMissingFolder) {
 
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{"ro", "d"}));
     EXPECT_TRUE(fs::is_empty(dir / "d"));
+}
+
+// Only a regular file (or a link to one) is replaced: a FIFO, a socket, a device or a
+// folder behind the name is refused, at ZRewrite and again at the flush, and stays what it
+// was.
+TEST(ZRewrite, RefusesTargetsThatAreNoRegularFile) {
+    using Make = bool (*)(const std::string&);
+    const std::pair<const char*, Make> cases[] = {
+        {"fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; }},
+        {"socket",
+         [](const std::string& p) {
+             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             if (fd < 0 || p.size() >= sizeof addr.sun_path) return false;
+             std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+             bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+             ::close(fd);
+             return made;
+         }},
+        // Device nodes of the folder's own, never a system one: a save that wrongly went
+        // through would replace only them.
+        {"device",
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         }},
+        {"link to a device",
+         [](const std::string& p) {
+             return ::mknod((p + ".dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                    ::symlink((p + ".dev").c_str(), p.c_str()) == 0;
+         }},
+        {"link to a folder",
+         [](const std::string& p) {
+             return ::mkdir((p + ".d").c_str(), 0755) == 0 &&
+                    ::symlink((p + ".d").c_str(), p.c_str()) == 0;
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        fx::TempDir dir;
+        const std::string path = dir / "target";
+        if (std::string(name).find("device") != std::string::npos && ::geteuid() != 0)
+            continue;  // only the superuser may make device nodes
+        ASSERT_TRUE(make(path));
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const std::set<std::string> entries = dir.Entries();
+
+        TZfile f;
+        ZAssign(f, path);
+        ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+
+        // A regular file when the save began, the node by the time of the flush.
+        fs::rename(path, dir / "node");
+        fx::WriteFile(path, Text("old"));
+        ZRewrite(f, 1);
+        ZBlockWrite(f, "new", 3);
+        fs::remove(path);
+        fs::rename(dir / "node", path);
+        ExpectInOutError([&] { ZClose(f, true); }, "File access denied");
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(dir.Entries(), entries);
+    }
 }
 
 TEST(ZRewrite, RefusesAFolderThatMayNotBeWritten) {
@@ -547,6 +693,20 @@ TEST(ZCompress, RoundTripIncludingEmptyBlock) {
     }
 }
 
+// An input whose first output length (n + n/10 + 12) does not fit a signed 32-bit size,
+// and a negative size, are refused before anything is allocated or read.
+TEST(ZCompress, InputTooLargeForItsOutputIsRefused) {
+    const std::size_t n = 2000000000;
+    // Readable pages that are never touched, so the input costs address space only.
+    void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    EXPECT_THROW(ZCompressBuffer(static_cast<const std::uint8_t*>(p), static_cast<std::int32_t>(n)),
+                 ECompressionError);
+    ::munmap(p, n);
+    const std::uint8_t byte = 0;
+    EXPECT_THROW(ZCompressBuffer(&byte, -1), ECompressionError);
+}
+
 TEST(ZDecompress, SmallOrZeroGuessStillGivesEverything) {
     Bytes data = Pattern(100000, 3);
     Bytes s = fx::Deflate(data);
@@ -580,6 +740,36 @@ TEST(ZDecompress, DamagedStreamRaisesError) {
             EXPECT_NE(dynamic_cast<const EZlibError*>(&e), nullptr);
         }
     }
+}
+
+// ZStreamHolds: true only for one complete stream that inflates to exactly the bytes.
+TEST(ZStreamHolds, OnlyForTheExactContents) {
+    const Bytes data = Pattern(100000, 5);
+    const Bytes stream = fx::Deflate(data);
+    Bytes changed = data;
+    changed[77777] ^= 1;
+    Bytes longer = data;
+    longer.push_back(0);
+    Bytes withTail = stream;
+    withTail.push_back(0);
+    const Bytes empty = fx::Deflate({});
+    const struct {
+        const char* Name;
+        Bytes Stream, Data;
+        bool Holds;
+    } cases[] = {
+        {"the same bytes", stream, data, true},
+        {"one byte changed", stream, changed, false},
+        {"one byte shorter", stream, Bytes(data.begin(), data.end() - 1), false},
+        {"one byte longer", stream, longer, false},
+        {"stream cut short", Bytes(stream.begin(), stream.end() - 5), data, false},
+        {"a byte after the stream", withTail, data, false},
+        {"no stream", {}, {}, false},
+        {"not a stream", Text("not a zlib stream"), data, false},
+        {"the empty contents", empty, {}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZStreamHolds(c.Stream, c.Data.data(), c.Data.size()), c.Holds) << c.Name;
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// Starts the window as the program does, opens the level named on the command line, and
+// prints the monotonic clock, in nanoseconds, at the moment the slot list has first been
+// drawn with its lines. The benchmark subtracts the time at which it started the process.
+#include <time.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cstdio>
+
+#include "Unit1/Unit1.h"
+#include "Unit1/qt_platform.h"
+#include "platform/sdl_player.h"
+
+namespace {
+
+// Ends the event loop right after the first paint of the list that shows lines.
+class FirstListPaint : public QObject {
+  public:
+    explicit FirstListPaint(TListBox* list) : list_(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && list_->count() > 0 && !seen_) {
+            seen_ = true;
+            // Runs once the paint event has been handled, the list drawn.
+            QTimer::singleShot(0, [] {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("%lld\n",
+                            static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                QCoreApplication::exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    TListBox* list_;
+    bool seen_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_start LEVEL\n");
+        return 2;
+    }
+    // The same start as the window program's.
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(WindowFont());
+    QtMessageBox messageBox;
+    QtFileDialogRunner fileDialogs;
+    QtErrorBox errorBox;
+    platform::SetMessageBox(&messageBox);
+    platform::SetFileDialogRunner(&fileDialogs);
+    platform::SetErrorBox(&errorBox);
+    SdlSoundPlayer sdl;
+    BackgroundSoundPlayer player(sdl);
+    platform::SetSoundPlayer(&player);
+
+    int status = 0;
+    {
+        TForm1 Form1;
+        FirstListPaint watch(Form1.ListBox2);
+        Form1.ListBox2->viewport()->installEventFilter(&watch);
+        Form1.show();
+        Form1.OpenFromCommandLine(argv[1]);
+        status = QApplication::exec();
+    }
+    platform::SetSoundPlayer(nullptr);
+    platform::SetErrorBox(nullptr);
+    platform::SetFileDialogRunner(nullptr);
+    platform::SetMessageBox(nullptr);
+    return status;
+}
