@@ -273,7 +273,9 @@ ChunkCosts MeasureChunks(const Prepared& p) {
 // it had ended, and whether it ended with status 0.
 struct ProgramRun {
     double start = 0, end = 0;
-    bool ok = false;
+    bool exited = false;  // ended by exit rather than a signal
+    int status = -1;      // its exit status
+    bool ok = false;      // exited with status 0
 };
 
 // Runs a program to its end, its output thrown away or, with capture, read back.
@@ -307,16 +309,19 @@ ProgramRun Run(const std::vector<std::string>& args, std::string* capture = null
     int status = 0;
     waitpid(pid, &status, 0);
     run.end = NowMs();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.exited = WIFEXITED(status);
+    run.status = WEXITSTATUS(status);
+    run.ok = run.exited && run.status == 0;
     return run;
 }
 
-// Median wall time of runs of a program, in ms; -1 when a run fails.
-double StartMs(const std::vector<std::string>& args, int runs) {
+// Median wall time of runs of a program, in ms; -1 when a run does not end with the
+// expected exit status.
+double StartMs(const std::vector<std::string>& args, int runs, int expectedStatus = 0) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         ProgramRun run = Run(args);
-        if (!run.ok) return -1;
+        if (!run.exited || run.status != expectedStatus) return -1;
         ms.push_back(run.end - run.start);
     }
     return Median(ms);
@@ -425,6 +430,9 @@ int main(int argc, char** argv) {
 
     const double zlibStart = StartMs({ZLIB_START_PATH}, 21);
     const double cliStart = StartMs({QUENVAR_CLI_PATH, "--help"}, 21);
+    // A verb that plays nothing, refused at its first step: start, parsing and the open.
+    const std::string missing = gDir + "/missing.tr4";
+    const double dumpStart = StartMs({QUENVAR_CLI_PATH, "dump", missing}, 21, 1);
 #ifdef WINDOW_START_PATH
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -474,8 +482,8 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "\nStart (medians of 21): smallest C++ program linking zlib %.1f ms, quenvar-cli "
-        "--help %.1f ms: %+.1f ms.\n",
-        zlibStart, cliStart, cliStart - zlibStart);
+        "--help %.1f ms: %+.1f ms, quenvar-cli dump of a missing file %.1f ms: %+.1f ms.\n",
+        zlibStart, cliStart, cliStart - zlibStart, dumpStart, dumpStart - zlibStart);
     if (windowStart >= 0)
         std::printf(
             "Window, start to slot list drawn with the demo level (offscreen, median of 7): "
@@ -484,6 +492,7 @@ int main(int argc, char** argv) {
     std::printf(
         "\nGoals: load <= 1.2 x floor: %s; save <= 0.65 x floor: %s; peaks <= 2.5: %s; "
         "quenvar-cli start <= zlib program + 3 ms: %s.\n",
-        Verdict(loadMet), Verdict(saveMet), Verdict(peakMet), Verdict(cliStart - zlibStart <= 3.0));
+        Verdict(loadMet), Verdict(saveMet), Verdict(peakMet),
+        Verdict(std::max(cliStart, dumpStart) - zlibStart <= 3.0));
     return 0;
 }
