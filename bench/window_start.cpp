@@ -5,13 +5,10 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
 
-#include "Unit1/Unit1.h"
-#include "Unit1/qt_platform.h"
-#include "platform/sdl_player.h"
+#include "Unit1/window_program.h"
 
 namespace {
 
@@ -48,18 +45,8 @@ int main(int argc, char** argv) {
     }
     // The same start as the window program's.
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(WindowFont());
-    QtMessageBox messageBox;
-    QtFileDialogRunner fileDialogs;
-    QtErrorBox errorBox;
-    platform::SetMessageBox(&messageBox);
-    platform::SetFileDialogRunner(&fileDialogs);
-    platform::SetErrorBox(&errorBox);
-    SdlSoundPlayer sdl;
-    BackgroundSoundPlayer player(sdl);
-    platform::SetSoundPlayer(&player);
-
+    SetWindowProgramLook();
+    WindowProgramPlatform platformLayer;
     int status = 0;
     {
         TForm1 Form1;
@@ -69,9 +56,5 @@ int main(int argc, char** argv) {
         Form1.OpenFromCommandLine(argv[1]);
         status = QApplication::exec();
     }
-    platform::SetSoundPlayer(nullptr);
-    platform::SetErrorBox(nullptr);
-    platform::SetFileDialogRunner(nullptr);
-    platform::SetMessageBox(nullptr);
     return status;
 }

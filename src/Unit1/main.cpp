@@ -3,14 +3,12 @@
 // "--size WIDTHxHEIGHT" resizes the window once shown; "--screenshot FILE" saves a
 // picture of the window to FILE and ends.
 #include <QApplication>
-#include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
 #include <string>
 
 #include "Unit1/Unit1.h"
-#include "Unit1/qt_platform.h"
-#include "platform/sdl_player.h"
+#include "Unit1/window_program.h"
 
 namespace {
 
@@ -61,9 +59,7 @@ void SelectFirstSlotWithSound(TForm1& form) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // Every control is laid out in pixels; Fusion draws them the same on every desktop.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(WindowFont());
+    SetWindowProgramLook();
 
     const Options options = ParseArguments(QApplication::arguments());
     if (!options.ok) {
@@ -71,16 +67,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    QtMessageBox messageBox;
-    QtFileDialogRunner fileDialogs;
-    QtErrorBox errorBox;
-    platform::SetMessageBox(&messageBox);
-    platform::SetFileDialogRunner(&fileDialogs);
-    platform::SetErrorBox(&errorBox);
-    SdlSoundPlayer sdl;
-    BackgroundSoundPlayer player(sdl);
-    platform::SetSoundPlayer(&player);
-
+    WindowProgramPlatform platformLayer;
     int status = 0;
     {
         TForm1 Form1;
@@ -97,9 +84,5 @@ int main(int argc, char** argv) {
         }
         status = QApplication::exec();
     }
-    platform::SetSoundPlayer(nullptr);
-    platform::SetErrorBox(nullptr);
-    platform::SetFileDialogRunner(nullptr);
-    platform::SetMessageBox(nullptr);
     return status;
 }
