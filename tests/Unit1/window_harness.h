@@ -85,7 +85,8 @@ class WindowHarness {
     void RemoveNames() const;
     std::string NamesPath() const;
 
-    // Writes a level built from spec into the temporary folder and returns its path.
+    // Writes a level built from the fixture description into the temporary folder and
+    // returns its path.
     std::string WriteLevel(const std::string& name, const fx::Spec& spec) const;
     std::string WriteBytes(const std::string& name, const fx::Bytes& bytes) const;
     std::string Path(const std::string& name) const { return dir / name; }

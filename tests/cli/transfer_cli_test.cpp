@@ -35,8 +35,8 @@ TR2_Nivel Load(const std::string& path) {
     return l;
 }
 
-// The level in the file is the level the spec describes: the sound set field by field
-// (for readable failures), then everything else.
+// The level in the file is the one the fixture description lays out: the sound set field
+// by field (for readable failures), then everything else.
 void ExpectLevel(const std::string& path, const fx::Spec& expected, const fx::TempDir& dir) {
     const std::string built = dir / "expected.level";
     fx::WriteFile(built, fx::Build(expected).Bytes);
