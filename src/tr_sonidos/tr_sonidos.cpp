@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -80,15 +79,32 @@ void PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx) {
     for (auto image : images) PlaySoundMemory(image.data(), image.size());
 }
 
-namespace {
+void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
+    auto store = SamplesOf(level);
+    RequireWritable(*store);
+    const TR2_SoundDetail* entry = SlotEntry(level, slot);
+    if (entry != nullptr) {
+        RequireRange(*store, *entry, slot);
+        if (SampleCount(*entry) >= MaxSamplesPerEntry)
+            Refuse("El slot " + std::to_string(slot) + " ya tiene " +
+                   std::to_string(MaxSamplesPerEntry) + " muestras, el máximo");
+    } else {
+        RequireSlotInFile(level, slot);
+        if (level.NumSoundDetails >= 32767)
+            Refuse("El nivel ya tiene el máximo de entradas de sonido");
+    }
+    if (store->Count() >= 32767 || level.SoundDetails.size() != level.NumSoundDetails)
+        Refuse("El nivel ya tiene el máximo de muestras");
+}
 
-// Adds the image that readWav gives as one more sample of the slot. Every refusal comes
-// before readWav is called, so that a file is read (or converted) only when it can go in.
-void AddToSlot(TR2_Nivel& level, std::int32_t slot, const std::function<Block()>& readWav) {
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) {
+    RequireRoomForSample(level, slot);  // before the file is read
+    AddWavToSlot(level, slot, ZReadWhole(name));
+}
+
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav) {
     RequireRoomForSample(level, slot);
     auto store = SamplesOf(level);
-
-    Block wav = readWav();  // before anything in the level changes
 
     std::int16_t e = level.SoundMap[static_cast<std::size_t>(slot)];
     if (e == -1) {
@@ -109,34 +125,6 @@ void AddToSlot(TR2_Nivel& level, std::int32_t slot, const std::function<Block()>
     d.Flags = static_cast<std::uint16_t>((d.Flags & 0xFE03) | ((count + 1) << 2));
     for (std::size_t i = static_cast<std::size_t>(e) + 1; i < level.SoundDetails.size(); ++i)
         level.SoundDetails[i].Sample = static_cast<std::int16_t>(level.SoundDetails[i].Sample + 1);
-}
-
-}  // namespace
-
-void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
-    auto store = SamplesOf(level);
-    RequireWritable(*store);
-    const TR2_SoundDetail* entry = SlotEntry(level, slot);
-    if (entry != nullptr) {
-        RequireRange(*store, *entry, slot);
-        if (SampleCount(*entry) >= MaxSamplesPerEntry)
-            Refuse("El slot " + std::to_string(slot) + " ya tiene " +
-                   std::to_string(MaxSamplesPerEntry) + " muestras, el máximo");
-    } else {
-        RequireSlotInFile(level, slot);
-        if (level.NumSoundDetails >= 32767)
-            Refuse("El nivel ya tiene el máximo de entradas de sonido");
-    }
-    if (store->Count() >= 32767 || level.SoundDetails.size() != level.NumSoundDetails)
-        Refuse("El nivel ya tiene el máximo de muestras");
-}
-
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) {
-    AddToSlot(level, slot, [&name] { return ZReadWhole(name); });
-}
-
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav) {
-    AddToSlot(level, slot, [&wav] { return std::move(wav); });
 }
 
 void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index) {
@@ -160,9 +148,8 @@ std::span<const std::uint8_t> SampleImage(const TR2_Nivel& level, std::int32_t i
     return store->Read(static_cast<std::size_t>(index));
 }
 
-void RequireWritableSamples(const TR2_Nivel& level, std::int32_t slot) {
+void RequireWritableSamples(const TR2_Nivel& level) {
     RequireWritable(*SamplesOf(level));
-    if (slot != -1) RequireSlotInFile(level, slot);
 }
 
 const TR4_Sample& SampleForExtract(const TR2_Nivel& level, std::int32_t index) {

@@ -67,10 +67,10 @@ void ExtractSample(std::span<const std::uint8_t> wav, const std::string& name);
 std::span<const std::uint8_t> SampleImage(const TR2_Nivel& level, std::int32_t index,
                                           const TMainSfx* sfx = nullptr);
 
-// Refuses, with the store's reason, a level whose samples cannot be added or replaced;
-// given a slot (not -1), also a slot that the level's file does not have (TR1 levels
-// have 256), so that a command can say so before it asks for a file.
-void RequireWritableSamples(const TR2_Nivel& level, std::int32_t slot = -1);
+// Refuses, with the store's reason, a level whose samples cannot be added or replaced, so
+// that a command can say so before it asks for a file (RequireRoomForSample does the same
+// for an addition to one slot).
+void RequireWritableSamples(const TR2_Nivel& level);
 
 // The TR4 sample record with the given index; refuses other layouts and an index outside
 // Samples. SampleImage serves every layout.

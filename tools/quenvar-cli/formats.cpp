@@ -196,4 +196,29 @@ Block FitWav(const std::string& name, Block file, const audio::WavFormat& levelF
     return Block(converted.data(), converted.size());
 }
 
+Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level, WavPolicy policy,
+                    std::string& note) {
+    const audio::WavFormat format =
+        policy == WavPolicy::AsIs ? audio::WavFormat{} : LevelWavFormat(level);
+    return FitWav(name, std::move(file), format, policy, note);
+}
+
+void AddWavPolicyFlags(CLI::App* cmd, bool& convert, bool& asIs) {
+    CLI::Option* c = cmd->add_flag("--convert", convert,
+                                   "Convert WAV files in another format to the level's format");
+    CLI::Option* a =
+        cmd->add_flag("--as-is", asIs, "Store WAV files byte for byte, whatever they hold");
+    c->excludes(a);
+}
+
+WavPolicy PolicyOf(bool convert, bool asIs) {
+    return asIs ? WavPolicy::AsIs : convert ? WavPolicy::Convert : WavPolicy::Refuse;
+}
+
+void AddSfxOption(CLI::App* cmd, std::string& path) {
+    cmd->add_option("--sfx", path,
+                    "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in the "
+                    "level's folder)");
+}
+
 }  // namespace cli

@@ -3,6 +3,7 @@
 // audio module (audio_module.h), loaded only when a file has to be looked at.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -63,5 +64,15 @@ audio::WavFormat LevelWavFormat(const TR2_Nivel& level);
 // they need not work it out at all (its value is not used).
 Block FitWav(const std::string& name, Block file, const audio::WavFormat& levelFormat,
              WavPolicy policy, std::string& note);
+// FitWav against the level's own format, worked out only when the policy looks at files.
+Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level, WavPolicy policy,
+                    std::string& note);
+
+// The options that choose the policy, --convert and --as-is (they exclude each other), and
+// the policy they chose.
+void AddWavPolicyFlags(CLI::App* cmd, bool& convert, bool& asIs);
+WavPolicy PolicyOf(bool convert, bool asIs);
+// --sfx PATH: the MAIN.SFX of a TR2/TR3 level.
+void AddSfxOption(CLI::App* cmd, std::string& path);
 
 }  // namespace cli

@@ -109,23 +109,8 @@ int main(int argc, char** argv) {
                                   "several levels an existing folder (each under its own name)"
                                 : "Write the changed level here instead of over LEVEL");
     };
-    auto sfxOption = [&sfxPath](CLI::App* cmd) {
-        cmd->add_option("--sfx", sfxPath,
-                        "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in "
-                        "the level's folder)");
-    };
-    auto formatFlags = [&](CLI::App* cmd) {
-        CLI::Option* c = cmd->add_flag("--convert", convert,
-                                       "Convert a WAV in another format to the level's format");
-        CLI::Option* a =
-            cmd->add_flag("--as-is", asIs, "Store the file byte for byte, whatever it holds");
-        c->excludes(a);
-    };
-    auto policy = [&] {
-        return asIs      ? cli::WavPolicy::AsIs
-               : convert ? cli::WavPolicy::Convert
-                         : cli::WavPolicy::Refuse;
-    };
+    auto sfxOption = [&sfxPath](CLI::App* cmd) { cli::AddSfxOption(cmd, sfxPath); };
+    auto formatFlags = [&](CLI::App* cmd) { cli::AddWavPolicyFlags(cmd, convert, asIs); };
 
     CLI::App* dump = app.add_subcommand("dump", "Show the levels' sections, sound map and samples");
     dump->add_option("LEVEL", levels, "Level files")->required();
@@ -242,13 +227,11 @@ int main(int argc, char** argv) {
     add->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            RequireWritableSamples(l, slot);  // before the file is read
-            SlotEntry(l, slot);               // refuses a slot outside the map
-            Block file = ZReadWhole(wav);
+            RequireRoomForSample(l, slot);  // before the file is read
             std::string note;
-            if (policy() != cli::WavPolicy::AsIs)
-                file = cli::FitWav(wav, std::move(file), cli::LevelWavFormat(l), policy(), note);
-            AddWavToSlot(l, slot, std::move(file));
+            AddWavToSlot(
+                l, slot,
+                cli::FitWavToLevel(wav, ZReadWhole(wav), l, cli::PolicyOf(convert, asIs), note));
             const TR2_SoundDetail* d = SlotEntry(l, slot);
             int index = d->Sample + SampleCount(*d) - 1;
             cli::WriteLevel(l, Target(level, out));
@@ -272,11 +255,10 @@ int main(int argc, char** argv) {
             TR2_Nivel l = cli::LoadOrRefuse(level);
             RequireWritableSamples(l);  // before the file is read
             SampleImage(l, sample);     // refuses a sample the level does not have
-            Block file = ZReadWhole(wav);
             std::string note;
-            if (policy() != cli::WavPolicy::AsIs)
-                file = cli::FitWav(wav, std::move(file), cli::LevelWavFormat(l), policy(), note);
-            ReplaceSample(l, std::move(file), sample);
+            ReplaceSample(
+                l, cli::FitWavToLevel(wav, ZReadWhole(wav), l, cli::PolicyOf(convert, asIs), note),
+                sample);
             cli::WriteLevel(l, Target(level, out));
             std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
                       << " bytes" << (note.empty() ? "" : ", " + note) << "); wrote "

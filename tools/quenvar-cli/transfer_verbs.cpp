@@ -21,6 +21,7 @@ namespace {
 // at. Conversions are told on log.
 WavRule FormatRule(const TR2_Nivel& level, WavPolicy policy, std::ostream& log) {
     if (!SamplesOf(level)->Writable()) return {};  // nothing goes in: only details move
+    // Worked out once for every file, and only when files are looked at.
     const audio::WavFormat target =
         policy == WavPolicy::AsIs ? audio::WavFormat{} : LevelWavFormat(level);
     return [target, policy, &log](Block image, const std::string& what) {
@@ -39,9 +40,7 @@ struct TransferArgs {
     bool Convert = false, AsIs = false;
     CLI::Option* ToOption = nullptr;
 
-    WavPolicy Policy() const {
-        return AsIs ? WavPolicy::AsIs : Convert ? WavPolicy::Convert : WavPolicy::Refuse;
-    }
+    WavPolicy Policy() const { return PolicyOf(Convert, AsIs); }
     std::string Target(const std::string& level) const { return Out.empty() ? level : Out; }
 };
 
@@ -123,22 +122,12 @@ void PrintImport(std::ostream& out, const ImportResult& r) {
 
 void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     auto a = std::make_shared<TransferArgs>();
-    auto wavModes = [&a](CLI::App* cmd) {
-        CLI::Option* convert = cmd->add_flag(
-            "--convert", a->Convert, "Convert WAV files in another format to the level's format");
-        CLI::Option* asIs = cmd->add_flag("--as-is", a->AsIs,
-                                          "Store WAV files byte for byte, whatever their format");
-        convert->excludes(asIs);
-    };
+    auto wavModes = [&a](CLI::App* cmd) { AddWavPolicyFlags(cmd, a->Convert, a->AsIs); };
     auto output = [&a](CLI::App* cmd, const char* what) {
         cmd->add_option("-o,--output", a->Out,
                         std::string("Write the changed level here instead of over ") + what);
     };
-    auto sfxOption = [&a](CLI::App* cmd) {
-        cmd->add_option("--sfx", a->SfxPath,
-                        "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in "
-                        "the level's folder)");
-    };
+    auto sfxOption = [&a](CLI::App* cmd) { AddSfxOption(cmd, a->SfxPath); };
 
     CLI::App* copy = app.add_subcommand(
         "copy", "Copy a slot's sound (its details and samples) into a slot of another level");
