@@ -6,13 +6,16 @@
 #include "tr_sonidos/transfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
@@ -294,6 +297,77 @@ TEST(SoundsJson, RefusalsNameTheLineAndKey) {
     }
     fs::remove(path);
     EXPECT_EQ(Refusal([&] { ReadSoundsFile(path); }), path + ": File not found");
+}
+
+// A hostile sounds.json is refused at once and in little memory, and what its message
+// quotes of it is short: nesting beyond 64 lists and objects, objects with more keys than
+// any of the format's, keys and strings of any length, a file far larger than any export.
+TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
+    fx::TempDir dir;
+    const std::string path = dir / "sounds.json";
+    auto repeat = [](const std::string& s, std::size_t n) {
+        std::string r;
+        for (std::size_t i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    const std::string longKey(1 << 20, 'k');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // after "PATH, "
+    };
+    const Case cases[] = {
+        // 20 KB: 10,000 lists in one another.
+        {"a deep note",
+         "{\"layout\": \"TR4\", \"slots\": [], \"note\": " + repeat("[", 10000) +
+             repeat("]", 10000) + "}",
+         "línea 1, clave \"note" + repeat("[0]", 25) +
+             "[…\": hay más de 64 listas u objetos uno "
+             "dentro de otro"},
+        {"deep inside a slot",
+         "{\"layout\": \"TR4\",\n \"slots\": [{\"slot\": 1,\n \"files\": [\"a.wav\",\n" +
+             repeat("{\"x\": ", 70) + "1" + repeat("}", 70) + "]}]}",
+         "línea 4, clave \"slots[0].files[1]" + repeat(".x", 31) + ".…\": hay más de 64"},
+        {"an object with many keys",
+         "{\"layout\": \"TR4\", \"slots\": [{\"slot\": 1" +
+             [] {
+                 std::string keys;
+                 for (int i = 0; i < 100000; ++i) keys += ", \"k" + std::to_string(i) + "\": 0";
+                 return keys;
+             }() +
+             "}]}",
+         "línea 1, clave \"slots[0].k63\": hay más de 64 claves en un mismo objeto"},
+        {"a long unknown key", "{\"layout\": \"TR4\", \"slots\": [],\n\"" + longKey + "\": 1}",
+         "línea 2, clave \"" + longKey.substr(0, 80) + "…\": clave desconocida"},
+        // Every value below the key would carry the key in its path.
+        {"a long key over a long list",
+         "{\"layout\": \"TR4\", \"slots\": [], \"" + longKey.substr(0, 16384) + "\": [" +
+             repeat("[0],", 4000) + "0]}",
+         "línea 1, clave \"" + longKey.substr(0, 80) + "…\": clave desconocida"},
+        {"a string that never ends", "{\"layout\": \"" + longKey,
+         "línea 1, clave \"layout\": no es JSON válido: syntax error while parsing value - "
+         "invalid string: missing closing quote; last read: '\"kkkk"},
+    };
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx::WriteFile(path, Bytes(c.text.begin(), c.text.end()));
+        const std::string message = Refusal([&] { ReadSoundsFile(path); });
+        EXPECT_EQ(message.rfind(path + ", " + c.message, 0), 0u) << message.substr(0, 400);
+        EXPECT_LT(message.size(), path.size() + 400) << message.substr(0, 400);
+    }
+    getrusage(RUSAGE_SELF, &after);
+    // The deep note alone took 291 MB when every value kept its whole key path.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 48 * 1024) << "KiB";
+
+    // 64 MiB and one byte, all holes: refused before it is read.
+    fx::WriteFile(path, {});
+    fs::resize_file(path, (64u << 20) + 1);
+    EXPECT_EQ(Refusal([&] { ReadSoundsFile(path); }),
+              path +
+                  ": el archivo pasa de 64 MiB, mucho más de lo que ocupa la descripción de un "
+                  "nivel");
 }
 
 }  // namespace
