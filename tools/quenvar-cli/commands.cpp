@@ -47,7 +47,7 @@ std::string SampleFileName(std::int32_t index) {
 
 TR2_Nivel LoadOrRefuse(const std::string& path) {
     TR2_Nivel level;
-    std::int32_t status = LoadLevel(level, path);
+    std::int32_t status = AboutFile(path, [&] { return LoadLevel(level, path); });
     // The reader has shown its message box; a refused file leaves the level empty.
     if (status == LoadTrailingBytes)
         throw Exception(path + ": refused: the file goes on after its last sample");
@@ -56,7 +56,7 @@ TR2_Nivel LoadOrRefuse(const std::string& path) {
 }
 
 void WriteLevel(TR2_Nivel& level, const std::string& path) {
-    SaveLevel(level, path, level.FormatKind);
+    AboutFile(path, [&] { SaveLevel(level, path, level.FormatKind); });
 }
 
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
@@ -69,7 +69,7 @@ TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std:
         return {};
     }
     if (sfxPath.empty()) return MainSfxBeside(level, levelPath);
-    return TMainSfx::Load(sfxPath);
+    return AboutFile(sfxPath, [&] { return TMainSfx::Load(sfxPath); });
 }
 
 Json DumpJson(const TR2_Nivel& L) {
