@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
@@ -138,6 +139,40 @@ Placed<T> Given(T value) {
 
 Block Apply(const WavRule& rule, Block image, const std::string& what) {
     return rule ? rule(std::move(image), what) : image;
+}
+
+// Whether name is made of digits only (and at least one).
+bool Digits(std::string_view name) {
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first thing in the folder root that an export does not write (a path relative to
+// root), or "" when it holds only what one writes: slot folders ("005" or "005_NAME")
+// with sample files ("0.wav") in them, and temporary files an interrupted write left. So
+// an export that failed half way, which leaves no sounds.json, can be done again.
+std::string NotFromAnExport(const fs::path& root) {
+    auto temporary = [](const fs::directory_entry& e, const std::string& name) {
+        return name.rfind(".quenvar-", 0) == 0 && e.is_regular_file() && !e.is_symlink();
+    };
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (temporary(*it, name)) continue;
+        const std::string_view number = std::string_view(name).substr(0, name.find('_'));
+        const bool slotFolder =
+            !it->is_symlink() && it->is_directory() && number.size() >= 3 && Digits(number);
+        if (!slotFolder) return name;
+        for (fs::directory_iterator in(it->path(), ec); !ec && in != end; in.increment(ec)) {
+            const std::string file = in->path().filename().string();
+            const bool sample = file.size() > 4 && file.ends_with(".wav") &&
+                                Digits(std::string_view(file).substr(0, file.size() - 4)) &&
+                                in->is_regular_file() && !in->is_symlink();
+            if (!sample && !temporary(*in, file)) return name + "/" + file;
+        }
+    }
+    if (ec) RaiseOSError(ec.value());
+    return {};
 }
 
 }  // namespace
@@ -330,36 +365,50 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
     }
 
     const fs::path root(dir);
+    std::vector<std::string> written{SoundsJsonName};
+    for (const Out& o : outs) written.push_back(o.Rel);
     std::error_code ec;
     if (fs::exists(root, ec)) {
         if (!fs::is_directory(root, ec))
             Refuse("No se puede exportar a " + dir + ": existe y no es una carpeta");
-        const bool empty = fs::is_empty(root, ec);
-        if (ec) RaiseOSError(ec.value());
-        if (!empty && !fs::exists(root / SoundsJsonName, ec))
-            Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
-                   SoundsJsonName + " (elige una carpeta nueva o vacía)");
+        // What the export writes stays inside the folder.
+        if (const std::string link = FirstLinkInside(dir, written); !link.empty())
+            Refuse("No se puede exportar a " + dir + ": " + (root / link).string() +
+                   " es un enlace simbólico, y la exportación solo escribe dentro de la carpeta");
+        if (!fs::exists(fs::symlink_status(root / SoundsJsonName, ec))) {
+            if (const std::string other = NotFromAnExport(root); !other.empty())
+                Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
+                       SoundsJsonName + " (" + (root / other).string() +
+                       " no es de una exportación; elige una carpeta nueva o vacía)");
+        }
     }
-    auto makeFolder = [](const fs::path& p) {
-        std::error_code e;
-        fs::create_directories(p, e);
-        if (e) RaiseOSError(e.value());
+    std::error_code made;
+    fs::create_directories(root, made);
+    if (made) RaiseOSError(made.value());
+    // Disk errors name the file.
+    auto named = [&root](const std::string& rel, auto step) {
+        try {
+            step();
+        } catch (const EInOutError& e) {
+            throw EInOutError(e.ErrorCode, (root / rel).string() + ": " + e.what());
+        }
     };
-    makeFolder(root);
+    auto write = [&](const std::string& rel, std::span<const std::uint8_t> bytes) {
+        named(rel, [&] { ReplaceFileInside(dir, rel, {&bytes, 1}); });
+    };
     // An earlier export's sounds.json goes first: beside files this export has half
-    // rewritten it would describe samples that are no longer there.
-    if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
+    // rewritten it would describe samples that are no longer there. The folder, holding
+    // only what an export writes, can take the export again.
+    named(SoundsJsonName, [&] {
+        if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
+    });
     for (const Out& o : outs) {
-        const fs::path path = root / o.Rel;
-        makeFolder(path.parent_path());
-        ReplaceFileContents(path.string(), {o.Bytes});
+        write(o.Rel, o.Bytes);
         r.Files++;
     }
     // Last, so that an export cut short is not taken for a whole one.
     const std::string text = SoundsFileText(file);
-    ReplaceFileContents((root / SoundsJsonName).string(),
-                        {std::span<const std::uint8_t>(
-                            reinterpret_cast<const std::uint8_t*>(text.data()), text.size())});
+    write(SoundsJsonName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     return r;
 }
 

@@ -258,6 +258,80 @@ TEST_F(ImportCore, AnExportCutShortLeavesNoSoundsJsonBehind) {
               std::string::npos);
 }
 
+// An export that fails half way leaves no sounds.json, so nothing describes files it did
+// not write, and only what it wrote: the same export then goes through, into a folder
+// that held an earlier export or into a new one.
+TEST_F(ImportCore, AnExportThatFailedCanBeDoneAgain) {
+    const std::string fresh = dir / "fresh";
+    for (const std::string& into : {folder, fresh}) {
+        for (DiskStage stage : {DiskStage::Write, DiskStage::Rename}) {
+            SCOPED_TRACE(into + (stage == DiskStage::Write ? " write" : " rename"));
+            int calls = 0;  // the third file fails: 001/1.wav
+            SetDiskFaultHook([&](DiskStage s) { return s == stage && ++calls == 3 ? ENOSPC : 0; });
+            const std::string failed = Refusal([&] { ExportSounds(level, {}, into); });
+            SetDiskFaultHook({});
+            EXPECT_EQ(failed, into + "/001/1.wav: Disk full");
+            EXPECT_FALSE(fs::exists(into + "/" + SoundsJsonName));
+            EXPECT_EQ(fx::ReadFile(into + "/000/0.wav"), wavs[0]);
+
+            EXPECT_EQ(Refusal([&] { ExportSounds(level, {}, into); }), "");
+            TR2_Nivel l = level;
+            const ImportResult r = ImportSounds(l, into);
+            EXPECT_TRUE(r.Changed.empty());
+            EXPECT_EQ(r.Unchanged, (std::vector<std::int32_t>{0, 1, 5, 9}));
+            EXPECT_TRUE(l == level);
+        }
+    }
+}
+
+// Without a sounds.json, a folder is exported into only when it holds nothing but what an
+// export writes: slot folders of numbered WAV files, and temporary files a write that was
+// cut off left behind.
+TEST_F(ImportCore, AFolderWithoutSoundsJsonMustHoldOnlyWhatAnExportWrites) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string refused;  // the entry named, or "" when the export goes through
+    };
+    const Case cases[] = {
+        {{"005/0.wav", "005/.quenvar-Ab12Cd", ".quenvar-x1y2z3"}, ""},
+        {{"123_OTHER_NAME/7.wav"}, ""},
+        {{"005/notes.txt"}, "005/notes.txt"},
+        {{"005/0.wav.bak"}, "005/0.wav.bak"},
+        {{"12_X/0.wav"}, "12_X"},
+        {{"notes.txt"}, "notes.txt"},
+        {{"sounds"}, "sounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.front());
+        fx::TempDir own;
+        const std::string into = own / "into";
+        for (const std::string& f : c.files) {
+            fs::create_directories(fs::path(into + "/" + f).parent_path());
+            fx::WriteFile(into + "/" + f, {'x'});
+        }
+        const std::string message = Refusal([&] { ExportSounds(level, {}, into); });
+        if (c.refused.empty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(fx::ReadFile(into + "/001/1.wav"), wavs[2]);
+        } else {
+            EXPECT_EQ(message, "No se puede exportar a " + into +
+                                   ": la carpeta no está vacía y no tiene sounds.json (" + into +
+                                   "/" + c.refused +
+                                   " no es de una exportación; elige una carpeta nueva o vacía)");
+            EXPECT_FALSE(fs::exists(into + "/000"));
+        }
+    }
+    // A slot folder that is a link is no export's either.
+    fx::TempDir own;
+    fs::create_directories(own / "into");
+    fs::create_directories(own / "elsewhere");
+    fs::create_directory_symlink(own / "elsewhere", own / "into/777");
+    EXPECT_NE(Refusal([&] {
+                  ExportSounds(level, {}, own / "into");
+              }).find(own / "into/777 no es de una exportación"),
+              std::string::npos);
+}
+
 // sounds.json refusals name the line of the key (of the element, in a list).
 TEST(SoundsJson, RefusalsNameTheLineAndKey) {
     fx::TempDir dir;

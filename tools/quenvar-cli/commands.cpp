@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 
+#include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -325,14 +326,19 @@ std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::
 
     std::vector<std::string> written;
     if (what == ExtractWhat::Sample && !fs::is_directory(target)) {
-        ExtractSample(samples.front(), target);
+        AboutFile(target, [&] { ExtractSample(samples.front(), target); });
         written.push_back(ExtractFileExt(target).empty() ? target + ".wav" : target);
         return written;
     }
-    fs::create_directories(target);
+    std::vector<std::string> names;
+    for (std::int32_t i : indexes) names.push_back(SampleFileName(i));
+    if (const std::string link = FirstLinkInside(target, names); !link.empty())
+        throw Exception((fs::path(target) / link).string() +
+                        " is a symbolic link: extract writes only inside " + target);
+    AboutFile(target, [&] { fs::create_directories(target); });
     for (std::size_t k = 0; k < samples.size(); ++k) {
-        std::string name = (fs::path(target) / SampleFileName(indexes[k])).string();
-        ExtractSample(samples[k], name);
+        const std::string name = (fs::path(target) / names[k]).string();
+        AboutFile(name, [&] { ReplaceFileInside(target, names[k], {&samples[k], 1}); });
         written.push_back(name);
     }
     return written;
