@@ -639,6 +639,35 @@ TEST_F(Cli, MainSfxSamplesPlayAndExtract) {
         << r.err;
 }
 
+// A MAIN.SFX of 2 GiB and more (a sparse file here) is one the level's samples cannot
+// come from: the level itself is read, and the sample commands say why.
+TEST_F(Cli, AMainSfxTooLargeToReadIsRefusedByTheSampleCommandsOnly) {
+    fx::TempDir game;
+    fx::Spec spec;
+    spec.Kind = 3;
+    spec.SoundMap.assign(370, -1);
+    spec.SoundMap[1] = 0;
+    spec.Details = {{0, 255, 1, 255, 0, 1 << 2}};
+    spec.SampleIndices = std::vector<std::uint32_t>{0};
+    const std::string level = game / "level.tr2", sfx = game / "MAIN.SFX";
+    fx::WriteFile(level, fx::Build(spec).Bytes);
+    fx::WriteFile(sfx, fx::MainSfx({fx::Wav()}));
+    fs::resize_file(sfx, (std::uint64_t{2} << 30) + 2);
+    const std::string why = "El archivo " + sfx + " es demasiado grande para ser un MAIN.SFX";
+    const std::vector<std::string> refused[] = {{"samples", level},
+                                                {"play", level, "1"},
+                                                {"extract", level, "--all", "-o", dir / "all"},
+                                                {"samples", level, "--sfx", sfx}};
+    for (const auto& args : refused) {
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+    }
+    Result r = Run({"slots", level});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  1  "), std::string::npos);
+}
+
 TEST_F(Cli, SlotsAbove32767AreNotNarrowed) {
     fx::Spec spec;
     spec.SoundMap.assign(40000, -1);
