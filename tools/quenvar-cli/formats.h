@@ -12,7 +12,7 @@
 
 #include "commands.h"
 #include "tr_sonidos/wavformat.h"
-#include "zfiles/block.h"
+#include "base/block.h"
 
 class TMainSfx;
 
