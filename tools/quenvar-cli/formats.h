@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "tr_sonidos/wavformat.h"
+#include "audio/wavformat.h"
 #include "base/block.h"
 
 class TMainSfx;
