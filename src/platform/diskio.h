@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "zfiles/block.h"
+#include "base/block.h"
 
 // Reads the whole regular file. Raises EInOutError ("File not found", "File access
 // denied", ...) when it cannot; needs read permission only and changes nothing on disk.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "trformato/trformato.h"
-#include "zfiles/block.h"
+#include "base/block.h"
 
 // The largest MAIN.SFX read: the whole file is held while a level is open, and a game's
 // is a few MiB.
