@@ -10,8 +10,8 @@
 #include "platform/exceptions.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "transfer/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "transfer/soundsjson.h"
 
 namespace fs = std::filesystem;
 
@@ -382,24 +382,24 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
                        " no es de una exportación; elige una carpeta nueva o vacía)");
         }
     }
-    std::error_code made;
-    fs::create_directories(root, made);
-    if (made) RaiseOSError(made.value());
     // Disk errors name the file.
-    auto named = [&root](const std::string& rel, auto step) {
+    auto named = [](const std::string& path, auto step) {
         try {
             step();
         } catch (const EInOutError& e) {
-            throw EInOutError(e.ErrorCode, (root / rel).string() + ": " + e.what());
+            throw EInOutError(e.ErrorCode, path + ": " + e.what());
         }
     };
     auto write = [&](const std::string& rel, std::span<const std::uint8_t> bytes) {
-        named(rel, [&] { ReplaceFileInside(dir, rel, {&bytes, 1}); });
+        named((root / rel).string(), [&] { ReplaceFileInside(dir, rel, {&bytes, 1}); });
     };
+    named(dir, [&] {
+        if (fs::create_directories(root, ec); ec) RaiseOSError(ec.value());
+    });
     // An earlier export's sounds.json goes first: beside files this export has half
     // rewritten it would describe samples that are no longer there. The folder, holding
     // only what an export writes, can take the export again.
-    named(SoundsJsonName, [&] {
+    named((root / SoundsJsonName).string(), [&] {
         if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
     });
     for (const Out& o : outs) {
