@@ -17,8 +17,8 @@
 #include "fixtures/fixtures.h"
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
-#include "transfer/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "transfer/soundsjson.h"
 
 namespace {
 
@@ -384,6 +384,19 @@ TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
         for (std::size_t i = 0; i < n; ++i) r += s;
         return r;
     };
+    // 20 KB: 10,000 lists in one another. It took 291 MB when every value kept its whole
+    // key path; measured alone, before the other cases' allocations raise the high-water
+    // mark (which a sanitizer's quarantine raises with every allocation).
+    const std::string deep =
+        "{\"layout\": \"TR4\", \"slots\": [], \"note\": " + repeat("[", 10000) +
+        repeat("]", 10000) + "}";
+    fx::WriteFile(path, Bytes(deep.begin(), deep.end()));
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_NE(Refusal([&] { ReadSoundsFile(path); }), "");
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB";
+
     const std::string longKey(1 << 20, 'k');
     struct Case {
         const char* what;
@@ -391,13 +404,9 @@ TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
         std::string message;  // after "PATH, "
     };
     const Case cases[] = {
-        // 20 KB: 10,000 lists in one another.
-        {"a deep note",
-         "{\"layout\": \"TR4\", \"slots\": [], \"note\": " + repeat("[", 10000) +
-             repeat("]", 10000) + "}",
+        {"a deep note", deep,
          "línea 1, clave \"note" + repeat("[0]", 25) +
-             "[…\": hay más de 64 listas u objetos uno "
-             "dentro de otro"},
+             "[…\": hay más de 64 listas u objetos uno dentro de otro"},
         {"deep inside a slot",
          "{\"layout\": \"TR4\",\n \"slots\": [{\"slot\": 1,\n \"files\": [\"a.wav\",\n" +
              repeat("{\"x\": ", 70) + "1" + repeat("}", 70) + "]}]}",
@@ -422,8 +431,6 @@ TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
          "línea 1, clave \"layout\": no es JSON válido: syntax error while parsing value - "
          "invalid string: missing closing quote; last read: '\"kkkk"},
     };
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fx::WriteFile(path, Bytes(c.text.begin(), c.text.end()));
@@ -431,9 +438,6 @@ TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
         EXPECT_EQ(message.rfind(path + ", " + c.message, 0), 0u) << message.substr(0, 400);
         EXPECT_LT(message.size(), path.size() + 400) << message.substr(0, 400);
     }
-    getrusage(RUSAGE_SELF, &after);
-    // The deep note alone took 291 MB when every value kept its whole key path.
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 48 * 1024) << "KiB";
 
     // 64 MiB and one byte, all holes: refused before it is read.
     fx::WriteFile(path, {});
