@@ -87,6 +87,16 @@ class RecordStore final : public StoreBase {
         L.Samples.erase(L.Samples.begin() + static_cast<std::ptrdiff_t>(i));
         L.NumSamples--;
     }
+    std::optional<std::uint32_t> UncompressedSize(std::size_t i) const override {
+        RequireReadable();
+        RequireIndex(i, Count());
+        return L.Samples[i].UncompressedSize;
+    }
+    void SetUncompressedSize(std::size_t i, std::uint32_t size) override {
+        RequireWritable();
+        RequireIndex(i, Count());
+        L.Samples[i].UncompressedSize = size;
+    }
 
   private:
     static TR4_Sample Record(Block wav) {
@@ -220,7 +230,7 @@ class MainSfxStore final : public StoreBase {
         return {};
     }
     std::string WhyNotWritable() const override {
-        return std::string("No se pueden agregar ni reemplazar sonidos en un nivel ") +
+        return std::string("No se pueden agregar, reemplazar ni quitar sonidos en un nivel ") +
                SoundLayoutOf(L).Name +
                ": sus sonidos están en MAIN.SFX, que comparten todos los niveles del juego";
     }
@@ -246,6 +256,16 @@ class MainSfxStore final : public StoreBase {
 };
 
 }  // namespace
+
+std::optional<std::uint32_t> SampleStore::UncompressedSize(std::size_t i) const {
+    Read(i);  // the same refusals
+    return std::nullopt;
+}
+
+void SampleStore::SetUncompressedSize(std::size_t i, std::uint32_t) {
+    if (std::string why = WhyNotWritable(); !why.empty()) Refuse(why);
+    if (i >= Count()) Refuse(Missing(i, Count()));
+}
 
 std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, const TMainSfx* sfx) {
     switch (SoundLayoutOf(level).Samples) {

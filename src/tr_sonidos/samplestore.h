@@ -5,11 +5,12 @@
 // go through this and never ask which layout they have.
 //
 // A store changes samples only. The sound records that name samples by index are the
-// caller's to renumber (AddWavToSlot does so for an insertion behind a slot).
+// caller's to renumber (sampleruns.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,15 @@ class SampleStore {
     virtual void Remove(std::size_t i) = 0;
     // Each of the three raises ESoundError, changing nothing, when the store is not
     // writable, i is out of range or the result would not fit the layout's 32-bit fields.
+
+    // The decoded length the layout records beside sample i (TR4's UncompressedSize, which
+    // for a compressed sample differs from its image's length); nothing for layouts that
+    // record none. Raises as Read does.
+    virtual std::optional<std::uint32_t> UncompressedSize(std::size_t i) const;
+    // Records size as sample i's decoded length where the layout records one; an inserted
+    // or replaced sample otherwise records its image's length, as a WAV file has no other.
+    // Raises as Replace does.
+    virtual void SetUncompressedSize(std::size_t i, std::uint32_t size);
 };
 
 // The store of the level's layout. sfx is the level's MAIN.SFX (TR2 and TR3 only; without
