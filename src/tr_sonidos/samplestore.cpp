@@ -3,10 +3,10 @@
 #include <cstring>
 #include <limits>
 
+#include "base/le.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "base/le.h"
 
 namespace {
 
@@ -256,16 +256,6 @@ class MainSfxStore final : public StoreBase {
 };
 
 }  // namespace
-
-std::optional<std::uint32_t> SampleStore::UncompressedSize(std::size_t i) const {
-    Read(i);  // the same refusals
-    return std::nullopt;
-}
-
-void SampleStore::SetUncompressedSize(std::size_t i, std::uint32_t) {
-    if (std::string why = WhyNotWritable(); !why.empty()) Refuse(why);
-    if (i >= Count()) Refuse(Missing(i, Count()));
-}
 
 std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, const TMainSfx* sfx) {
     switch (SoundLayoutOf(level).Samples) {
