@@ -6,9 +6,9 @@
 // sound set (map, records, samples) and puts the copy in place only when every step has
 // succeeded, so a refusal leaves the level exactly as it was.
 //
-// Layouts whose samples can be written (TR1, TR4) move samples; for TR2 and TR3, whose
-// samples live in the MAIN.SFX all levels of a game share, only the details of records
-// that already exist move (volume, chance, radius, pitch and flags).
+// Layouts whose samples can be written (TR1, TR4, TR5) move samples; for TR2 and TR3,
+// whose samples live in the MAIN.SFX all levels of a game share, only the details of
+// records that already exist move (volume, chance, radius, pitch and flags).
 //
 // WAV files that go into a level pass a rule the caller gives (WavRule), which decides
 // whether a file fits the level's sample format and may convert it; this unit itself
@@ -44,10 +44,11 @@ struct CopyResult {
 };
 
 // Copies slot srcSlot of src into slot dstSlot of dst. Both levels must have one layout
-// (TR4 levels with maps of different lengths are one layout). The target record becomes
-// the source record byte for byte (for TR1/TR2 the 16-bit volume and chance as they are;
-// the flags with every bit), except its Sample, which names the copies of the source
-// samples, added as new samples of dst:
+// (TR4 levels with maps of different lengths are one layout), or be one TR4 and one TR5
+// level, whose records and samples have the same shape (SoundsMoveBetween). The target
+// record becomes the source record byte for byte (for TR1/TR2 the 16-bit volume and
+// chance as they are; the flags with every bit), except its Sample, which names the
+// copies of the source samples, added as new samples of dst:
 // - an empty target slot gets a new record at the end of the records, its samples at the
 //   end of the samples;
 // - a target slot with sound keeps its record's place; its old samples are taken out
