@@ -6,7 +6,7 @@
 #include "fuzz_common.h"
 #include "platform/exceptions.h"
 #include "trformato/trformato.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 #include "zfiles/zfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

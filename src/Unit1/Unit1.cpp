@@ -32,7 +32,7 @@
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "tr_sonidos/wavformat.h"
+#include "audio/wavformat.h"
 #include "trformato/soundnames.h"
 #include "zfiles/zfiles.h"
 

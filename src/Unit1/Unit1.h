@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "tr_sonidos/mainsfx.h"
 #include "trformato/trformato.h"
-#include "zfiles/block.h"
+#include "base/block.h"
 
 class QAction;
 class QCheckBox;

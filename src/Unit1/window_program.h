@@ -9,7 +9,7 @@
 #include "Unit1/Unit1.h"
 #include "Unit1/qt_platform.h"
 #include "platform/platform.h"
-#include "platform/sdl_player.h"
+#include "audio/sdl_player.h"
 
 // Every control is laid out in pixels; Fusion draws them the same on every desktop.
 inline void SetWindowProgramLook() {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "zfiles/block.h"
+#include "base/block.h"
 
 // Slots of a classic sound map, and the lengths of the TR1 and TR5 maps.
 inline constexpr int SlotCount = 370;

@@ -21,11 +21,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // The bytes after the three texture chunks of a TR5 file: everything the writer does not
 // compress anew.
 fx::Bytes AfterChunks(const fx::Bytes& file) {
-    std::size_t at = 10;
-    for (int i = 0; i < 3; ++i)
-        at += 8 + (file.at(at + 4) | file.at(at + 5) << 8 | file.at(at + 6) << 16 |
-                   std::size_t{file.at(at + 7)} << 24);
-    return fx::Bytes(file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+    return fx::SplitTR5(file).Rest;
 }
 
 class Tr5Cli : public Cli {

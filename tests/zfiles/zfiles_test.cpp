@@ -24,7 +24,7 @@
 
 #include "fixtures/fixtures.h"
 #include "platform/diskio.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 
 namespace {
 
