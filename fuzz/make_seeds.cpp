@@ -30,11 +30,9 @@ int main(int argc, char** argv) {
         s.Details = {{0, 200, 10, 255, 0, 1 << 2}};
         if (kind >= 4) s.Samples = {fx::Wav(16)};
         if (kind == 5) {
-            // Small pages, with the third chunk's size that marks TR5, so that the seed
-            // stays well inside the fuzzers' input length; and one with two rooms and no
-            // samples.
-            s.MiscPageSide = 8;
-            s.StoredChunkSizes[2] = 786432;
+            // Plain misc pages, which compress to almost nothing, so that the seed stays
+            // well inside the fuzzers' input length; and one with two rooms and no samples.
+            s.PlainMiscPages = true;
             level(s);
             s.Rooms = 2;
             s.Samples.clear();

@@ -158,7 +158,8 @@ std::span<std::uint8_t> Room(Block& b) {
 }
 
 // How a TR4 or TR5 read ended. BadLevelData: the level data does not end where it must
-// or lacks a mark of its layout, or the two sizes of TR5 level data differ.
+// or lacks a mark of its layout, the two sizes of TR5 level data differ, or a TR5 misc
+// chunk does not hold the three pages its size claims.
 enum class TR4Read { Done, TrailingBytes, OutsideSounds, BadLevelData };
 
 // The stored UncompressedSize of the third chunk that marks a TR5 level (three 256 x 256
@@ -319,6 +320,10 @@ TR4Read ReadTR4(TZReader& src, TR2_Nivel& L, std::int32_t& kind) {
         chunks[i]->CompressedSize = stored[i].CompressedSize;
         chunks[i]->UncompressedSize = static_cast<std::uint32_t>(contents[i].size());
     }
+    // The third chunk's size is what tells a TR5 file from a TR4 one, and a save writes
+    // the true size: pages that are not the three they claim to be would come back as a
+    // TR4 file.
+    if (kind == 5 && contents[2].size() != kTR5MiscSize) return TR4Read::BadLevelData;
     L.Textiles32Chunk.Data = std::move(contents[0]);
     L.Textiles16 = std::move(contents[1]);
     L.MiscTextilesChunk.Data = std::move(contents[2]);

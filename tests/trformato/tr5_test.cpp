@@ -291,6 +291,15 @@ const RefusedCase kRefusedTR5[] = {
         "ExtensionBlockAfterSamples",
         [] { return Described([](fx::Spec& s) { s.Trailing = fx::NgBlock(3); }); },
         LoadTrailingBytes),
+    // The third chunk's size marks TR5; pages that are not the three it claims are not a
+    // TR5 level, and a save would not give one back.
+    ReadError("MiscChunkNotThreePages",
+              [] {
+                  return Described([](fx::Spec& s) {
+                      s.MiscPageSide = 64;
+                      s.StoredChunkSizes[2] = 786432;
+                  });
+              }),
     ReadError(
         "BytesAfterNoSamples",
         [] {

@@ -25,7 +25,7 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads a level. The reader's refusals (a tag it does not know, bytes after the TR4
+// Reads a level. The reader's refusals (a tag it does not know, bytes after the TR4/TR5
 // samples) have already shown their message box on stderr; they raise an error here.
 TR2_Nivel LoadOrRefuse(const std::string& path);
 
