@@ -60,7 +60,7 @@ TEST_F(Tr5Cli, DumpShowsTheLayoutAndItsUncompressedLevelData) {
                                             {"chance", d.Chance},
                                             {"pitch", d.Pitch},
                                             {"flags", d.Flags}}));
-    EXPECT_EQ(j["samples"][2], (Json{{"uncompressed_size", spec.SampleUncompressedSizes[2]},
+    EXPECT_EQ(j["samples"][2], (Json{{"uncompressed_size", spec.UncompressedSizes[2]},
                                      {"compressed_size", spec.Samples[2].size()}}));
 
     Result text = Run({"dump", level});
@@ -218,7 +218,7 @@ TEST_F(Tr5Cli, CopyExportAndImport) {
     silent.SoundMap.clear();
     silent.Details.clear();
     silent.Samples.clear();
-    silent.SampleUncompressedSizes.clear();
+    silent.UncompressedSizes.clear();
     const std::string quiet = Write("quiet.trc", fx::Build(silent).Bytes);
     r = Run({"import", quiet, dir / "sounds", "--as-is"});
     ASSERT_EQ(r.status, 0) << r.err;

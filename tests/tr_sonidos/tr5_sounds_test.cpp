@@ -91,17 +91,16 @@ TEST_F(Tr5Sounds, EditsAreSavedAndNothingElseChanges) {
 
     fx::Spec expected = spec;
     expected.Samples.insert(expected.Samples.begin() + 8, added);
-    expected.SampleUncompressedSizes.insert(expected.SampleUncompressedSizes.begin() + 8,
-                                            size(added));
+    expected.UncompressedSizes.insert(expected.UncompressedSizes.begin() + 8, size(added));
     expected.Details[4].Flags =
         static_cast<std::uint16_t>((expected.Details[4].Flags & ~0xFC) | (4 << 2));
     for (std::size_t r = 5; r < expected.Details.size(); ++r) expected.Details[r].Sample += 1;
     expected.Samples.push_back(fresh);
-    expected.SampleUncompressedSizes.push_back(size(fresh));
+    expected.UncompressedSizes.push_back(size(fresh));
     expected.Details.push_back({61, 0, 0, 0, 0, 0x0400 | (1 << 2)});
     expected.SoundMap[19] = 35;
     expected.Samples[0] = replacement;
-    expected.SampleUncompressedSizes[0] = size(replacement);
+    expected.UncompressedSizes[0] = size(replacement);
     fx::Detail& d = expected.Details[25];
     d.Volume = PercentToByte(70);
     d.Chance = PercentToByte(30);

@@ -82,8 +82,7 @@ TEST_F(Tr5Transfer, CopiesBetweenTr4AndTr5Levels) {
     expected.Details.push_back({60, s.Volume, s.Radius, s.Chance, s.Pitch, s.Flags});
     for (std::size_t k = 1; k <= 3; ++k) {
         expected.Samples.push_back(tr4Spec.Samples[k]);
-        expected.SampleUncompressedSizes.push_back(
-            static_cast<std::uint32_t>(tr4Spec.Samples[k].size()));
+        expected.UncompressedSizes.push_back(static_cast<std::uint32_t>(tr4Spec.Samples[k].size()));
     }
     ExpectSavedAs(level, expected, dir);
 
@@ -144,7 +143,7 @@ TEST_F(Tr5Transfer, ExportAndImportBetweenTr5Levels) {
     silent.SoundMap.clear();
     silent.Details.clear();
     silent.Samples.clear();
-    silent.SampleUncompressedSizes.clear();
+    silent.UncompressedSizes.clear();
     TR2_Nivel other = LoadSpec(silent, dir, "silent.trc");
     ImportResult r = ImportSounds(other, folder);
     EXPECT_EQ(r.Changed.size(), 40u);

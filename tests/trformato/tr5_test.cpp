@@ -18,7 +18,7 @@ fx::Spec WithoutSamples() {
     s.SoundMap.clear();
     s.Details.clear();
     s.Samples.clear();
-    s.SampleUncompressedSizes.clear();
+    s.UncompressedSizes.clear();
     return s;
 }
 
@@ -115,7 +115,7 @@ TEST_F(TR5Level, ReadsEverySectionFromItsPlace) {
     for (std::size_t i = 0; i < spec.Samples.size(); ++i) {
         EXPECT_EQ(ToBytes(L.Samples[i].Data), spec.Samples[i]) << i;
         EXPECT_EQ(L.Samples[i].CompressedSize, spec.Samples[i].size()) << i;
-        EXPECT_EQ(L.Samples[i].UncompressedSize, spec.SampleUncompressedSizes[i]) << i;
+        EXPECT_EQ(L.Samples[i].UncompressedSize, spec.UncompressedSizes[i]) << i;
     }
     EXPECT_NE(L.Samples[2].UncompressedSize, L.Samples[2].CompressedSize);
 }
