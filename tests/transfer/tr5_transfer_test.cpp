@@ -5,6 +5,7 @@
 // file is uncompressed, so its bytes there must be those exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,18 @@ TEST_F(Tr5Transfer, CopiesBetweenTr4AndTr5Levels) {
     EXPECT_EQ(SampleBytes(tr4, 4), spec.Samples[from]);
     EXPECT_EQ(tr4.NumSamples, tr4Before.NumSamples);
     EXPECT_TRUE(level == tr5Before);
+
+    // TR5 slot 80 (record 29, sample 50, whose decoded size is not its length) into an
+    // empty TR4 slot: the copy keeps the decoded size the TR5 level records.
+    ASSERT_NE(spec.UncompressedSizes[50], spec.Samples[50].size());
+    const auto empty = std::find(tr4.SoundMap.begin(), tr4.SoundMap.end(), -1);
+    ASSERT_NE(empty, tr4.SoundMap.end());
+    r = CopySlot(level, 80, tr4, static_cast<std::int32_t>(empty - tr4.SoundMap.begin()));
+    EXPECT_TRUE(r.NewRecord);
+    ASSERT_EQ(r.SampleCount, 1u);
+    EXPECT_EQ(SampleBytes(tr4, r.FirstSample), spec.Samples[50]);
+    EXPECT_EQ(tr4.Samples.at(r.FirstSample).UncompressedSize, spec.UncompressedSizes[50]);
+
     SaveLevel(tr4, dir / "copied.tr4", 4);
     EXPECT_TRUE(Load(dir / "copied.tr4") == tr4);
 }
