@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         raw.insert(raw.begin(), 0);  // first byte even: read as it is
         fx::WriteFile(root / "load_level" / name, raw);
     };
-    for (int kind = 1; kind <= 4; ++kind) {
+    for (int kind = 1; kind <= 5; ++kind) {
         fx::Spec s;
         s.Kind = kind;
         s.Rooms = 1;
@@ -28,7 +28,15 @@ int main(int argc, char** argv) {
         s.SoundMap.assign(kind == 1 ? 256 : 370, -1);
         s.SoundMap[0] = 0;
         s.Details = {{0, 200, 10, 255, 0, 1 << 2}};
-        if (kind == 4) s.Samples = {fx::Wav(16)};
+        if (kind >= 4) s.Samples = {fx::Wav(16)};
+        if (kind == 5) {
+            // Plain misc pages, which compress to almost nothing, so that the seed stays
+            // well inside the fuzzers' input length; and one with two rooms and no samples.
+            s.PlainMiscPages = true;
+            level(s);
+            s.Rooms = 2;
+            s.Samples.clear();
+        }
         level(s);
     }
     fx::Bytes stream = fx::Deflate(fx::Wav(200));

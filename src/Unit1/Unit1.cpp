@@ -39,9 +39,10 @@ constexpr int WindowLeft = 304;
 constexpr int WindowTop = 111;
 
 // The Open dialog's filters: every layout the reader takes first (the file dialog tells
-// capitals apart), then TR4 levels alone.
+// capitals apart), then TR4 levels alone and TR5 levels alone.
 const char* const OpenFilter =
-    "Niveles TR1 a TR4|*.tr4;*.tr2;*.phd;*.TR4;*.TR2;*.PHD|Tomb Raider 4 (*.tr4)|*.tr4";
+    "Niveles TR1 a TR5|*.tr4;*.trc;*.tr2;*.phd;*.TR4;*.TRC;*.TR2;*.PHD|"
+    "Tomb Raider 4 (*.tr4)|*.tr4|Tomb Raider 5 (*.trc)|*.trc";
 
 // The extension a saved level gets when its name has none: its layout's own.
 std::string LevelExtension(std::int32_t kind) {
@@ -51,6 +52,8 @@ std::string LevelExtension(std::int32_t kind) {
         case 2:
         case 3:
             return ".tr2";
+        case 5:
+            return ".trc";
         default:
             return ".tr4";
     }
@@ -450,7 +453,7 @@ void TForm1::f1Click(QObject*) {
 }
 
 void TForm1::Acerca1Click(QObject*) {
-    MessageBoxA("Quenvar v.1.1: editor de los sonidos de niveles TR1 a TR4", "Acerca de", MB_OK);
+    MessageBoxA("Quenvar v.1.1: editor de los sonidos de niveles TR1 a TR5", "Acerca de", MB_OK);
 }
 
 void TForm1::Salir1Click(QObject*) {

@@ -76,7 +76,7 @@ WavInfo InspectWav(std::span<const std::uint8_t> image);
 // first: "WAV extensible 22050 Hz mono 16 bits", "AIFF 44100 Hz estéreo 16 bits".
 std::string DescribeFormat(const WavFormat& format);
 
-// The format a level of the given layout (FormatKind 1 to 4) takes when it has no samples:
+// The format a level of the given layout (FormatKind 1 to 5) takes when it has no samples:
 // 22050 Hz mono PCM in plain WAV, 8 bits for TR1 and 16 bits for the others.
 WavFormat DefaultLevelFormat(int formatKind);
 

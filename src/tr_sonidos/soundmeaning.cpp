@@ -7,13 +7,14 @@
 
 namespace {
 
-// Indexed by FormatKind; entry 0 serves every kind that is not 1 to 4.
+// Indexed by FormatKind; entry 0 serves every kind that is not 1 to 5.
 constexpr SoundLayout kLayouts[] = {
     {0, "none", 8, 255, true, true, false, SampleHome::None, "SFX_TR4.txt"},
     {1, "TR1", 16, 32767, false, false, true, SampleHome::RawBlock, "SFX_TR1.txt"},
     {2, "TR2", 16, 32767, false, false, false, SampleHome::MainSfx, "SFX_TR2.txt"},
     {3, "TR3", 8, 255, true, true, false, SampleHome::MainSfx, "SFX_TR3.txt"},
     {4, "TR4", 8, 255, true, true, false, SampleHome::Records, "SFX_TR4.txt"},
+    {5, "TR5", 8, 255, true, true, false, SampleHome::Records, "SFX_TR5.txt"},
 };
 
 // A 16-bit value kept in two bytes of the record, low byte first.
@@ -34,11 +35,18 @@ int ToPercent(const SoundLayout& layout, int value) {
 }  // namespace
 
 const SoundLayout& SoundLayoutOf(std::int32_t kind) {
-    return kind >= 1 && kind <= 4 ? kLayouts[kind] : kLayouts[0];
+    return kind >= 1 && kind <= 5 ? kLayouts[kind] : kLayouts[0];
 }
 
 const SoundLayout& SoundLayoutOf(const TR2_Nivel& level) {
     return SoundLayoutOf(level.FormatKind);
+}
+
+bool SoundsMoveBetween(const SoundLayout& a, const SoundLayout& b) {
+    if (a.Kind == 0 || b.Kind == 0) return false;
+    if (a.Kind == b.Kind) return true;
+    return a.Samples == SampleHome::Records && b.Samples == SampleHome::Records &&
+           a.ValueBits == b.ValueBits && a.HasRadius == b.HasRadius && a.HasPitch == b.HasPitch;
 }
 
 std::int32_t SlotsInFile(const TR2_Nivel& level) {

@@ -3,8 +3,8 @@
 // live and which file names the slots. The details panel, quenvar-cli, mute and the
 // sample operations read this table; none of them tests the layout itself.
 //
-// The sound record keeps its 8 bytes as the file has them (TR2_SoundDetail). In TR3 and
-// TR4 they are Sample, Volume, Radius, Chance, Pitch and Flags; in TR1 and TR2 the same
+// The sound record keeps its 8 bytes as the file has them (TR2_SoundDetail). In TR3, TR4
+// and TR5 they are Sample, Volume, Radius, Chance, Pitch and Flags; in TR1 and TR2 the same
 // bytes are Sample, a 16-bit Volume, a 16-bit Chance and Flags, so that the bytes the
 // model calls Radius and Pitch are the high bytes of the volume and the chance.
 #pragma once
@@ -18,14 +18,14 @@
 // Where a layout keeps its samples.
 enum class SampleHome {
     None,      // no level read yet
-    Records,   // sample records after the level data (TR4)
+    Records,   // sample records after the level data (TR4, TR5)
     RawBlock,  // one block of WAV images inside the level, with byte offsets (TR1)
     MainSfx,   // WAV images in the MAIN.SFX beside the level; read only (TR2, TR3)
 };
 
 struct SoundLayout {
     std::int32_t Kind;  // the FormatKind this entry describes
-    const char* Name;   // "TR1" to "TR4", "none" before any level was read
+    const char* Name;   // "TR1" to "TR5", "none" before any level was read
     int ValueBits;      // width of Volume and Chance: 8 or 16
     int FullScale;      // the stored value of 100 %: 255 or 32767
     bool HasRadius;
@@ -37,10 +37,15 @@ struct SoundLayout {
     const char* NamesFile;  // the slot names of this layout, beside the program
 };
 
-// The entry of a FormatKind; kinds other than 1 to 4 get the entry of "no level", which
+// The entry of a FormatKind; kinds other than 1 to 5 get the entry of "no level", which
 // reads records as TR3/TR4 do.
 const SoundLayout& SoundLayoutOf(std::int32_t kind);
 const SoundLayout& SoundLayoutOf(const TR2_Nivel& level);
+
+// Whether a slot's sound (its record and samples) can move from a level of one layout to
+// a level of the other as it is: the same layout, or two layouts with the same record and
+// sample shapes (TR4 and TR5: 8-bit values with radius and pitch, WAV sample records).
+bool SoundsMoveBetween(const SoundLayout& a, const SoundLayout& b);
 
 // Slots the level's file really has: 256 for TR1, the length of SoundMap otherwise.
 std::int32_t SlotsInFile(const TR2_Nivel& level);

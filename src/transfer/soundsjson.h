@@ -6,15 +6,15 @@
 //
 // The file:
 //   {
-//     "layout": "TR4",            the layout of the level it was written from
+//     "layout": "TR4",            the layout of the level it was written from ("TR1" to "TR5")
 //     "map_length": 370,          the slots that level's file has
 //     "note": "...",              a reminder for the reader; not read back
 //     "slots": [                  every slot with sound, in rising order
 //       { "slot": 5,
 //         "name": "LARA_FEET",    from the layout's names file; not read back
 //         "volume_percent": 80, "chance_percent": 100,
-//         "radius": 10,           only where the layout has a radius (TR3, TR4)
-//         "pitch": 0,             the record's pitch byte, only where it has one (TR3, TR4)
+//         "radius": 10,           only where the layout has a radius (TR3 to TR5)
+//         "pitch": 0,             the record's pitch byte, only where it has one (TR3 to TR5)
 //         "flags": { "loop": false, "radio": true, "variable": false, "pitch": false },
 //         "files": [ "005_LARA_FEET/0.wav" ],   the slot's samples in order, inside the folder
 //         "shared": [ { "file": "005_LARA_FEET/0.wav", "sample": 4, "also_in_slots": [9] } ]

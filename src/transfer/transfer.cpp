@@ -96,10 +96,10 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
                     std::int32_t dstSlot, const WavRule& rule) {
     const SoundLayout& layout = SoundLayoutOf(dst);
     if (layout.Kind == 0 || SoundLayoutOf(src).Kind == 0) Refuse("Falta uno de los dos niveles");
-    if (src.FormatKind != dst.FormatKind)
+    if (!SoundsMoveBetween(SoundLayoutOf(src), layout))
         Refuse(std::string("El nivel de origen es ") + SoundLayoutOf(src).Name +
                " y el de destino " + layout.Name +
-               ": solo se copian sonidos entre niveles de la misma versión");
+               ": solo se copian sonidos entre niveles de la misma versión, o entre TR4 y TR5");
     RequireSlot(src, srcSlot, "de origen");
     RequireSlot(dst, dstSlot, "de destino");
     const TR2_SoundDetail* from = SlotEntry(src, srcSlot);

@@ -6,9 +6,9 @@
 // sound set (map, records, samples) and puts the copy in place only when every step has
 // succeeded, so a refusal leaves the level exactly as it was.
 //
-// Layouts whose samples can be written (TR1, TR4) move samples; for TR2 and TR3, whose
-// samples live in the MAIN.SFX all levels of a game share, only the details of records
-// that already exist move (volume, chance, radius, pitch and flags).
+// Layouts whose samples can be written (TR1, TR4, TR5) move samples; for TR2 and TR3,
+// whose samples live in the MAIN.SFX all levels of a game share, only the details of
+// records that already exist move (volume, chance, radius, pitch and flags).
 //
 // WAV files that go into a level pass a rule the caller gives (WavRule), which decides
 // whether a file fits the level's sample format and may convert it; this unit itself
@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "trformato/trformato.h"
 #include "base/block.h"
+#include "trformato/trformato.h"
 
 class TMainSfx;
 
@@ -56,11 +56,13 @@ struct CopyResult {
 };
 
 // Copies slot srcSlot of src into slot dstSlot of dst. Both levels must have one layout
-// (TR4 levels with maps of different lengths are one layout). The target record becomes
-// the source record byte for byte (for TR1/TR2 the 16-bit volume and chance as they are;
-// the flags with every bit), except its Sample, which names the copies of the source
-// samples, added as new samples of dst. A copied sample keeps the decoded size its source
-// level records for it (TR4's UncompressedSize); one the rule changed records its length.
+// (TR4 levels with maps of different lengths are one layout), or be one TR4 and one TR5
+// level, whose records and samples have the same shape (SoundsMoveBetween). The target
+// record becomes the source record byte for byte (for TR1/TR2 the 16-bit volume and
+// chance as they are; the flags with every bit), except its Sample, which names the
+// copies of the source samples, added as new samples of dst. A copied sample keeps the decoded size
+// its source level records for it (TR4's UncompressedSize); one the rule changed records its
+// length.
 // - an empty target slot, and a target slot whose record other slots share, get a new
 //   record at the end of the records, its samples at the end of the samples; the other
 //   slots keep the shared record and its samples as they are;

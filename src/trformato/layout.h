@@ -2,7 +2,9 @@
 // fills the model from bytes, LevelWriter produces bytes from the model, and both walk the
 // same description, so they cannot disagree about order, widths or which kinds carry a
 // section. The tests on the kind are the writer's (below 4, above 1, equal to 3, ...);
-// for the kinds 1 to 4 that the reader meets they give the same sections.
+// for the kinds 1 to 5 that the reader meets they give the same sections. TR5 (kind 5)
+// takes TR4's sections with a few records of its own shape: rooms kept as blocks, 20-byte
+// moveables and 40-byte object textures, longer markers, a 450-slot map.
 #pragma once
 
 #include <algorithm>
@@ -146,6 +148,40 @@ namespace layout {
 // The smallest room a file can hold (every count 0), used to check NumRooms.
 inline constexpr std::size_t kMinRoomSize = 16 + 4 + 5 * 2 + 2 * 2 + 2 + 2 + 2 + 2 * 2;
 
+// The marker that opens every TR5 room, and the bytes that end TR5 level data.
+inline constexpr std::array<std::uint8_t, 4> kRoomMarkTR5 = {'X', 'E', 'L', 'A'};
+inline constexpr std::array<std::uint8_t, 6> kTrailerTR5 = {0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD};
+
+// Level data whose fixed marks are not where its layout puts them: not a level of that
+// layout, whatever the sizes around them say.
+class EMarkMissing : public Exception {
+  public:
+    EMarkMissing() : Exception("A mark of the level's layout is missing") {}
+};
+
+// Reading: the mark just read must be the one the layout wants. Writing: the model's bytes
+// go out as held.
+template <class IO>
+void Expect(bool ok) {
+    if constexpr (IO::Reading)
+        if (!ok) throw EMarkMissing();
+}
+
+// TR4 and TR5 share most sections; TR5 differs in the shape of a few.
+inline bool TR4Family(std::int32_t kind) {
+    return kind == 4 || kind == 5;
+}
+
+// A TR5 room: "XELA", the size of what follows, and that many bytes.
+template <class IO>
+void RoomTR5(IO& io, TR5_Room& r) {
+    std::array<std::uint8_t, 4> mark = kRoomMarkTR5;
+    io.bytes(mark);
+    Expect<IO>(mark == kRoomMarkTR5);
+    io.u32(r.DataSize);
+    io.block(r.Data, r.DataSize);
+}
+
 template <class IO>
 void Room(IO& io, TR2_Room& r, std::int32_t kind) {
     io.bytes(r.RoomInfo);
@@ -237,7 +273,10 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     using u64 = std::uint64_t;
     io.bytes(L.Reserved32);
     io.u16(L.NumRooms);
-    io.list(L.NumRooms, L.Rooms, kMinRoomSize, [&](TR2_Room& r) { Room(io, r, kind); });
+    if (kind == 5)
+        io.list(L.NumRooms, L.RoomsTR5, 8, [&](TR5_Room& r) { RoomTR5(io, r); });
+    else
+        io.list(L.NumRooms, L.Rooms, kMinRoomSize, [&](TR2_Room& r) { Room(io, r, kind); });
     io.u32(L.NumFloorData);
     io.block(L.FloorData, u64{L.NumFloorData} * 2);
     io.u32(L.NumMeshData);
@@ -247,7 +286,7 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     io.u32(L.NumAnimations);
     if (kind < 4)
         io.block(L.Animations, u64{L.NumAnimations} * 32);
-    else if (kind == 4)
+    else if (TR4Family(kind))
         io.block(L.AnimationsTR4, u64{L.NumAnimations} * 40);
     io.u32(L.NumStateChanges);
     io.block(L.StateChanges, u64{L.NumStateChanges} * 6);
@@ -260,13 +299,14 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     io.u32(L.NumFrames);
     io.block(L.Frames, u64{L.NumFrames} * 2);
     io.u32(L.NumMoveables);
-    io.list(L.NumMoveables, L.Moveables, 18, [&](TR2_Moveable& m) {
+    io.list(L.NumMoveables, L.Moveables, kind == 5 ? 20 : 18, [&](TR2_Moveable& m) {
         io.u32(m.ObjectID);
         io.u16(m.NumMeshes);
         io.u16(m.StartingMesh);
         io.u32(m.MeshTree);
         io.u32(m.FrameOffset);
         io.u16(m.Animation);
+        if (kind == 5) io.u16(m.Filler);
     });
     io.u32(L.NumStaticMeshes);
     io.block(L.StaticMeshes, u64{L.NumStaticMeshes} * 32);
@@ -275,13 +315,14 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
         io.block(L.ObjectTextures, u64{L.NumObjectTextures} * 20);
     }
     if (kind == 4) io.bytes(L.SpriteMarker);
+    if (kind == 5) io.bytes(L.SpriteMarkerTR5);
     io.u32(L.NumSpriteTextures);
     io.block(L.SpriteTextures, u64{L.NumSpriteTextures} * 16);
     io.u32(L.NumSpriteSequences);
     io.block(L.SpriteSequences, u64{L.NumSpriteSequences} * 8);
     io.u32(L.NumCameras);
     io.block(L.Cameras, u64{L.NumCameras} * 16);
-    if (kind == 4) {
+    if (TR4Family(kind)) {
         io.u32(L.NumFlybyCameras);
         io.block(L.FlybyCameras, u64{L.NumFlybyCameras} * 40);
     }
@@ -310,13 +351,15 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     io.u32(L.NumAnimatedTextures);
     io.block(L.AnimatedTextures, u64{L.NumAnimatedTextures} * 2);
     if (kind == 4) io.bytes(L.TextureMarker);
+    if (kind == 5) io.bytes(L.TextureMarkerTR5);
     if (kind == 3) {  // TR3 keeps its object textures after the animated textures
         io.u32(L.NumObjectTextures);
         io.block(L.ObjectTextures, u64{L.NumObjectTextures} * 20);
     }
-    if (kind == 4) {
+    if (TR4Family(kind)) {
         io.u32(L.NumObjectTextures);
-        io.list(L.NumObjectTextures, L.ObjectTexturesTR4, 38, [&](TR4_ObjectTexture& t) {
+        const std::size_t width = kind == 5 ? 40 : 38;
+        io.list(L.NumObjectTextures, L.ObjectTexturesTR4, width, [&](TR4_ObjectTexture& t) {
             io.u16(t.Attribute);
             io.u16(t.TileAndFlag);
             io.u16(t.NewFlags);
@@ -325,6 +368,7 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
             io.u32(t.AreaY);
             io.u32(t.AreaWidth);
             io.u32(t.AreaHeight);
+            if (kind == 5) io.u16(t.Filler);
         });
     }
     io.u32(L.NumItems);
@@ -341,7 +385,7 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     });
     if (kind < 4) io.bytes(L.LightMap);
     if (kind == 1) io.bytes(L.Palette8);
-    if (kind == 4) {
+    if (TR4Family(kind)) {
         io.u32(L.NumAIObjects);
         io.block(L.AIObjects, u64{L.NumAIObjects} * 24);
     }
@@ -352,7 +396,10 @@ void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     io.u16(L.NumDemoData);
     if (!SoundMapCounted(L, kind)) io.block(L.DemoData, L.NumDemoData);
     if (kind == 1) io.i16s(L.SoundMapTR1);
-    if (kind > 1) io.i16s(L.SoundMap, SoundMapCounted(L, kind) ? L.NumDemoData : SlotCount);
+    if (kind > 1)
+        io.i16s(L.SoundMap, SoundMapCounted(L, kind) ? L.NumDemoData
+                            : kind == 5              ? SlotCountTR5
+                                                     : SlotCount);
 }
 
 // The sound details and what follows them, to the end of the level data.
@@ -373,7 +420,8 @@ void LevelDataAfterSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     }
     io.u32(L.NumSampleIndices);
     io.block(L.SampleIndices, std::uint64_t{L.NumSampleIndices} * 4);
-    if (kind == 4) io.bytes(L.Trailer);
+    if (TR4Family(kind)) io.bytes(L.Trailer);
+    if (kind == 5) Expect<IO>(L.Trailer == kTrailerTR5);
 }
 
 template <class IO>

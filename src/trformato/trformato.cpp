@@ -157,12 +157,18 @@ std::span<std::uint8_t> Room(Block& b) {
     return {b.data(), b.size()};
 }
 
-// How a TR4 read ended.
-enum class TR4Read { Done, TrailingBytes, TR5, OutsideSounds, BadLevelDataEnd };
+// How a TR4 or TR5 read ended. BadLevelData: the level data does not end where it must
+// or lacks a mark of its layout, the two sizes of TR5 level data differ, or a TR5 misc
+// chunk does not hold the three pages its size claims.
+enum class TR4Read { Done, TrailingBytes, OutsideSounds, BadLevelData };
 
 // The stored UncompressedSize of the third chunk that marks a TR5 level (three 256 x 256
 // 32-bit pages instead of two).
 constexpr std::uint32_t kTR5MiscSize = 786432;
+
+// What lies between the misc chunk and the level data in a TR5 file: LaraType,
+// WeatherType, 28 bytes, and the level data's length twice.
+constexpr std::size_t kTR5MiddleSize = 2 + 2 + 28 + 4 + 4;
 
 // The engine-extension block that ends the file, or an empty block when there is none.
 // The block starts with "NG" and ends with a zero 32-bit word, "NGLE" and its own length
@@ -192,10 +198,12 @@ Block ReadExtensionBlock(TZReader& src, std::uint64_t minStart) {
     return GetU32(b.data() + zeroWord) == 0 ? std::move(b) : Block();
 }
 
-// Reads the TR4 envelope and the level data inside it into L. The file is read in place:
-// each stream and each sample goes straight into its own block, with no copy of the whole
-// file made first; a stream is released once inflated.
-TR4Read ReadTR4(TZReader& src, TR2_Nivel& L) {
+// Reads the TR4 or TR5 envelope and the level data inside it into L, and sets kind to 5
+// when the third chunk's stored size says TR5. The file is read in place: each stream,
+// each sample and TR5's level data go straight into their own blocks, with no copy of the
+// whole file made first; a stream is released once inflated. TR5 keeps its level data
+// uncompressed between the misc chunk and the samples, and carries no extension block.
+TR4Read ReadTR4(TZReader& src, TR2_Nivel& L, std::int32_t& kind) {
     const std::uint64_t n = src.Size();
     std::uint64_t pos = 4;  // after the tag
     auto read = [&](std::span<std::uint8_t> part) {
@@ -208,12 +216,27 @@ TR4Read ReadTR4(TZReader& src, TR2_Nivel& L) {
     L.NumObjectTextiles = GetU16(head + 2);
     L.NumBumpTextiles = GetU16(head + 4);
     std::array<StoredChunk, 4> stored;
+    Block tr5Data;  // TR5's level data, as stored
     for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (i == 3 && kind == 5) {
+            std::uint8_t middle[kTR5MiddleSize];
+            read(middle);
+            L.LaraType = GetU16(middle);
+            L.WeatherType = GetU16(middle + 2);
+            std::memcpy(L.HeadPadding.data(), middle + 4, L.HeadPadding.size());
+            const std::uint32_t size = GetU32(middle + 32);
+            if (size > n - pos) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+            if (GetU32(middle + 36) != size) return TR4Read::BadLevelData;
+            L.GeometryChunk.UncompressedSize = L.GeometryChunk.CompressedSize = size;
+            tr5Data.ResizeUninit(size);
+            read(Room(tr5Data));
+            break;
+        }
         read(head);
         stored[i].UncompressedSize = GetU32(head);
         stored[i].CompressedSize = GetU32(head + 4);
         if (stored[i].CompressedSize > n - pos) RaiseInOutError(IOERR_READ_BEYOND_EOF);
-        if (i == 2 && stored[i].UncompressedSize == kTR5MiscSize) return TR4Read::TR5;
+        if (i == 2 && stored[i].UncompressedSize == kTR5MiscSize) kind = 5;
         stored[i].Stream.ResizeUninit(stored[i].CompressedSize);
         read(Room(stored[i].Stream));
     }
@@ -251,8 +274,10 @@ TR4Read ReadTR4(TZReader& src, TR2_Nivel& L) {
     }
 
     // How the file ends, decided before anything is inflated: right after the samples, or
-    // with an engine-extension block behind them.
+    // (TR4 only) with an engine-extension block behind them.
     const std::uint64_t samplesEnd = pos;
+    if (kind == 5 && !samplesFit) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+    if (kind == 5 && samplesEnd != n) return TR4Read::TrailingBytes;
     if (!samplesFit || samplesEnd != n) {
         Block block = ReadExtensionBlock(src, recordsStart);
         if (block.empty()) {
@@ -272,13 +297,16 @@ TR4Read ReadTR4(TZReader& src, TR2_Nivel& L) {
 
     std::array<TR4_Chunk*, 4> chunks = {&L.Textiles32Chunk, &L.Textiles16Chunk,
                                         &L.MiscTextilesChunk, &L.GeometryChunk};
+    const std::size_t streams = kind == 5 ? 3 : 4;
     std::array<Block, 4> contents;
-    std::array<double, 4> costs;  // by the stored sizes: only an estimate here
-    for (std::size_t i = 0; i < 4; ++i) costs[i] = stored[i].UncompressedSize * kInflateNsPerByte;
-    // The four chunks together may hold no more than a signed 32-bit size, however their
+    std::array<double, 4> costs{};  // by the stored sizes: only an estimate here
+    for (std::size_t i = 0; i < streams; ++i)
+        costs[i] = stored[i].UncompressedSize * kInflateNsPerByte;
+    // The chunks together may hold no more than a signed 32-bit size, however their
     // streams are damaged: past that every inflate stops with EDecompressionError.
     std::atomic<std::int64_t> budget{INT32_MAX};
     RunChunks(costs, [&](std::size_t i) {
+        if (i >= streams) return;
         // The stream lies inside the file, which a signed 32-bit size holds. The stored
         // UncompressedSize is the first length of the output: right in any sound file, it
         // spares growing and copying; wrong, it changes nothing but that.
@@ -288,19 +316,29 @@ TR4Read ReadTR4(TZReader& src, TR2_Nivel& L) {
             guess > INT32_MAX ? 0 : static_cast<std::int32_t>(guess), budget);
         stored[i].Stream.clear();
     });
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < streams; ++i) {
         chunks[i]->CompressedSize = stored[i].CompressedSize;
         chunks[i]->UncompressedSize = static_cast<std::uint32_t>(contents[i].size());
     }
+    // The third chunk's size is what tells a TR5 file from a TR4 one, and a save writes
+    // the true size: pages that are not the three they claim to be would come back as a
+    // TR4 file.
+    if (kind == 5 && contents[2].size() != kTR5MiscSize) return TR4Read::BadLevelData;
     L.Textiles32Chunk.Data = std::move(contents[0]);
     L.Textiles16 = std::move(contents[1]);
     L.MiscTextilesChunk.Data = std::move(contents[2]);
-    Block levelData = std::move(contents[3]);
+    Block levelData = kind == 5 ? std::move(tr5Data) : std::move(contents[3]);
 
     LevelReader data(levelData.span());
-    layout::LevelData(data, L, 4);
-    // A level whose sound map length stands in NumDemoData must end right after it.
-    if (layout::SoundMapCounted(L, 4) && data.Left() != 0) return TR4Read::BadLevelDataEnd;
+    try {
+        layout::LevelData(data, L, kind);
+    } catch (const layout::EMarkMissing&) {
+        return TR4Read::BadLevelData;
+    }
+    // TR5 level data, and a TR4 level whose sound map length stands in NumDemoData, must
+    // end right after their last section: the writer would not carry more.
+    if ((kind == 5 || layout::SoundMapCounted(L, kind)) && data.Left() != 0)
+        return TR4Read::BadLevelData;
     return TR4Read::Done;
 }
 
@@ -323,18 +361,14 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     TR2_Nivel fresh;
     fresh.VersionTag = tag;
     if (kind == 4) {
-        switch (ReadTR4(src, fresh)) {
+        switch (ReadTR4(src, fresh, kind)) {
             case TR4Read::Done:
                 break;
             case TR4Read::TrailingBytes:
                 ShowReadError();
                 return LoadTrailingBytes;
-            case TR4Read::BadLevelDataEnd:
+            case TR4Read::BadLevelData:
                 ShowReadError();
-                return LoadDone;
-            case TR4Read::TR5:
-                MessageBoxA("Los niveles TR5 no están soportados", "Wrong File",
-                            MB_ICONWARNING | MB_OK);
                 return LoadDone;
             case TR4Read::OutsideSounds:
                 MessageBoxA("Este nivel guarda sus sonidos fuera del archivo y no se puede abrir",
@@ -378,7 +412,7 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     ZAssign(f, fileName);
     ZRewrite(f, 1);
 
-    if (kind != 4) {
+    if (!layout::TR4Family(kind)) {
         LevelWriter out;  // refuses to grow past the 32-bit limit
         if (kind < 4) {
             out.u32(level.VersionTag);
@@ -391,8 +425,11 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     }
 
     // TR4: the level data first, then the envelope with the four chunks compressed anew.
+    // TR5: the same with three chunks, the level data going out uncompressed after them.
     // Every size is checked against its 32-bit field before any work is done: the chunks'
     // held sizes, and the samples and the extension block, which go out as held.
+    const bool tr5 = kind == 5;
+    const std::size_t numStreams = tr5 ? 3 : 4;
     struct Source {
         const std::uint8_t* data;
         std::uint32_t size;
@@ -410,8 +447,10 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize), Source{}};
     if (level.Samples.size() < level.NumSamples)
         throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
-    // The file's length without the four streams: head, chunk headers, samples, block.
-    std::uint64_t fileBytes = 10 + 4 * 8 + 4 + std::uint64_t{level.ExtensionBlock.size()};
+    // The file's length without the streams: head, chunk headers, samples, block (TR4);
+    // head, chunk headers, the part before the level data, samples (TR5).
+    std::uint64_t fileBytes = tr5 ? 10 + 3 * 8 + kTR5MiddleSize + 4
+                                  : 10 + 4 * 8 + 4 + std::uint64_t{level.ExtensionBlock.size()};
     for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
         const TR4_Sample& s = level.Samples[i];
         if (s.Data.size() < s.CompressedSize)
@@ -426,15 +465,17 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     // stream: proving it costs an inflate, a small part of a deflate at level 9.
     Block levelData = SerializeLevelData(level, kind);
     sources[3] = Source{levelData.data(), static_cast<std::uint32_t>(Fits32(levelData.size()))};
+    if (tr5) fileBytes += levelData.size();
     std::array<TR4_Chunk*, 4> chunks = {&level.Textiles32Chunk, &level.Textiles16Chunk,
                                         &level.MiscTextilesChunk, &level.GeometryChunk};
     std::array<Block, 4> made;  // streams compressed by this save
     std::array<std::span<const std::uint8_t>, 4> streams;
-    std::array<double, 4> costs;
-    for (std::size_t i = 0; i < 4; ++i)
+    std::array<double, 4> costs{};
+    for (std::size_t i = 0; i < numStreams; ++i)
         costs[i] = sources[i].size *
                    (chunks[i]->Kept.Stream().empty() ? kDeflateNsPerByte[i] : kInflateNsPerByte);
     RunChunks(costs, [&](std::size_t i) {
+        if (i >= numStreams) return;
         const Block& kept = chunks[i]->Kept.Stream();
         if (!kept.empty() && ZStreamHolds(kept.span(), sources[i].data, sources[i].size)) {
             streams[i] = kept.span();
@@ -447,8 +488,11 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     Fits32(fileBytes);
 
     level.GeometryChunk.UncompressedSize = static_cast<std::uint32_t>(levelData.size());
-    levelData.clear();
-    for (std::size_t i = 0; i < 4; ++i)
+    if (tr5)
+        level.GeometryChunk.CompressedSize = level.GeometryChunk.UncompressedSize;
+    else
+        levelData.clear();  // TR4 writes the stream, not the data
+    for (std::size_t i = 0; i < numStreams; ++i)
         chunks[i]->CompressedSize = static_cast<std::uint32_t>(streams[i].size());
 
     // The envelope goes to disk straight from the streams and the sample blocks, in one
@@ -456,18 +500,28 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     // headers live in heads, sized up front so that the parts can point into it.
     std::vector<std::array<std::uint8_t, 8>> heads(4 + std::size_t{level.NumSamples});
     std::vector<std::span<const std::uint8_t>> parts;
-    parts.reserve(2 * heads.size() + 3);
+    parts.reserve(2 * heads.size() + 4);
     std::uint8_t head[14];
     PutU32(head, level.VersionTag);
     PutU16(head + 4, level.NumRoomTextiles);
     PutU16(head + 6, level.NumObjectTextiles);
     PutU16(head + 8, level.NumBumpTextiles);
     parts.emplace_back(head, 10);
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < numStreams; ++i) {
         PutU32(heads[i].data(), chunks[i]->UncompressedSize);
         PutU32(heads[i].data() + 4, chunks[i]->CompressedSize);
         parts.emplace_back(heads[i]);
         parts.push_back(streams[i]);
+    }
+    std::uint8_t middle[kTR5MiddleSize];
+    if (tr5) {
+        PutU16(middle, level.LaraType);
+        PutU16(middle + 2, level.WeatherType);
+        std::memcpy(middle + 4, level.HeadPadding.data(), level.HeadPadding.size());
+        PutU32(middle + 32, level.GeometryChunk.UncompressedSize);
+        PutU32(middle + 36, level.GeometryChunk.CompressedSize);
+        parts.emplace_back(middle);
+        parts.push_back(levelData.span());
     }
     PutU32(head + 10, level.NumSamples);
     parts.emplace_back(head + 10, 4);
@@ -479,9 +533,9 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         parts.emplace_back(h);
         parts.emplace_back(s.Data.data(), s.CompressedSize);
     }
-    parts.push_back(level.ExtensionBlock.span());  // carried byte for byte
+    if (!tr5) parts.push_back(level.ExtensionBlock.span());  // carried byte for byte
     ReplaceFileContents(fileName, parts);
     ZClose(f, false);
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < numStreams; ++i)
         if (!made[i].empty()) chunks[i]->Kept.stream_ = std::move(made[i]);
 }

@@ -1,7 +1,8 @@
-// The level model: one record that holds the sections of the four level layouts (TR1 to
-// TR4) side by side, the reader LoadLevel and the writer SaveLevel. Only the sound set is
-// given meaning; everything else is carried as counts and records of known size so that
-// each section is written back byte for byte.
+// The level model: one record that holds the sections of the five level layouts (TR1 to
+// TR5) side by side, the reader LoadLevel and the writer SaveLevel. Only the sound set is
+// given meaning; everything else is carried as counts and records of known size (or, for
+// the rooms of TR5, as blocks of the size each gives itself) so that each section is
+// written back byte for byte.
 #pragma once
 
 #include <array>
@@ -12,21 +13,22 @@
 
 #include "base/block.h"
 
-// Slots of a classic sound map, and the length of a TR1 map.
+// Slots of a classic sound map, and the lengths of the TR1 and TR5 maps.
 inline constexpr int SlotCount = 370;
 inline constexpr int SlotCountTR1 = 256;
+inline constexpr int SlotCountTR5 = 450;
 
 // Version tags, read as one little-endian 32-bit number.
 inline constexpr std::uint32_t TagTR1 = 0x00000020;
 inline constexpr std::uint32_t TagTR2 = 0x0000002D;
 inline constexpr std::uint32_t TagTR3a = 0xFF080038;
 inline constexpr std::uint32_t TagTR3b = 0xFF180038;
-inline constexpr std::uint32_t TagTR4 = 0x00345254;  // "TR4" and a zero byte
+inline constexpr std::uint32_t TagTR4 = 0x00345254;  // "TR4" and a zero byte; TR5 too
 inline constexpr std::uint32_t TagTexturesOnly = 0xFF180034;
 
 // Status values of LoadLevel.
-inline constexpr std::int32_t LoadDone = -1;           // complete read, or a refused tag
-inline constexpr std::int32_t LoadTrailingBytes = -3;  // TR4 file with bytes after its samples
+inline constexpr std::int32_t LoadDone = -1;           // complete read, or a refused file
+inline constexpr std::int32_t LoadTrailingBytes = -3;  // TR4/TR5: bytes after the samples
 
 // Room vertex, widened: TR1 carries Coords and Lighting only.
 struct TR2_Vertex {
@@ -129,6 +131,14 @@ struct TR2_Room {
     bool operator==(const TR2_Room&) const = default;
 };
 
+// A TR5 room: the marker "XELA", DataSize, then DataSize bytes that the editor has no
+// business inside. Only the marker is looked at; the rest is kept as one block.
+struct TR5_Room {
+    std::uint32_t DataSize = 0;
+    Block Data;  // DataSize bytes
+    bool operator==(const TR5_Room&) const = default;
+};
+
 struct TR2_Moveable {
     std::uint32_t ObjectID = 0;
     std::uint16_t NumMeshes = 0;
@@ -136,6 +146,7 @@ struct TR2_Moveable {
     std::uint32_t MeshTree = 0;
     std::uint32_t FrameOffset = 0;
     std::uint16_t Animation = 0;
+    std::uint16_t Filler = 0;  // TR5 only: two more bytes that pad the record to 20
     bool operator==(const TR2_Moveable&) const = default;
 };
 
@@ -164,6 +175,7 @@ struct TR4_ObjectTexture {
     std::uint16_t NewFlags = 0;
     std::array<std::uint32_t, 4> Vertices{};
     std::uint32_t AreaX = 0, AreaY = 0, AreaWidth = 0, AreaHeight = 0;
+    std::uint16_t Filler = 0;  // TR5 only: two more bytes that make the record 40
     bool operator==(const TR4_ObjectTexture&) const = default;
 };
 
@@ -223,7 +235,14 @@ struct TR2_Nivel {
     TR4_Chunk Textiles32Chunk;
     TR4_Chunk Textiles16Chunk;  // its contents are held in Textiles16
     TR4_Chunk MiscTextilesChunk;
-    TR4_Chunk GeometryChunk;  // Data is not kept after a read: the sections hold it
+    // TR5: the two numbers and the 28 bytes between the misc chunk and the level data,
+    // which TR5 keeps uncompressed.
+    std::uint16_t LaraType = 0;
+    std::uint16_t WeatherType = 0;
+    std::array<std::uint8_t, 28> HeadPadding{};
+    // TR4: the level data's chunk; Data is not kept after a read: the sections hold it.
+    // TR5: both sizes are the length of the uncompressed level data, and no stream.
+    TR4_Chunk GeometryChunk;
     std::uint32_t NumSamples = 0;
     std::vector<TR4_Sample> Samples;
     std::array<std::uint8_t, 768> Palette8{};
@@ -233,7 +252,8 @@ struct TR2_Nivel {
     Block Textiles16;
     std::array<std::uint8_t, 4> Reserved32{};
     std::uint16_t NumRooms = 0;
-    std::vector<TR2_Room> Rooms;
+    std::vector<TR2_Room> Rooms;     // TR1 to TR4
+    std::vector<TR5_Room> RoomsTR5;  // TR5
     std::uint32_t NumFloorData = 0;
     Block FloorData;  // NumFloorData x 2 bytes
     std::uint32_t NumMeshData = 0;
@@ -256,8 +276,9 @@ struct TR2_Nivel {
     std::uint32_t NumMoveables = 0;
     std::vector<TR2_Moveable> Moveables;
     std::uint32_t NumStaticMeshes = 0;
-    Block StaticMeshes;  // x 32
-    std::array<std::uint8_t, 3> SpriteMarker{};
+    Block StaticMeshes;                             // x 32
+    std::array<std::uint8_t, 3> SpriteMarker{};     // TR4: "SPR"
+    std::array<std::uint8_t, 4> SpriteMarkerTR5{};  // TR5: "SPR" and a zero byte
     std::uint32_t NumSpriteTextures = 0;
     Block SpriteTextures;  // x 16
     std::uint32_t NumSpriteSequences = 0;
@@ -275,11 +296,12 @@ struct TR2_Nivel {
     Block Overlaps;  // x 2
     Block Zones;     // NumBoxes x 12 (TR1) or x 20
     std::uint32_t NumAnimatedTextures = 0;
-    Block AnimatedTextures;  // x 2
-    std::array<std::uint8_t, 4> TextureMarker{};
+    Block AnimatedTextures;                          // x 2
+    std::array<std::uint8_t, 4> TextureMarker{};     // TR4: a count byte and "TEX"
+    std::array<std::uint8_t, 5> TextureMarkerTR5{};  // TR5: a count byte, "TEX", a zero
     std::uint32_t NumObjectTextures = 0;
-    Block ObjectTextures;  // x 20, TR1 to TR3
-    std::vector<TR4_ObjectTexture> ObjectTexturesTR4;
+    Block ObjectTextures;                              // x 20, TR1 to TR3
+    std::vector<TR4_ObjectTexture> ObjectTexturesTR4;  // TR4, TR5 (with Filler)
     std::uint32_t NumItems = 0;
     std::vector<TR2_Item> Items;
     std::array<std::uint8_t, 8192> LightMap{};  // TR1 to TR3
@@ -290,8 +312,8 @@ struct TR2_Nivel {
     std::uint16_t NumDemoData = 0;
     Block DemoData;
     std::array<std::int16_t, SlotCountTR1> SoundMapTR1{};
-    // The sound slots (-1 empty, otherwise an index into SoundDetails): 370 entries, or
-    // NumDemoData entries for a TR4 level with an extension block that says so.
+    // The sound slots (-1 empty, otherwise an index into SoundDetails): 370 entries, 450
+    // for TR5, or NumDemoData entries for a TR4 level with an extension block that says so.
     std::vector<std::int16_t> SoundMap = std::vector<std::int16_t>(SlotCount, 0);
     std::uint32_t NumSoundDetails = 0;
     std::vector<TR2_SoundDetail> SoundDetails;
@@ -299,7 +321,7 @@ struct TR2_Nivel {
     Block SampleIndices;  // x 4
     std::uint32_t NumRawSampleBytes = 0;
     Block RawSamples;
-    std::array<std::uint8_t, 6> Trailer{};
+    std::array<std::uint8_t, 6> Trailer{};  // TR4, TR5 (six 0xCD bytes)
     // TR4: the engine-extension block that some levels carry after their last sample,
     // kept byte for byte (empty when the level has none). With it, a NumDemoData other
     // than 0 is the length of SoundMap and the level stores no demo bytes.
@@ -308,22 +330,25 @@ struct TR2_Nivel {
     bool operator==(const TR2_Nivel&) const = default;
 };
 
-// Reads a level file of any of the four layouts. Returns LoadDone after a complete read
-// and after a refused tag (shown in a message box), LoadTrailingBytes for a TR4 file with
-// bytes after its last sample. The level is replaced only by a complete read; on every
-// other outcome, exceptions included, it stays exactly as it was.
+// Reads a level file of any of the five layouts. A file tagged "TR4" is a TR5 level when
+// its third chunk says it holds three pages (786432 bytes). Returns LoadDone after a
+// complete read and after a refused file (shown in a message box), LoadTrailingBytes for a
+// TR4 or TR5 file with bytes after its last sample. The level is replaced only by a
+// complete read; on every other outcome, exceptions included, it stays exactly as it was.
 std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName);
 
-// Writes the level in the layout of kind (1 to 4; other values go through the same tests
-// on the kind). For TR4 the chunk size fields of the model are updated to what is written.
+// Writes the level in the layout of kind (1 to 5; other values go through the same tests
+// on the kind). For TR4 and TR5 the chunk size fields of the model are updated to what is
+// written.
 // The previous file survives any failure.
 void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind);
 
 // The sections of the level data in the layout of kind, without any envelope or head:
-// what a TR4 GeometryChunk decompresses to. Exposed for tests and tools.
+// what a TR4 GeometryChunk decompresses to, what a TR5 file holds after its two sizes.
+// Exposed for tests and tools.
 Block SerializeLevelData(const TR2_Nivel& level, std::int32_t kind);
 
-// How LoadLevel and SaveLevel share the four TR4 chunks among threads. By default
+// How LoadLevel and SaveLevel share the four TR4 chunks (three for TR5) among threads. By default
 // (ByCost) each chunk whose estimated work is worth a thread gets one, when two or more
 // are; the file's bytes are the same either way, and tests compare Always with Never.
 enum class ChunkThreads { ByCost, Always, Never };

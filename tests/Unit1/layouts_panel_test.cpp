@@ -1,7 +1,7 @@
 // The panel and the sample commands on levels of every layout, driven through the real
 // widgets: TR1 and TR2 records with 16-bit volume and chance and no radius, TR1 samples
-// inside the level, TR2 and TR3 samples read from the MAIN.SFX beside the level, and the
-// names file of each layout.
+// inside the level, TR2 and TR3 samples read from the MAIN.SFX beside the level, TR5
+// levels with their 450 slots, and the names file of each layout.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +71,7 @@ class LayoutsPanelTest : public QObject {
     void mainSfxSampleCommands();
     void mainSfxMissingOrDamaged();
     void namesFileOfTheLayout();
+    void tr5Level();
 };
 
 void LayoutsPanelTest::sixteenBitRecords_data() {
@@ -256,6 +257,54 @@ void LayoutsPanelTest::namesFileOfTheLayout() {
     h->Open(h->WriteLevel("three.tr2", spec));
     QCOMPARE(form()->ListBox2->item(20)->text(), QStringLiteral("Sound ID #20 NAME_20"));
     QVERIFY(h->errors.shown.empty());
+}
+
+// A TR5 level lists its 450 slots with SFX_TR5.txt's names; the panel reads its records as
+// TR4's, and a sample added through the window is in the saved level, which gets ".trc"
+// when its name has no extension.
+void LayoutsPanelTest::tr5Level() {
+    std::string names;
+    for (int i = 0; i < SlotCountTR5; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%03d: FIVE_%d\r\n", i, i);
+        names += line;
+    }
+    names += "/FIN\r\n";
+    fx::WriteFile(h->Path("SFX_TR5.txt"), fx::Bytes(names.begin(), names.end()));
+    const fx::Spec spec = fx::TypicalTR5();
+    h->Open(h->WriteLevel("level.trc", spec));
+    QCOMPARE(form()->ListBox2->count(), SlotCountTR5);
+    QCOMPARE(form()->ListBox2->item(449)->text(), QStringLiteral("Sound ID #449 FIVE_449"));
+
+    // Slot 410: record 20, byte volume 212 (83 %), radius 28, loop, three samples.
+    h->ClickSlot(410);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("83"));
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("28"));
+    QVERIFY(form()->Edit3->isEnabled());
+    QVERIFY(form()->CheckBox1->isChecked());
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 3"));
+    h->Click(form()->Button3);
+    QCOMPARE(h->player.Played,
+             (std::vector<fx::Bytes>{spec.Samples[33], spec.Samples[34], spec.Samples[35]}));
+
+    // Slot 449, past the last of TR4's slots, gets a second sample.
+    const fx::Bytes added = fx::Wav(80, 22050, 30);
+    h->ClickSlot(449);
+    h->dialogs.choices.push_back(h->WriteBytes("nuevo.wav", added));
+    h->Click(form()->Button4);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 2"));
+    QVERIFY(h->errors.shown.empty());
+
+    Save(h->Path("guardado"));
+    TR2_Nivel saved;
+    QCOMPARE(LoadLevel(saved, h->Path("guardado.trc")), LoadDone);
+    QCOMPARE(saved.FormatKind, 5);
+    QVERIFY(saved == form()->Level);
+    const TR2_SoundDetail& d = saved.SoundDetails[static_cast<std::size_t>(saved.SoundMap[449])];
+    QCOMPARE(SampleCount(d), 2);
+    const TR4_Sample& s = saved.Samples.at(static_cast<std::size_t>(d.Sample + 1));
+    QVERIFY(s.Data == Block(added.data(), added.size()));
+    QCOMPARE(saved.RoomsTR5.size(), std::size_t(4));
 }
 
 QTEST_MAIN(LayoutsPanelTest)

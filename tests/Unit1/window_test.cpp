@@ -22,7 +22,8 @@
 namespace {
 
 const std::string OpenFilter =
-    "Niveles TR1 a TR4|*.tr4;*.tr2;*.phd;*.TR4;*.TR2;*.PHD|Tomb Raider 4 (*.tr4)|*.tr4";
+    "Niveles TR1 a TR5|*.tr4;*.trc;*.tr2;*.phd;*.TR4;*.TRC;*.TR2;*.PHD|"
+    "Tomb Raider 4 (*.tr4)|*.tr4|Tomb Raider 5 (*.trc)|*.trc";
 
 QString CaptionOf(QWidget* w) {
     if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
@@ -549,6 +550,10 @@ void WindowTest::saveExtension_data() {
                                       << "nivel.tr2";
     QTest::newRow("TR2 other extension kept") << 2 << "nivel.tr4"
                                               << "nivel.tr4";
+    QTest::newRow("TR5 no extension") << 5 << "nivel"
+                                      << "nivel.trc";
+    QTest::newRow("TR5 other extension kept") << 5 << "nivel.tr4"
+                                              << "nivel.tr4";
 }
 
 void WindowTest::saveExtension() {
@@ -560,7 +565,7 @@ void WindowTest::saveExtension() {
     if (kind != 4) {
         spec = fx::Spec{};
         spec.Kind = kind;
-        spec.SoundMap.assign(kind == 1 ? SlotCountTR1 : SlotCount, -1);
+        spec.SoundMap.assign(kind == 1 ? SlotCountTR1 : kind == 5 ? SlotCountTR5 : SlotCount, -1);
         spec.SoundMap[0] = 0;
         spec.Details = {{0, 200, 10, 255, 0, 1 << 2}};
     }

@@ -1,8 +1,8 @@
 // TR4 levels made with later community tools: an engine-extension block after the last
 // sample, a sound map whose length stands in NumDemoData (2048 slots), sounds kept outside
-// the file, and TR5 levels that start like TR4. Accepted levels must keep their block byte
-// for byte through loads, edits and saves; refused ones must say why and leave the open
-// level as it was.
+// the file, and a TR4 level whose third chunk claims TR5's size. Accepted levels must keep
+// their block byte for byte through loads, edits and saves; refused ones must say why and
+// leave the open level as it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -342,7 +342,6 @@ INSTANTIATE_TEST_SUITE_P(Community, PlainLevels, ::testing::ValuesIn(kPlain),
 // Refused files: each shows one box and leaves the open level (one with a block and 2048
 // slots) exactly as it was.
 
-const char kTR5Text[] = "Los niveles TR5 no están soportados";
 const char kOutsideText[] = "Este nivel guarda sus sonidos fuera del archivo y no se puede abrir";
 const char kReadError[] = "Error Reading File";
 
@@ -417,21 +416,6 @@ const RefusedCase kRefused[] = {
          return fx::Build(s).Bytes;
      },
      LoadDone, kOutsideText, "Wrong File", MB_ICONWARNING | MB_OK},
-    {"TR5Envelope", [] { return With([](fx::Spec& s) { s.StoredChunkSizes[2] = 786432; }); },
-     LoadDone, kTR5Text, "Wrong File", MB_ICONWARNING | MB_OK},
-    // Told apart before anything is inflated or the end of the file is looked at: the
-    // level-data stream is garbage and bytes follow the block.
-    {"TR5EnvelopeRefusedEarly",
-     [] {
-         fx::Spec s = Block2048();
-         s.StoredChunkSizes[2] = 786432;
-         s.Trailing = {1, 2, 3};
-         fx::Built built = fx::Build(s);
-         const std::size_t stream = built.Offset("GeometryChunk") + 8;
-         for (std::size_t i = 0; i < 16; ++i) built.Bytes.at(stream + i) = 0xFF;
-         return built.Bytes;
-     },
-     LoadDone, kTR5Text, "Wrong File", MB_ICONWARNING | MB_OK},
     // A counted map must end the level data: SampleIndices and the trailer, nothing more.
     {"CountedMapByteAfterTrailer",
      [] {
@@ -470,6 +454,28 @@ TEST_P(RefusedLevels, SayWhyAndLeaveTheOpenLevelAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Community, RefusedLevels, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The third chunk's size is what tells TR5 from TR4: a TR4 level (with a block and bytes
+// after it) whose third chunk claims TR5's three pages is read as TR5, not as TR4. The
+// level-data chunk's header and stream then stand where TR5 keeps LaraType, WeatherType,
+// 28 bytes and the two sizes of its level data; with the stream's first 32 bytes 0xFF
+// those sizes lie past the end of the file, and the read stops there, nothing inflated.
+TEST_F(OpenLevel, ATR5MiscSizeIsReadAsTR5NotAsTR4) {
+    fx::Spec s = Block2048();
+    s.StoredChunkSizes[2] = 786432;
+    s.Trailing = {1, 2, 3};
+    fx::Built built = fx::Build(s);
+    const std::size_t stream = built.Offset("GeometryChunk") + 8;
+    for (std::size_t i = 0; i < 32; ++i) built.Bytes.at(stream + i) = 0xFF;
+    try {
+        LoadLevel(open, Put(built.Bytes, "claims-tr5.tr4"));
+        ADD_FAILURE() << "read without an exception";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Read beyond end of file");
+    }
+    EXPECT_TRUE(box.Calls.empty());
+    EXPECT_TRUE(open == before);
+}
 
 // A level with a block, demo bytes and the classic map: NumDemoData counts the map, so
 // the bytes after two map entries are read as the sound details and run past the data.

@@ -9,13 +9,14 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 foreach(f bin/quenvar bin/quenvar-cli ${MODULE_DIR}/quenvar-audio.so share/quenvar/SFX_TR1.txt share/quenvar/SFX_TR2.txt
-          share/quenvar/SFX_TR3.txt share/quenvar/SFX_TR4.txt share/quenvar/demo.tr4
+          share/quenvar/SFX_TR3.txt share/quenvar/SFX_TR4.txt share/quenvar/SFX_TR5.txt
+          share/quenvar/demo.tr4
           share/applications/quenvar.desktop share/icons/hicolor/scalable/apps/quenvar.svg)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-foreach(k 1 2 3 4)
+foreach(k 1 2 3 4 5)
   if(EXISTS "${PREFIX}/bin/SFX_TR${k}.txt")
     message(FATAL_ERROR "the names files must come from share/quenvar, not from bin")
   endif()

@@ -1,6 +1,6 @@
 // What a sound record means in each layout, on level files built by the fixtures: TR1 and
-// TR2 records hold a 16-bit volume and chance (full scale 32767) where TR3 and TR4 hold a
-// byte volume, radius, byte chance and pitch. Reading as percentages, edits, refused
+// TR2 records hold a 16-bit volume and chance (full scale 32767) where TR3, TR4 and TR5
+// hold a byte volume, radius, byte chance and pitch. Reading as percentages, edits, refused
 // values and mute are checked on the bytes of the saved file.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 // Record 0: the bytes 00 7F FF 7F, that is volume 0x7F00 and chance 0x7FFF in TR1/TR2,
-// volume 0, radius 127, chance 255, pitch 127 in TR3/TR4. Record 1: 5E C9 10 00, volume
+// volume 0, radius 127, chance 255, pitch 127 in TR3 to TR5. Record 1: 5E C9 10 00, volume
 // 0xC95E (outside the engine's range) in TR1/TR2. Slot 0 -> record 0, slot 2 -> record 1.
 fx::Spec Sounds(int kind) {
     fx::Spec s;
@@ -25,7 +25,7 @@ fx::Spec Sounds(int kind) {
     s.SoundMap[2] = 1;
     s.Details = {{0, 0x00, 0x7F, 0xFF, 0x7F, (1 << 2) | FlagLoop},
                  {1, 0x5E, 0xC9, 0x10, 0x00, (1 << 2) | FlagPitch | 0x0800}};
-    if (kind == 1 || kind == 4) s.Samples = {fx::Wav8(40), fx::Wav8(41)};
+    if (kind == 1 || kind >= 4) s.Samples = {fx::Wav8(40), fx::Wav8(41)};
     return s;
 }
 
@@ -39,12 +39,12 @@ TR2_Nivel Load(const fx::Spec& spec) {
 }
 
 // The saved level is the file the fixtures build from expected: byte for byte for TR1 to
-// TR3; for TR4, whose chunks the writer compresses anew, as read back.
+// TR3; for TR4 and TR5, whose chunks the writer compresses anew, as read back.
 void ExpectSavedAs(TR2_Nivel& level, const fx::Spec& expected) {
     fx::TempDir dir;
     SaveLevel(level, dir / "saved", level.FormatKind);
     const fx::Bytes want = fx::Build(expected).Bytes;
-    if (expected.Kind != 4) {
+    if (expected.Kind < 4) {
         EXPECT_TRUE(fx::ReadFile(dir / "saved") == want) << "kind " << expected.Kind;
         return;
     }
@@ -69,10 +69,9 @@ TEST(SoundMeaning, PercentagesAsEachLayoutReadsTheRecord) {
         bool radius;
     };
     const Case cases[] = {
-        {1, 99, 100, 157, false},  // 0x7F00, 0x7FFF, 0xC95E of 0x7FFF
-        {2, 99, 100, 157, false},
-        {3, 0, 100, 37, true},  // bytes 0, 255, 0x5E of 255
-        {4, 0, 100, 37, true},
+        {1, 99, 100, 157, false},                         // 0x7F00, 0x7FFF, 0xC95E of 0x7FFF
+        {2, 99, 100, 157, false}, {3, 0, 100, 37, true},  // bytes 0, 255, 0x5E of 255
+        {4, 0, 100, 37, true},    {5, 0, 100, 37, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
@@ -87,7 +86,7 @@ TEST(SoundMeaning, PercentagesAsEachLayoutReadsTheRecord) {
 }
 
 TEST(SoundMeaning, MuteSetsTheWholeVolumeToZero) {
-    for (int kind = 1; kind <= 4; ++kind) {
+    for (int kind = 1; kind <= 5; ++kind) {
         SCOPED_TRACE(testing::Message() << "kind " << kind);
         TR2_Nivel level = Load(Sounds(kind));
         EXPECT_EQ(SilenceAll(level), 2u);
@@ -116,6 +115,7 @@ TEST(SoundMeaning, EditsStoreTheLayoutsValues) {
         {3, {.VolumePercent = 50, .ChancePercent = 100, .Radius = 201}, 128, 255, 201},
         {4, {.VolumePercent = 37, .ChancePercent = 10, .Radius = 0}, 94, 26, 0},
         {4, {.VolumePercent = 100, .ChancePercent = 0, .Radius = 255}, 255, 0, 255},
+        {5, {.VolumePercent = 37, .ChancePercent = 10, .Radius = 7}, 94, 26, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -182,6 +182,10 @@ TEST(SoundMeaning, RefusedValuesStoreNothing) {
          SoundField::Radius,
          "El valor de Radio debe estar entre 0 y 255"},
         {4, {.Radius = -1}, SoundField::Radius, "El valor de Radio debe estar entre 0 y 255"},
+        {5,
+         {.VolumePercent = 50, .ChancePercent = 101},
+         SoundField::Chance,
+         "El valor de Chance debe estar entre 0 y 100"},
         {1,
          {.VolumePercent = 50, .Radius = 0},
          SoundField::Radius,

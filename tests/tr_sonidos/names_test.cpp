@@ -177,7 +177,8 @@ TEST(LoadSoundNames, ShippedFilesBesideTheExecutable) {
     const Case cases[] = {{"SFX_TR1.txt", 256, 0, "LARA_FOOTSTEPS"},
                           {"SFX_TR2.txt", 370, 20, "LARA_TREAD"},
                           {"SFX_TR3.txt", 370, 20, "ICKET_BARRIER"},
-                          {"SFX_TR4.txt", 370, 20, "METAL_SCRAPE_LOOP"}};
+                          {"SFX_TR4.txt", 370, 20, "METAL_SCRAPE_LOOP"},
+                          {"SFX_TR5.txt", 450, 409, "GGOD_ATTACK"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::ifstream in(fs::path(program).parent_path() / c.file, std::ios::binary);

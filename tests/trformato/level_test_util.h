@@ -143,6 +143,35 @@ inline TR4File ParseTR4(const fx::Bytes& file) {
     return t;
 }
 
+// A TR5 file taken apart independently of the reader under test: the head, the three
+// texture chunks, and where the uncompressed rest (LaraType to the last sample) starts.
+struct TR5File {
+    std::uint32_t Tag = 0;
+    std::uint16_t Counts[3] = {};
+    StoredChunk Chunks[3];
+    std::size_t RestAt = 0;          // offset of LaraType
+    std::uint32_t DataSize[2] = {};  // the level data's two sizes
+    std::size_t DataAt = 0;          // offset of the level data
+    fx::Bytes Rest;                  // everything from LaraType to the end of the file
+};
+
+inline TR5File ParseTR5(const fx::Bytes& file) {
+    TR5File t;
+    t.Tag = U32(file, 0);
+    for (int i = 0; i < 3; ++i) t.Counts[i] = U16(file, 4 + 2 * static_cast<std::size_t>(i));
+    std::size_t at = 10;
+    for (auto& c : t.Chunks) {
+        c = ReadChunk(file, at);
+        at = c.End;
+    }
+    t.RestAt = at;
+    t.DataSize[0] = U32(file, at + 32);
+    t.DataSize[1] = U32(file, at + 36);
+    t.DataAt = at + 40;
+    t.Rest = Slice(file, at, file.size() - at);
+    return t;
+}
+
 // Caps the address space for its lifetime, so that an allocation sized by a damaged count
 // fails at once instead of succeeding lazily. Address sanitizer reserves a huge shadow
 // area up front, so no cap is set under it.

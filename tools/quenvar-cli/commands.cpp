@@ -17,8 +17,8 @@ namespace cli {
 namespace {
 
 const char* KindName(std::int32_t kind) {
-    static const char* const names[] = {"none", "TR1", "TR2", "TR3", "TR4"};
-    return kind >= 0 && kind <= 4 ? names[kind] : "unknown";
+    static const char* const names[] = {"none", "TR1", "TR2", "TR3", "TR4", "TR5"};
+    return kind >= 0 && kind <= 5 ? names[kind] : "unknown";
 }
 
 Json ChunkJson(const TR4_Chunk& c) {
@@ -79,14 +79,21 @@ Json DumpJson(const TR2_Nivel& L) {
     j["kind"] = kind;
     j["kind_name"] = KindName(kind);
     j["version_tag"] = L.VersionTag;
-    if (kind == 4) {
+    // TR4 and TR5 share the envelope's head and most sections; TR5 keeps its level data
+    // uncompressed (its two sizes stand where TR4's level-data chunk has its own).
+    const bool tr4Family = kind == 4 || kind == 5;
+    if (tr4Family) {
         j["num_room_textiles"] = L.NumRoomTextiles;
         j["num_object_textiles"] = L.NumObjectTextiles;
         j["num_bump_textiles"] = L.NumBumpTextiles;
         j["chunks"] = Json{{"textiles32", ChunkJson(L.Textiles32Chunk)},
                            {"textiles16", ChunkJson(L.Textiles16Chunk)},
                            {"misc_textiles", ChunkJson(L.MiscTextilesChunk)},
-                           {"geometry", ChunkJson(L.GeometryChunk)}};
+                           {kind == 5 ? "level_data" : "geometry", ChunkJson(L.GeometryChunk)}};
+        if (kind == 5) {
+            j["lara_type"] = L.LaraType;
+            j["weather_type"] = L.WeatherType;
+        }
     } else {
         j["num_textiles"] = L.NumTextiles;
     }
@@ -106,13 +113,13 @@ Json DumpJson(const TR2_Nivel& L) {
     j["num_sprite_textures"] = L.NumSpriteTextures;
     j["num_sprite_sequences"] = L.NumSpriteSequences;
     j["num_cameras"] = L.NumCameras;
-    if (kind == 4) j["num_flyby_cameras"] = L.NumFlybyCameras;
+    if (tr4Family) j["num_flyby_cameras"] = L.NumFlybyCameras;
     j["num_sound_sources"] = L.NumSoundSources;
     j["num_boxes"] = L.NumBoxes;
     j["num_overlaps"] = L.NumOverlaps;
     j["num_animated_textures"] = L.NumAnimatedTextures;
     j["num_items"] = L.NumItems;
-    if (kind == 4)
+    if (tr4Family)
         j["num_ai_objects"] = L.NumAIObjects;
     else
         j["num_cinematic_frames"] = L.NumCinematicFrames;
@@ -120,7 +127,7 @@ Json DumpJson(const TR2_Nivel& L) {
     j["num_sound_details"] = L.NumSoundDetails;
     if (kind == 1) j["num_raw_sample_bytes"] = L.NumRawSampleBytes;
     j["num_sample_indices"] = L.NumSampleIndices;
-    if (kind == 4) j["num_samples"] = L.NumSamples;
+    if (tr4Family) j["num_samples"] = L.NumSamples;
 
     if (kind == 4) {
         // Community levels: the engine-extension block carried after the last sample.

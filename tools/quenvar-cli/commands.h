@@ -32,7 +32,7 @@ class UsageError : public std::runtime_error {
 template <typename Step>
 auto AboutFile(const std::string& file, Step step) -> decltype(step());
 
-// Reads a level. The reader's refusals (a tag it does not know, bytes after the TR4
+// Reads a level. The reader's refusals (a tag it does not know, bytes after the TR4/TR5
 // samples) have already shown their message box on stderr; they raise an error here.
 // Every error names the file.
 TR2_Nivel LoadOrRefuse(const std::string& path);

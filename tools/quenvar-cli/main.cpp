@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     ConsoleMessageBox box;
     platform::SetMessageBox(&box);
 
-    CLI::App app{"Lists and edits the sound set of level files (TR1 to TR4)."};
+    CLI::App app{"Lists and edits the sound set of level files (TR1 to TR5)."};
     app.name("quenvar-cli");
     app.require_subcommand(1);
     std::string level, out, wav, sfxPath, into;

@@ -1,0 +1,129 @@
+// The sound operations on TR5 levels. Edits are checked against the file the fixture
+// builder lays out from the edited description: everything after the texture chunks of a
+// TR5 file (the level data and the samples) is uncompressed, so the saved bytes must be
+// those exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/fixtures.h"
+#include "platform/exceptions.h"
+#include "tr_sonidos/samplestore.h"
+#include "tr_sonidos/soundmeaning.h"
+#include "tr_sonidos/tr_sonidos.h"
+
+namespace {
+
+using Bytes = fx::Bytes;
+
+TR2_Nivel Load(const std::string& path) {
+    TR2_Nivel level;
+    EXPECT_EQ(LoadLevel(level, path), LoadDone);
+    return level;
+}
+
+TR2_Nivel LoadSpec(const fx::Spec& spec, const fx::TempDir& dir, const std::string& name) {
+    fx::WriteFile(dir / name, fx::Build(spec).Bytes);
+    return Load(dir / name);
+}
+
+// Saves the level and checks the file against the one the fixtures build from expected;
+// returns the level read back from it.
+TR2_Nivel ExpectSavedAs(TR2_Nivel& level, const fx::Spec& expected, const fx::TempDir& dir) {
+    const std::string path = dir / "saved.trc";
+    SaveLevel(level, path, level.FormatKind);
+    const fx::TR5Parts got = fx::SplitTR5(fx::ReadFile(path)),
+                       want = fx::SplitTR5(fx::Build(expected).Bytes);
+    EXPECT_TRUE(got.Chunks == want.Chunks) << "the texture chunks' contents differ";
+    EXPECT_TRUE(got.Rest == want.Rest) << "the bytes after the chunks differ";
+    TR2_Nivel again = Load(path);
+    EXPECT_TRUE(again == level);
+    return again;
+}
+
+class Tr5Sounds : public ::testing::Test {
+  protected:
+    fx::TempDir dir;
+    fx::Spec spec = fx::TypicalTR5();
+    TR2_Nivel level = LoadSpec(spec, dir, "level.trc");
+};
+
+TEST_F(Tr5Sounds, MeanWhatTr4RecordsMean) {
+    const SoundLayout& layout = SoundLayoutOf(level);
+    EXPECT_STREQ(layout.Name, "TR5");
+    EXPECT_EQ(layout.ValueBits, 8);
+    EXPECT_TRUE(layout.HasRadius);
+    EXPECT_TRUE(layout.HasPitch);
+    EXPECT_EQ(layout.Samples, SampleHome::Records);
+    EXPECT_STREQ(layout.NamesFile, "SFX_TR5.txt");
+    EXPECT_EQ(SlotsInFile(level), 450);
+    // Record 1: volume byte 97 is 38 %, chance 0.
+    EXPECT_EQ(VolumePercent(layout, level.SoundDetails[1]), ByteToPercent(97));
+    EXPECT_EQ(ChancePercent(layout, level.SoundDetails[3]), ByteToPercent(43));
+    auto store = SamplesOf(level);
+    EXPECT_TRUE(store->Writable());
+    EXPECT_EQ(store->Count(), spec.Samples.size());
+}
+
+// Add (to a slot with samples and to an empty one), replace, a detail edit and mute: each
+// shows in the saved file exactly where the fixtures put it, and nothing else moves.
+TEST_F(Tr5Sounds, EditsAreSavedAndNothingElseChanges) {
+    const Bytes added = fx::Wav(100, 22050, 40), fresh = fx::Wav(30, 11025, 41),
+                replacement = fx::Wav(200, 22050, 42);
+    fx::WriteFile(dir / "added.wav", added);
+    fx::WriteFile(dir / "fresh.wav", fresh);
+    fx::WriteFile(dir / "replacement.wav", replacement);
+    auto size = [](const Bytes& b) { return static_cast<std::uint32_t>(b.size()); };
+
+    // Slot 4 has record 4, samples 5 to 7: the new one goes in at 8.
+    ASSERT_EQ(level.SoundMap[4], 4);
+    AddWavToSlot(level, 4, dir / "added.wav");
+    // Empty slot 19: a new record at the end, its sample after the last.
+    ASSERT_EQ(level.SoundMap[19], -1);
+    AddWavToSlot(level, 19, dir / "fresh.wav");
+    ReplaceSample(level, dir / "replacement.wav", 0);
+    // Slot 449 shares record 25 with slot 68.
+    ASSERT_EQ(level.SoundMap[449], 25);
+    ApplyDetailChanges(
+        SoundLayoutOf(level), level.SoundDetails[25],
+        {.VolumePercent = 70, .ChancePercent = 30, .Radius = 33, .Loop = true, .Variable = false});
+
+    fx::Spec expected = spec;
+    expected.Samples.insert(expected.Samples.begin() + 8, added);
+    expected.UncompressedSizes.insert(expected.UncompressedSizes.begin() + 8, size(added));
+    expected.Details[4].Flags =
+        static_cast<std::uint16_t>((expected.Details[4].Flags & ~0xFC) | (4 << 2));
+    for (std::size_t r = 5; r < expected.Details.size(); ++r) expected.Details[r].Sample += 1;
+    expected.Samples.push_back(fresh);
+    expected.UncompressedSizes.push_back(size(fresh));
+    expected.Details.push_back({61, 0, 0, 0, 0, 0x0400 | (1 << 2)});
+    expected.SoundMap[19] = 35;
+    expected.Samples[0] = replacement;
+    expected.UncompressedSizes[0] = size(replacement);
+    fx::Detail& d = expected.Details[25];
+    d.Volume = PercentToByte(70);
+    d.Chance = PercentToByte(30);
+    d.Radius = 33;
+    d.Flags = static_cast<std::uint16_t>((d.Flags | FlagLoop) & ~FlagVariable);
+    {
+        SCOPED_TRACE("after add, replace and an edit");
+        ExpectSavedAs(level, expected, dir);
+    }
+
+    EXPECT_EQ(SilenceAll(level), 36u);
+    for (fx::Detail& e : expected.Details) e.Volume = 0;
+    {
+        SCOPED_TRACE("after mute");
+        ExpectSavedAs(level, expected, dir);
+    }
+}
+
+TEST_F(Tr5Sounds, ExtractWritesTheSampleAsStored) {
+    ExtractSample(SampleImage(level, 7), dir / "seven");
+    EXPECT_EQ(fx::ReadFile(dir / "seven.wav"), spec.Samples[7]);
+    ExtractSample(SampleForExtract(level, 59), dir / "last.wav");
+    EXPECT_EQ(fx::ReadFile(dir / "last.wav"), spec.Samples[59]);
+}
+
+}  // namespace
