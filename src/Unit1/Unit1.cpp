@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -22,6 +23,7 @@
 #include <stdexcept>
 
 #include "Unit1/qt_platform.h"
+#include "Unit1/undo.h"
 #include "audio/wavformat.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
@@ -135,6 +137,19 @@ TForm1::TForm1(QWidget* parent)
     Salir1 = d1->addAction(QStringLiteral("&Salir"));
     Salir1->setObjectName(QStringLiteral("Salir1"));
     Salir1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    UndoStack = new QUndoStack(this);
+    Edicion1 = MainMenu1->addMenu(QStringLiteral("&Edición"));
+    Edicion1->setObjectName(QStringLiteral("Edicion1"));
+    Deshacer1 = UndoStack->createUndoAction(Edicion1, QStringLiteral("Deshacer"));
+    Deshacer1->setObjectName(QStringLiteral("Deshacer1"));
+    Deshacer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Rehacer1 = UndoStack->createRedoAction(Edicion1, QStringLiteral("Rehacer"));
+    Rehacer1->setObjectName(QStringLiteral("Rehacer1"));
+    Rehacer1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Edicion1->addAction(Deshacer1);
+    Edicion1->addAction(Rehacer1);
+    connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
     N3 = MainMenu1->addMenu(QStringLiteral("A&yuda"));
     N3->setObjectName(QStringLiteral("N3"));
     Acerca1 = N3->addAction(QStringLiteral("&Acerca"));
@@ -327,15 +342,38 @@ void TForm1::UpdateCaption() {
     QString caption = QStringLiteral("Quenvar v.1.1");
     if (LevelOpen()) {
         caption += QStringLiteral(" - ") + Utf8(FileNameOnly(levelName_));
-        if (modified_) caption += QLatin1Char('*');
+        if (Modified()) caption += QLatin1Char('*');
     }
     setWindowTitle(caption);
 }
 
-void TForm1::MarkModified() {
-    if (!LevelOpen()) return;  // the empty level: nothing there to save
-    modified_ = true;
-    UpdateCaption();
+bool TForm1::Modified() const {
+    return LevelOpen() && !UndoStack->isClean();
+}
+
+bool TForm1::ChangeLevel(const QString& name, const std::function<void(TR2_Nivel&)>& change,
+                         int slot) {
+    const SoundSet before = SoundSet::Of(Level);
+    try {
+        change(Level);
+    } catch (...) {
+        // A failed command leaves the level as it was, whatever it had changed.
+        SoundSetChange(before, Level).Undo(Level);
+        throw;
+    }
+    SoundSetChange made(before, Level);
+    if (made.Empty()) return false;
+    // The empty level before the first Open has nothing to save, so nothing to undo.
+    if (LevelOpen())
+        UndoStack->push(new LevelStep(name, Level, std::move(made), slot,
+                                      [this](int s) { ShowLevelChanged(s); }));
+    return true;
+}
+
+void TForm1::ShowLevelChanged(int slot) {
+    const int s = slot >= 0 ? slot : ListBox2->ItemIndex();
+    FillSoundList(s);
+    if (s >= 0) ListBox2Click(nullptr);
 }
 
 bool TForm1::ReadLevelFile(const std::string& fileName) {
@@ -359,12 +397,12 @@ void TForm1::WriteLevelFile(const std::string& fileName) {
         throw Exception(FailureText("No se pudo guardar", fileName, e));
     }
     levelName_ = fileName;
-    modified_ = false;
+    UndoStack->setClean();
     UpdateCaption();
 }
 
 bool TForm1::SaveChangesFirst() {
-    if (!modified_) return true;
+    if (!Modified()) return true;
     const int answer = MessageBoxA("¿Guardar los cambios en " + FileNameOnly(levelName_) + "?",
                                    "Quenvar", MB_YESNOCANCEL);
     if (answer == IDNO) return true;
@@ -384,7 +422,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
     // MAIN.SFX, its file and its changes as they were; the command goes on either way.
     if (ReadLevelFile(fileName)) {
         levelName_ = fileName;
-        modified_ = false;
+        UndoStack->clear();  // the steps belonged to the level that was open
         UpdateCaption();
         // The sample lines left from the previous level keep their text until a slot is
         // selected; their tooltips described that level's samples and go.
@@ -623,8 +661,11 @@ void TForm1::Button8Click(QObject*) {
     c.Radio = CheckBox2->isChecked();
     c.Variable = CheckBox3->isChecked();
     c.Pitch = CheckBox4->isChecked();
-    ApplyDetailChanges(layout, *SelectedEntry(s), c);
-    MarkModified();
+    TR2_SoundDetail edited = *SelectedEntry(s);
+    ApplyDetailChanges(layout, edited, c);
+    ChangeLevel(
+        RecordStepName(layout, *SelectedEntry(s), edited, {s}),
+        [&](TR2_Nivel&) { *SelectedEntry(s) = edited; }, s);
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -632,8 +673,8 @@ void TForm1::Button1Click(QObject*) {
                     "restaurados luego manualmente",
                     "SILENCIAR", MB_YESNO) != IDYES)
         return;
-    SilenceAll(Level);  // every entry, also those no slot refers to
-    MarkModified();
+    // Every entry, also those no slot refers to.
+    ChangeLevel(QStringLiteral("silenciar sonidos"), [](TR2_Nivel& level) { SilenceAll(level); });
     MessageBoxA("Sonidos silenciados", "OK", MB_OK);
 }
 
@@ -686,8 +727,10 @@ void TForm1::AddWavFile(int s, const std::string& name) {
     RequireRoomForSample(Level, s);  // before the file is read or asked about
     std::optional<Block> wav = SampleFromFile(name, true);
     if (!wav) return;
-    AddWavToSlot(Level, s, std::move(*wav));
-    MarkModified();
+    ChangeLevel(
+        QStringLiteral("agregar ") + Utf8(FileNameOnly(name)) + QStringLiteral(" al slot ") +
+            QString::number(s),
+        [&](TR2_Nivel& level) { AddWavToSlot(level, s, std::move(*wav)); }, s);
     FillSoundList(s);
     ListBox2Click(nullptr);
 }
@@ -754,8 +797,9 @@ void TForm1::Button6Click(QObject*) {
     const std::int32_t n = SelectedSample(s, j);
     std::optional<Block> wav = SampleFromFile(OpenDialog2.FileName, false);
     if (!wav) return;
-    ReplaceSample(Level, std::move(*wav), n);
-    MarkModified();
+    ChangeLevel(
+        QStringLiteral("reemplazar la muestra ") + QString::number(n),
+        [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n); }, s);
     // The line keeps its text; its tooltip describes the new sample.
     if (QListWidgetItem* line = ListBox3->item(j))
         line->setToolTip(SampleToolTip(*SamplesOf(std::as_const(Level), &LevelSfx), n));

@@ -25,6 +25,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QUndoStack;
 class SampleStore;
 struct TR2_SoundDetail;
 
@@ -40,6 +41,9 @@ class TForm1 : public QMainWindow {
     QAction* f1;
     QAction* N2;  // separator
     QAction* Salir1;
+    QMenu* Edicion1;  // "Edición": undo and redo of every change to the level
+    QAction* Deshacer1;
+    QAction* Rehacer1;
     QMenu* N3;  // "Ayuda"
     QAction* Acerca1;
     // "solo usados" in the slot list's context menu: lists only the slots with sound.
@@ -84,9 +88,20 @@ class TForm1 : public QMainWindow {
     // The file the open level was read from or last saved to; empty while no level is
     // open (before the first Open that read a level).
     const std::string& LevelFileName() const { return levelName_; }
-    // True when the level has changes (an applied edit, a mute, an added or replaced
-    // sample) made since it was opened or last saved.
-    bool Modified() const { return modified_; }
+    // True when the level differs from what was opened or last saved: the undo stack is
+    // not at the step where that was.
+    bool Modified() const;
+
+    // The steps of undo of the open level, emptied by every Open.
+    QUndoStack* UndoStack;
+    // Runs change on the open level as one step of undo named name ("Deshacer NAME" in the
+    // menu). The step keeps only what the change made different; samples it keeps are
+    // shared with the level, never copied. A change that changes nothing pushes no step. A
+    // change that raises leaves the level as it was, pushes nothing and raises on. slot:
+    // the slot the step concerns, selected again when the step is undone or redone (-1:
+    // the selection stays). Returns whether the level changed.
+    bool ChangeLevel(const QString& name, const std::function<void(TR2_Nivel&)>& change,
+                     int slot = -1);
 
     // Rebuilds the slot list from Level and SoundNames, one line per slot, and selects
     // line SelectIndex (-1: none) without running ListBox2Click.
@@ -154,8 +169,9 @@ class TForm1 : public QMainWindow {
     // not to be saved), false for Cancelar or a failed save. Asks nothing otherwise.
     bool SaveChangesFirst();
     bool LevelOpen() const { return !levelName_.empty(); }
-    // Notes a change to the level not yet saved.
-    void MarkModified();
+    // Shows the level again after an undo or a redo: the slot list, with the step's slot
+    // (or the one selected) selected, and the panel.
+    void ShowLevelChanged(int slot);
     // "Quenvar v.1.1", followed by " - NAME" while a level is open and "*" while it has
     // unsaved changes.
     void UpdateCaption();
@@ -196,7 +212,6 @@ class TForm1 : public QMainWindow {
 
     QWidget* ClientArea;
     std::string levelName_;
-    bool modified_ = false;
     bool playing_ = false;         // "Play >" is running
     bool closeAfterPlay_ = false;  // the window was closed while it ran
 };

@@ -260,12 +260,23 @@ void WindowTest::captionsFitTheirControls() {
 }
 
 // The captions as laid out, each with an underlined access letter ("&"), and the usual
-// shortcuts for Open, Save and Exit.
+// shortcuts for Open, Save, Exit, Undo and Redo.
 void WindowTest::menu() {
     QMenuBar* bar = form()->MainMenu1;
-    QCOMPARE(bar->actions().size(), 2);
+    QCOMPARE(bar->actions().size(), 3);
     QCOMPARE(bar->actions()[0]->menu(), form()->d1);
-    QCOMPARE(bar->actions()[1]->menu(), form()->N3);
+    QCOMPARE(bar->actions()[1]->menu(), form()->Edicion1);
+    QCOMPARE(bar->actions()[2]->menu(), form()->N3);
+    QCOMPARE(form()->Edicion1->title(), QStringLiteral("&Edición"));
+    QCOMPARE(form()->Edicion1->actions(), (QList<QAction*>{form()->Deshacer1, form()->Rehacer1}));
+    QCOMPARE(form()->Deshacer1->text(), QStringLiteral("Deshacer"));
+    QCOMPARE(form()->Rehacer1->text(), QStringLiteral("Rehacer"));
+    QVERIFY(!form()->Deshacer1->isEnabled());  // nothing to undo yet
+    QVERIFY(!form()->Rehacer1->isEnabled());
+    QCOMPARE(form()->Deshacer1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(form()->Rehacer1->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                  QKeySequence(QStringLiteral("Ctrl+Y"))}));
     QCOMPARE(form()->d1->title(), QStringLiteral("&Archivo"));
     QCOMPARE(form()->N3->title(), QStringLiteral("A&yuda"));
     const QList<QAction*> file = form()->d1->actions();
