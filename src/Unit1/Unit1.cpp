@@ -23,6 +23,9 @@
 #include <stdexcept>
 
 #include "Unit1/qt_platform.h"
+#include "Unit1/settings.h"
+#include "Unit1/soundtable.h"
+#include "Unit1/tableview.h"
 #include "Unit1/undo.h"
 #include "audio/wavformat.h"
 #include "platform/exceptions.h"
@@ -111,7 +114,9 @@ std::string Text(const QLineEdit* edit) {
 // TForm1: the window
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), SoundNames(std::size_t(SoundNamesHighest) + 1) {
+    : QMainWindow(parent),
+      SoundNames(std::size_t(SoundNamesHighest) + 1),
+      settings_(std::make_unique<WindowSettings>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -160,7 +165,6 @@ TForm1::TForm1(QWidget* parent)
     ClientArea = new QWidget(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     ClientArea->setMinimumSize(ClientWidth, ClientHeight);
-    setCentralWidget(ClientArea);
     QWidget* client = ClientArea;
 
     GroupBox2 = MakeGroup(client, "GroupBox2", "Sonidos Disponibles", 8, 16, 361, 412);
@@ -228,6 +232,7 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit3, Edit4})
         connect(edit, &QLineEdit::returnPressed, this,
                 [this, edit] { RunCommand(&TForm1::Button8Click, edit); });
+    BuildViews();
 
     // The window opens with a client area of exactly 381 x 455 below the menu bar; it may
     // be made larger, not smaller.
@@ -236,7 +241,11 @@ TForm1::TForm1(QWidget* parent)
     resize(laidOut);
     move(WindowLeft, WindowTop);
     ClientArea->installEventFilter(this);
+    // The view, the size and the place of the last run, if it kept them.
+    RestoreSettings();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::ArrangeControls() {
     const int dx = std::max(0, ClientArea->width() - ClientWidth);
@@ -266,6 +275,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     } catch (...) {
         platform::ShowException(std::runtime_error("Unknown exception"));
     }
+    SyncTableSide();
 }
 
 void TForm1::Connect(QAction* action, Handler handler) {
@@ -367,13 +377,17 @@ bool TForm1::ChangeLevel(const QString& name, const std::function<void(TR2_Nivel
     if (LevelOpen())
         UndoStack->push(new LevelStep(name, Level, std::move(made), slot,
                                       [this](int s) { ShowLevelChanged(s); }));
+    RefreshTable(false);
     return true;
 }
 
 void TForm1::ShowLevelChanged(int slot) {
     const int s = slot >= 0 ? slot : ListBox2->ItemIndex();
     FillSoundList(s);
+    RefreshTable(false);
     if (s >= 0) ListBox2Click(nullptr);
+    if (TableShown()) TablePage->SelectSlot(s);
+    SyncTableSide();
 }
 
 bool TForm1::ReadLevelFile(const std::string& fileName) {
@@ -444,6 +458,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
         namesFailure = FailureText("No se pudo leer", file, e);
     }
     FillSoundList(-1);
+    RefreshTable(true);
     if (namesFailure) throw Exception(*namesFailure);
 }
 
@@ -468,7 +483,7 @@ void TForm1::N1Click(QObject*) {
     if (!SaveChangesFirst()) return;
     OpenDialog1.Title = "Abrir Archivo Tr";
     OpenDialog1.Filter = OpenFilter;
-    if (!OpenDialog1.Execute()) return;
+    if (!ExecuteDialog(OpenDialog1, "Abrir")) return;
     OpenChosenLevel(OpenDialog1.FileName);
 }
 
@@ -480,7 +495,9 @@ void TForm1::f1Click(QObject*) {
     OpenDialog1.Title = "Guardar archivo Tr como...";
     // The dialog proposes the open level's own file, not whatever was chosen last.
     OpenDialog1.FileName = levelName_;
-    if (!OpenDialog1.Execute(FileDialogMode::Save) || OpenDialog1.FileName.empty()) return;
+    if (!ExecuteDialog(OpenDialog1, "Guardar", FileDialogMode::Save) ||
+        OpenDialog1.FileName.empty())
+        return;
     if (ExtractFileExt(OpenDialog1.FileName).empty())
         OpenDialog1.FileName += LevelExtension(Level.FormatKind);
     WriteLevelFile(OpenDialog1.FileName);
@@ -503,10 +520,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (SaveChangesFirst())
+    if (SaveChangesFirst()) {
+        SaveSettings();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -712,7 +731,7 @@ void TForm1::Button4Click(QObject*) {
     const int s = ListBox2->ItemIndex();
     if (s < 0 || !LevelOpen()) return;  // nothing to add to before a level is open
     RequireRoomForSample(Level, s);     // says why before a file is chosen
-    if (!OpenDialog2.Execute()) return;
+    if (!ExecuteDialog(OpenDialog2, "Agregar")) return;
     const std::string name = OpenDialog2.FileName;
     if (name.empty()) return;
     AddWavFile(s, name);
@@ -778,7 +797,9 @@ void TForm1::Button5Click(QObject*) {
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;  // sample lines left from before an Open, no slot selected
     OpenDialog2.FileName = std::to_string(SelectedSample(s, j));
-    if (!OpenDialog2.Execute(FileDialogMode::Save) || OpenDialog2.FileName.empty()) return;
+    if (!ExecuteDialog(OpenDialog2, "Extraer", FileDialogMode::Save) ||
+        OpenDialog2.FileName.empty())
+        return;
     ExtractSample(SampleImage(Level, SelectedSample(s, j), &LevelSfx), OpenDialog2.FileName);
 }
 
@@ -793,7 +814,7 @@ void TForm1::Button6Click(QObject*) {
     // dialog is shown.
     RequireWritableSamples(Level);
     SelectedSample(s, j);
-    if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
+    if (!ExecuteDialog(OpenDialog2, "Reemplazar") || OpenDialog2.FileName.empty()) return;
     const std::int32_t n = SelectedSample(s, j);
     std::optional<Block> wav = SampleFromFile(OpenDialog2.FileName, false);
     if (!wav) return;

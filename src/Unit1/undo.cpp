@@ -1,7 +1,9 @@
 #include "Unit1/undo.h"
 
 #include <QStringList>
+#include <exception>
 
+#include "platform/platform.h"
 #include "tr_sonidos/tr_sonidos.h"
 
 LevelStep::LevelStep(const QString& text, TR2_Nivel& level, SoundSetChange change, int slot,
@@ -12,16 +14,25 @@ LevelStep::LevelStep(const QString& text, TR2_Nivel& level, SoundSetChange chang
       slot_(slot),
       shown_(std::move(shown)) {}
 
+// The menu's actions run these from Qt's event loop, where nothing may be thrown.
 void LevelStep::undo() {
-    change_.Undo(level_);
-    made_ = false;
+    try {
+        change_.Undo(level_);
+        made_ = false;
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    }
     shown_(slot_);
 }
 
 void LevelStep::redo() {
     if (made_) return;  // taken by the stack right after the change was made
-    change_.Redo(level_);
-    made_ = true;
+    try {
+        change_.Redo(level_);
+        made_ = true;
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    }
     shown_(slot_);
 }
 
