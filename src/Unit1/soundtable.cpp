@@ -56,7 +56,7 @@ void SoundTableModel::Reset() {
 }
 
 void SoundTableModel::Refresh() {
-    if (rows_.size() != level_.SoundMap.size()) {
+    if (rows_.size() != std::size_t(SlotsInFile(level_))) {
         Reset();
         return;
     }
@@ -66,7 +66,9 @@ void SoundTableModel::Refresh() {
 }
 
 void SoundTableModel::ReadRows() {
-    const std::size_t n = level_.SoundMap.size();
+    // The slots the level's file has: 256 for TR1, the map's length otherwise.
+    const std::size_t n = std::min<std::size_t>(std::size_t(std::max(SlotsInFile(level_), 0)),
+                                                level_.SoundMap.size());
     rows_.assign(n, Row{});
     const std::size_t entries =
         std::min<std::size_t>(level_.NumSoundDetails, level_.SoundDetails.size());
