@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QPalette>
+#include <QTimer>
 #include <algorithm>
 
 #include "audio/wavformat.h"
@@ -53,6 +54,19 @@ void SoundTableModel::Reset() {
     beginResetModel();
     ReadRows();
     endResetModel();
+    LookAtSamplesSoon();
+}
+
+void SoundTableModel::LookAtSamplesSoon() {
+    // Looking inside every sample takes a while on a large level: the rows are drawn
+    // first, and the marks follow as soon as the window is idle.
+    looksReady_ = false;
+    QTimer::singleShot(0, this, [this] {
+        if (looksReady_) return;
+        looksReady_ = true;
+        if (!rows_.empty())
+            emit dataChanged(index(0, ColWarning), index(int(rows_.size()) - 1, ColWarning));
+    });
 }
 
 void SoundTableModel::Refresh() {
@@ -111,6 +125,8 @@ std::vector<int> SoundTableModel::SharingSlots(int slot) const {
 }
 
 const QString& SoundTableModel::Warning(int slot) const {
+    static const QString none;
+    if (!looksReady_) return none;
     std::optional<QString>& w = warnings_[std::size_t(slot)];
     if (w) return *w;
     w = QString();

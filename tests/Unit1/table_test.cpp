@@ -182,8 +182,9 @@ void TableTest::rowsShowTheLevel() {
     QVERIFY(!Cell(2, ColLoop).data(Qt::CheckStateRole).isValid());
     QVERIFY(Cell(2, ColName).data(Qt::ForegroundRole).isValid());
     QVERIFY(!(Cell(2, ColVolume).flags() & Qt::ItemIsEditable));
-    // The sample that is not audio is marked, and the tooltip says why.
-    QCOMPARE(Text(3, ColWarning), QStringLiteral("⚠"));
+    // The sample that is not audio is marked once the window has been idle, and the
+    // tooltip says why.
+    QTRY_COMPARE(Text(3, ColWarning), QStringLiteral("⚠"));
     QVERIFY(Cell(3, ColWarning).data(Qt::ToolTipRole).toString().startsWith("La muestra 4 no es"));
     QVERIFY(Text(0, ColWarning).isEmpty());
 }
