@@ -356,7 +356,7 @@ void TableTest::selectionFollowsBetweenViews() {
 }
 
 // Space plays the selected slot; the pane beside the table lists its samples and runs
-// the sample commands on them.
+// the sample commands (Extraer, Reemplazar, Agregar) on them.
 void TableTest::playAndSamplePane() {
     OpenTableLevel();
     ShowTable();
@@ -370,6 +370,17 @@ void TableTest::playAndSamplePane() {
     h->Click(page()->Extract);
     QCOMPARE(h->dialogs.shown.back().proposed, std::string("3"));
     QCOMPARE(fx::ReadFile(h->Path("tres.wav")), TableSpec().Samples[3]);
+    // Reemplazar, on the sample selected in the pane.
+    const fx::Bytes other = fx::Wav(320, 22050, 77);
+    h->dialogs.choices.push_back(h->WriteBytes("otro.wav", other));
+    h->Click(page()->Replace);
+    const auto bytes = [this](int i) {
+        const SharedBlock& d = form()->Level.Samples.at(std::size_t(i)).Data;
+        return fx::Bytes(d.begin(), d.end());
+    };
+    QCOMPARE(bytes(3), other);
+    QCOMPARE(bytes(2), TableSpec().Samples[2]);
+    QCOMPARE(form()->Deshacer1->text(), QStringLiteral("Deshacer reemplazar la muestra 3"));
 
     ClickCell(2, ColName);  // empty: only "Agregar Wav"
     QCOMPARE(page()->Samples->count(), 0);

@@ -1,8 +1,9 @@
 // Undo and redo in the window: every kind of change to the level (apply, mute, add,
-// replace) is one step, taken back and made again with the menu's keys, checked in
-// memory and on disk after "Guardar"; the "*" in the title and the question about
-// unsaved changes follow the step where the level was opened or saved.
+// replace, an edit and a flag in the sound table, one row or several) is one step, taken back and
+// made again with the menu's keys, checked in memory and on disk after "Guardar"; the "*" in the
+// title and the question about unsaved changes follow the step where the level was opened or saved.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,8 @@
 #include <QUndoStack>
 #include <stdexcept>
 
+#include "Unit1/soundtable.h"
+#include "Unit1/tableview.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
 #include "window_harness.h"
@@ -45,7 +48,16 @@ TR2_Nivel LoadFile(const std::string& path) {
     return level;
 }
 
-enum class Change { Apply, Mute, AddToEmpty, AddToSlotWithSound, Replace };
+enum class Change {
+    Apply,
+    Mute,
+    AddToEmpty,
+    AddToSlotWithSound,
+    Replace,
+    TableEdit,
+    BulkEdit,
+    TableFlags
+};
 
 }  // namespace
 
@@ -66,6 +78,28 @@ class UndoTest : public QObject {
     void Key(int key, Qt::KeyboardModifiers mods) { QTest::keyClick(form(), Qt::Key(key), mods); }
     void Undo() { Key(Qt::Key_Z, Qt::ControlModifier); }
     QString Caption() { return form()->windowTitle(); }
+    // The sound table: the cell of a slot, clicked (with Ctrl: added to the selection).
+    TSoundTable* Table() { return form()->TablePage->Table; }
+    QModelIndex Cell(int slot, int column) {
+        const QModelIndex i =
+            form()->TablePage->Proxy->index(form()->TablePage->RowOfSlot(slot), column);
+        Table()->scrollTo(i);
+        return i;
+    }
+    void ClickCell(int slot, int column, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, mods,
+                          Table()->visualRect(Cell(slot, column)).center());
+    }
+    // F2 on the current cell, the text, Enter (Ctrl+Enter: every selected row).
+    void TypeInCurrentCell(const QString& text, bool allSelected) {
+        QTest::keyClick(Table(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor != nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return, allSelected ? Qt::ControlModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();  // Enter commits from the event loop
+    }
 
   private slots:
     void init() {
@@ -93,6 +127,9 @@ void UndoTest::eachChangeUndoneAndRedone_data() {
     QTest::newRow("add to slot with sound")
         << Change::AddToSlotWithSound << "agregar nuevo.wav al slot 1";
     QTest::newRow("replace") << Change::Replace << "reemplazar la muestra 2";
+    QTest::newRow("table edit") << Change::TableEdit << "chance del slot 3";
+    QTest::newRow("bulk edit") << Change::BulkEdit << "volumen de 2 slots";
+    QTest::newRow("flag of several rows") << Change::TableFlags << "flag Radio de 2 slots";
 }
 
 void UndoTest::eachChangeUndoneAndRedone() {
@@ -122,6 +159,25 @@ void UndoTest::eachChangeUndoneAndRedone() {
             h->ClickSample(1);
             h->dialogs.choices.push_back(wav);
             h->Click(form()->Button6);
+            break;
+        case Change::TableEdit:
+            Key(Qt::Key_T, Qt::ControlModifier);
+            ClickCell(3, ColChance);
+            TypeInCurrentCell(QStringLiteral("30"), false);
+            break;
+        case Change::BulkEdit:  // slot 2 is empty and stays so
+            Key(Qt::Key_T, Qt::ControlModifier);
+            ClickCell(0, ColVolume);
+            ClickCell(2, ColVolume, Qt::ControlModifier);
+            ClickCell(3, ColVolume, Qt::ControlModifier);
+            TypeInCurrentCell(QStringLiteral("70"), true);
+            break;
+        case Change::TableFlags:
+            Key(Qt::Key_T, Qt::ControlModifier);
+            ClickCell(1, ColSlot);
+            ClickCell(3, ColSlot, Qt::ControlModifier);
+            QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {},
+                              Table()->CheckBoxRect(Cell(3, ColRadio)).center());
             break;
     }
     QVERIFY(h->errors.shown.empty());
