@@ -184,9 +184,9 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     const QFontMetrics fm = Table->fontMetrics();
     for (int c = 0; c < SoundColumnCount; ++c) {
         const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        header->resizeSection(c, std::max(fm.horizontalAdvance(title) + 28, 44));
+        header->resizeSection(c, std::max(fm.horizontalAdvance(title) + 16, 40));
     }
-    header->resizeSection(ColName, fm.horizontalAdvance(QLatin1Char('M')) * 18);
+    header->resizeSection(ColName, fm.horizontalAdvance(QLatin1Char('M')) * 14);
 
     Info = new QLabel(this);
     Info->setObjectName(QStringLiteral("TableInfo"));

@@ -30,7 +30,7 @@
 namespace {
 
 // The size the window takes when the table is first shown at the classic size.
-constexpr int TableWidth = 980;
+constexpr int TableWidth = 1100;
 constexpr int TableHeight = 640;
 
 // "los slots 7 y 12", "el slot 7".
