@@ -250,6 +250,11 @@ TForm1::~TForm1() {
     // window must not take the edit then.
     TablePage->Table->Delegate()->OnEdit = nullptr;
     TablePage->Table->Delegate()->OnToggle = nullptr;
+    // The steps go while the window is still whole: the stack tells of its clean state as
+    // it is destroyed, and the window's members are gone by the time Qt deletes children.
+    disconnect(UndoStack, nullptr, this, nullptr);
+    delete UndoStack;
+    UndoStack = nullptr;
 }
 
 void TForm1::ArrangeControls() {
