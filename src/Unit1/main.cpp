@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Unit1/Unit1.h"
+#include "Unit1/tableview.h"
 #include "Unit1/window_program.h"
 
 namespace {
@@ -44,12 +45,13 @@ Options ParseArguments(const QStringList& args) {
 }
 
 // Selects the first slot that has sound, as a user would, so that the picture shows a
-// filled panel.
+// filled panel (or, in the table view, the slot's row and samples).
 void SelectFirstSlotWithSound(TForm1& form) {
     for (int i = 0; i < form.ListBox2->count(); ++i) {
         if (form.ListBox2->item(i)->text() != QLatin1String("vacio")) {
             form.ListBox2->SetItemIndex(i);
             form.ListBox2Click(form.ListBox2);
+            if (form.TableShown()) form.TablePage->SelectSlot(i);
             return;
         }
     }
