@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -61,6 +63,22 @@ std::string FileNameOnly(const std::string& name) {
     return std::filesystem::path(name).filename().string();
 }
 
+// Whether two names are the same file on disk (also when spelt differently or reached
+// through a link); a name that names no file is no other name's file.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Asks "¿Reemplazar NOMBRE?" when something already stands at the name (a link that leads
+// nowhere included), No being the default; true when the command may write there.
+bool ConfirmReplace(const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) return true;
+    return MessageBoxA("¿Reemplazar " + FileNameOnly(name) + "?", "Quenvar",
+                       MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 // "WHAT "NAME": MESSAGE", for a file operation that failed.
 std::string FailureText(const char* what, const std::string& name, const std::exception& e) {
     return std::string(what) + " \"" + name + "\": " + e.what();
@@ -82,6 +100,21 @@ std::string DraggedFile(const QMimeData* mime) {
     return urls.front().toLocalFile().toStdString();
 }
 
+// A sample line whose tooltip is made when it is shown, not when the line is made, so that
+// selecting a slot neither inspects nor decodes its samples.
+class SampleLine final : public QListWidgetItem {
+  public:
+    SampleLine(const QString& text, std::function<QString()> tip)
+        : QListWidgetItem(text), tip_(std::move(tip)) {}
+    QVariant data(int role) const override {
+        if (role == Qt::ToolTipRole && tip_) return tip_();
+        return QListWidgetItem::data(role);
+    }
+
+  private:
+    std::function<QString()> tip_;
+};
+
 // Runs its function when the scope ends, however it ends.
 template <class F>
 class AtScopeExit {
@@ -94,6 +127,22 @@ class AtScopeExit {
   private:
     F f_;
 };
+
+// The line of the sample that plays: bold, on a warm background that shows beside the
+// selection's, with a small play mark.
+const QColor PlayingLineColor(255, 226, 140);
+
+QIcon PlayingIcon() {
+    QPixmap mark(9, 9);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 110, 0));
+    const QPointF triangle[] = {{1, 0.5}, {8.5, 4.5}, {1, 8.5}};
+    p.drawPolygon(triangle, 3);
+    return QIcon(mark);
+}
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -173,8 +222,9 @@ TForm1::TForm1(QWidget* parent)
     Button3 = MakeButton(GroupBox2, "Button3", "Play >", 8, 376, 105, 33);
 
     Button1->setEnabled(false);
-    // A second click on "Play >" while it plays stops the sound.
+    // A second click on "Play >" (or on the sample list) while it plays stops the sound.
     Button3->setProperty(StopsSoundProperty, true);
+    ListBox3->viewport()->setProperty(StopsSoundProperty, true);
 
     SoloUsados1 = new QAction(QStringLiteral("solo usados"), ListBox2);
     SoloUsados1->setObjectName(QStringLiteral("SoloUsados1"));
@@ -209,6 +259,8 @@ TForm1::TForm1(QWidget* parent)
     Connect(Button5, &TForm1::Button5Click);
     Connect(Button6, &TForm1::Button6Click);
     Connect(ListBox3, &TForm1::ListBox3Click);
+    connect(ListBox3, &TListBox::DblClick, this,
+            [this] { RunCommand(&TForm1::ListBox3DblClick, ListBox3); });
     // Enter in a field of the panel applies, as "Aplicar cambios" does.
     for (QLineEdit* edit : {Edit1, Edit3, Edit4})
         connect(edit, &QLineEdit::returnPressed, this,
@@ -271,9 +323,13 @@ void TForm1::Connect(TListBox* list, Handler handler) {
 // Slot list and file commands
 
 void TForm1::FillSoundList(int SelectIndex) {
+    // One line per slot the level's file has (256 for TR1); none while no level is read.
+    const std::size_t lineCount =
+        Level.FormatKind == 0 ? 0
+                              : std::min(Level.SoundMap.size(), std::size_t(SlotsInFile(Level)));
     QStringList lines;
-    lines.reserve(qsizetype(Level.SoundMap.size()));
-    for (std::size_t i = 0; i < Level.SoundMap.size(); ++i) {
+    lines.reserve(qsizetype(lineCount));
+    for (std::size_t i = 0; i < lineCount; ++i) {
         const auto slot = static_cast<std::int32_t>(i);
         const TR2_SoundDetail* d = nullptr;
         bool named = Level.SoundMap[i] != -1;
@@ -303,8 +359,15 @@ void TForm1::FillSoundList(int SelectIndex) {
 
 void TForm1::ApplySlotFilter() {
     const bool onlyUsed = SoloUsados1->isChecked();
+    const QListWidgetItem* selected = ListBox2->currentItem();
+    const bool wasShown = selected != nullptr && selected->isSelected() && !selected->isHidden();
     for (int i = 0; i < ListBox2->count(); ++i)
         ListBox2->setRowHidden(i, onlyUsed && SelectedEntry(i) == nullptr);
+    // A slot the list no longer shows is no longer selected, and the panel stops showing it.
+    if (wasShown && selected->isHidden()) {
+        ListBox2->SetItemIndex(-1);
+        ResetPanel();
+    }
 }
 
 bool TForm1::SlotMatches(int slot, const QString& typed) const {
@@ -386,10 +449,9 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
         levelName_ = fileName;
         modified_ = false;
         UpdateCaption();
-        // The sample lines left from the previous level keep their text until a slot is
-        // selected; their tooltips described that level's samples and go.
-        for (int i = 0; i < ListBox3->count(); ++i) ListBox3->item(i)->setToolTip(QString());
     }
+    // The list is rebuilt with no slot selected, so the panel shows none.
+    ResetPanel();
     Button1->setEnabled(true);
     Button3->setEnabled(true);
     Button4->setEnabled(true);
@@ -445,6 +507,10 @@ void TForm1::f1Click(QObject*) {
     if (!OpenDialog1.Execute(FileDialogMode::Save) || OpenDialog1.FileName.empty()) return;
     if (ExtractFileExt(OpenDialog1.FileName).empty())
         OpenDialog1.FileName += LevelExtension(Level.FormatKind);
+    // Another file is replaced only when the user says so; the level's own file is not
+    // asked about.
+    if (!SameFile(OpenDialog1.FileName, levelName_) && !ConfirmReplace(OpenDialog1.FileName))
+        return;
     WriteLevelFile(OpenDialog1.FileName);
     MessageBoxA("Guardado", "Quenvar", MB_OK);
 }
@@ -525,10 +591,7 @@ TR2_SoundDetail* TForm1::SelectedEntry(int slot) {
     return &Level.SoundDetails[static_cast<std::size_t>(e)];
 }
 
-void TForm1::ListBox2Click(QObject*) {
-    const int s = ListBox2->ItemIndex();
-    if (s < 0) return;
-
+void TForm1::ResetPanel() {
     ListBox3->clear();
     for (QLineEdit* e : {Edit1, Edit3, Edit4}) {
         e->clear();
@@ -539,9 +602,21 @@ void TForm1::ListBox2Click(QObject*) {
         c->setEnabled(false);
     }
     for (QPushButton* b : {Button5, Button6, Button3}) b->setEnabled(false);
+    SetLabelCaption(Label2, QStringLiteral("Wav samples usados: -"));
+}
 
+void TForm1::ListBox2Click(QObject*) {
+    const int s = ListBox2->ItemIndex();
+    if (s < 0) return;
+
+    ResetPanel();
     const TR2_SoundDetail* d = SelectedEntry(s);
-    if (d == nullptr) return;  // empty slot: the panel stays reset, Label2 unchanged
+    if (d == nullptr) {
+        // An empty slot: the panel stays reset and says it has no samples, so that nothing
+        // of the slot shown before stays on screen.
+        SetLabelCaption(Label2, QStringLiteral("Wav samples usados = 0"));
+        return;
+    }
 
     // Volume and chance as percentages of the layout's full scale; a layout without a
     // radius leaves its field disabled and empty.
@@ -564,17 +639,34 @@ void TForm1::ListBox2Click(QObject*) {
         box->setChecked((d->Flags & bit) != 0);
     }
 
-    // Each line's tooltip describes its sample; only the slot's own samples are looked at.
-    const auto store = SamplesOf(std::as_const(Level), &LevelSfx);
+    // Each line's tooltip describes its sample when it is shown. The slot's samples are
+    // decoded for their waveforms meanwhile, away from the window's thread.
     for (int i = 0; i < count; ++i) {
         const std::int32_t n = std::int32_t{d->Sample} + i;
-        auto* line = new QListWidgetItem(QString::number(n) + QStringLiteral(".wav"));
-        line->setToolTip(SampleToolTip(*store, n));
-        ListBox3->addItem(line);
+        ListBox3->addItem(new SampleLine(QString::number(n) + QStringLiteral(".wav"), [this, n] {
+            return SampleToolTip(*SamplesOf(std::as_const(Level), &LevelSfx), n);
+        }));
     }
+    PrepareWaveforms(*d);
 }
 
-QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) const {
+void TForm1::PrepareWaveforms(const TR2_SoundDetail& d) {
+    const auto store = SamplesOf(std::as_const(Level), &LevelSfx);
+    if (!store->Readable()) return;
+    std::vector<std::span<const std::uint8_t>> images;
+    for (int i = 0; i < SampleCount(d); ++i) {
+        const std::int64_t n = std::int64_t{d.Sample} + i;
+        if (n < 0 || std::uint64_t(n) >= store->Count()) break;
+        try {
+            images.push_back(store->Read(static_cast<std::size_t>(n)));
+        } catch (const std::exception&) {
+            break;  // its tooltip says why
+        }
+    }
+    Waveforms.Prepare(images);
+}
+
+QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) {
     if (sample < 0)
         return QStringLiteral("La muestra ") + QString::number(sample) +
                QStringLiteral(" no existe");
@@ -587,13 +679,24 @@ QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) con
     const QString size =
         QStringLiteral("Tamaño: ") + QString::number(image.size()) + QStringLiteral(" bytes");
     const audio::WavInfo info = audio::InspectWav(image);
+    // A sample that is not audio has no waveform: the reason stands in its place.
     if (!info.Audio)
         return QStringLiteral("No es un archivo WAV que se pueda reproducir (") +
                Utf8(info.Reason) + QStringLiteral(")\n") + size;
     // Seconds with a decimal comma; three places, since game sounds are often short.
     const QString seconds = QString::number(info.Duration(), 'f', 3).replace(u'.', u',');
-    return QStringLiteral("Formato: ") + Utf8(audio::DescribeFormat(info.Format)) +
-           QStringLiteral("\nDuración: ") + seconds + QStringLiteral(" s\n") + size;
+    const QString text = QStringLiteral("Formato: ") + Utf8(audio::DescribeFormat(info.Format)) +
+                         QStringLiteral("\nDuración: ") + seconds + QStringLiteral(" s\n") + size;
+    const std::optional<audio::Waveform> peaks = Waveforms.Peaks(image);
+    if (!peaks) return text;
+    // The picture above the text, carried in the tooltip itself as a PNG.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    DrawWaveform(*peaks, TWaveforms::PictureSize).save(&buffer, "PNG");
+    return QStringLiteral("<img src=\"data:image/png;base64,") +
+           QString::fromLatin1(png.toBase64()) + QStringLiteral("\"><br>") +
+           text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
 }
 
 void TForm1::Button8Click(QObject*) {
@@ -628,6 +731,10 @@ void TForm1::Button8Click(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
+    if (!LevelOpen()) {
+        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        return;
+    }
     if (MessageBoxA("¿Desea silenciar todos los sonidos? ADVERTENCIA: Los valores tendrán que ser "
                     "restaurados luego manualmente",
                     "SILENCIAR", MB_YESNO) != IDYES)
@@ -651,19 +758,56 @@ std::int32_t TForm1::SelectedSample(int slot, int line) {
 void TForm1::Button3Click(QObject*) {
     const int s = ListBox2->ItemIndex();
     if (s < 0 || !LevelOpen()) return;  // no slot selected, or no level to play from
-    // While the slot plays, Escape or another click on "Play >" stops it (the player
-    // drops every other input) and closing the window stops it and closes once done.
-    playing_ = true;
-    ResumeSound();
-    AtScopeExit done([this] {
-        playing_ = false;
+    PlaySamples(s, -1);
+}
+
+void TForm1::ListBox3DblClick(QObject*) {
+    const int s = ListBox2->ItemIndex();
+    const int j = ListBox3->ItemIndex();
+    if (s < 0 || j < 0 || !LevelOpen()) return;
+    PlaySamples(s, j);
+}
+
+void TForm1::PlaySamples(int s, int place) {
+    PlayResult result;
+    {
+        // While it plays, Escape or another click on "Play >" (which reads "Detener") or on
+        // the sample list stops it (the player drops every other input), and closing the
+        // window stops it and closes once done. The line of the sample playing stands out.
+        playing_ = true;
         ResumeSound();
-        if (closeAfterPlay_) {
-            closeAfterPlay_ = false;
-            QTimer::singleShot(0, this, [this] { close(); });
-        }
-    });
-    PlaySlot(Level, s, &LevelSfx);
+        Button3->setText(QStringLiteral("Detener"));
+        AtScopeExit done([this] {
+            playing_ = false;
+            ResumeSound();
+            Button3->setText(QStringLiteral("Play >"));
+            MarkPlayingLine(-1);
+            if (closeAfterPlay_) {
+                closeAfterPlay_ = false;
+                QTimer::singleShot(0, this, [this] { close(); });
+            }
+        });
+        const PlayingSample playing = [this](int line) { MarkPlayingLine(line); };
+        result = place < 0 ? PlaySlot(Level, s, &LevelSfx, playing)
+                           : PlaySlotSample(Level, s, place, &LevelSfx, playing);
+    }
+    // Silence needs a reason: say why, once, when not a single sample could sound.
+    if (result.NothingPlayed())
+        MessageBoxA("No se pudo reproducir ningún sonido: " + result.FirstFailure + ".", "Quenvar",
+                    MB_ICONWARNING | MB_OK);
+}
+
+void TForm1::MarkPlayingLine(int line) {
+    for (int i = 0; i < ListBox3->count(); ++i) {
+        QListWidgetItem* item = ListBox3->item(i);
+        const bool playing = i == line;
+        QFont font = item->font();
+        font.setBold(playing);
+        item->setFont(font);
+        item->setData(Qt::BackgroundRole, playing ? QVariant(PlayingLineColor) : QVariant());
+        item->setIcon(playing ? PlayingIcon() : QIcon());
+    }
+    if (QListWidgetItem* item = ListBox3->item(line)) ListBox3->scrollToItem(item);
 }
 
 void TForm1::Button4Click(QObject*) {
@@ -704,7 +848,7 @@ std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding
         const std::string text = shown + " no es un archivo WAV que se pueda reproducir (" +
                                  d.File.Reason + "). " +
                                  (adding ? "¿Agregarlo igualmente?" : "¿Usarlo igualmente?");
-        if (MessageBoxA(text, caption, MB_YESNO) != IDYES) return std::nullopt;
+        if (MessageBoxA(text, caption, MB_YESNO | MB_DEFBUTTON2) != IDYES) return std::nullopt;
         return file;
     }
     const std::string formats = shown + " es " + audio::DescribeFormat(d.File.Format) +
@@ -713,7 +857,7 @@ std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding
         // Sí keeps the file as it is, No stores nothing.
         const std::string text = formats + ", un formato al que no se puede convertir. " +
                                  (adding ? "¿Agregarlo sin convertir?" : "¿Usarlo sin convertir?");
-        if (MessageBoxA(text, caption, MB_YESNO) != IDYES) return std::nullopt;
+        if (MessageBoxA(text, caption, MB_YESNO | MB_DEFBUTTON2) != IDYES) return std::nullopt;
         return file;
     }
     const int answer = MessageBoxA(formats + ". ¿Convertirlo?", caption, MB_YESNOCANCEL);
@@ -736,6 +880,11 @@ void TForm1::Button5Click(QObject*) {
     if (s < 0) return;  // sample lines left from before an Open, no slot selected
     OpenDialog2.FileName = std::to_string(SelectedSample(s, j));
     if (!OpenDialog2.Execute(FileDialogMode::Save) || OpenDialog2.FileName.empty()) return;
+    // The file ExtractSample writes: the chosen name, with ".wav" when it has no extension.
+    const std::string target = ExtractFileExt(OpenDialog2.FileName).empty()
+                                   ? OpenDialog2.FileName + ".wav"
+                                   : OpenDialog2.FileName;
+    if (!ConfirmReplace(target)) return;
     ExtractSample(SampleImage(Level, SelectedSample(s, j), &LevelSfx), OpenDialog2.FileName);
 }
 
@@ -756,9 +905,7 @@ void TForm1::Button6Click(QObject*) {
     if (!wav) return;
     ReplaceSample(Level, std::move(*wav), n);
     MarkModified();
-    // The line keeps its text; its tooltip describes the new sample.
-    if (QListWidgetItem* line = ListBox3->item(j))
-        line->setToolTip(SampleToolTip(*SamplesOf(std::as_const(Level), &LevelSfx), n));
+    // The line keeps its text; its tooltip, made when shown, describes the new sample.
 }
 
 void TForm1::ListBox3Click(QObject*) {

@@ -12,6 +12,7 @@
 
 #include "Unit1/controls.h"
 #include "Unit1/listbox.h"
+#include "Unit1/waveforms.h"
 #include "base/block.h"
 #include "platform/platform.h"
 #include "tr_sonidos/mainsfx.h"
@@ -81,6 +82,9 @@ class TForm1 : public QMainWindow {
     // there (or why none could be read); empty for the others.
     TMainSfx LevelSfx;
 
+    // The waveforms of the level's samples, worked out once each.
+    TWaveforms Waveforms;
+
     // The file the open level was read from or last saved to; empty while no level is
     // open (before the first Open that read a level).
     const std::string& LevelFileName() const { return levelName_; }
@@ -110,6 +114,8 @@ class TForm1 : public QMainWindow {
     void Button5Click(QObject* Sender = nullptr);   // "Extraer Wav"
     void Button6Click(QObject* Sender = nullptr);   // "Reemplazar Wav"
     void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
+    // A double click on a sample line, or Enter on it: plays that sample alone.
+    void ListBox3DblClick(QObject* Sender = nullptr);
 
   protected:
     // Closing asks about unsaved changes; during "Play >" it stops the sound at once and
@@ -172,17 +178,31 @@ class TForm1 : public QMainWindow {
     // only the last two are offered). Nothing (nullopt) when the user chose to store
     // nothing; a failed conversion raises, naming the file.
     std::optional<Block> SampleFromFile(const std::string& name, bool adding);
-    // The tooltip of a sample line: the sample's format, length in seconds and size in
-    // bytes, or why it is not audio or cannot be read.
-    QString SampleToolTip(const SampleStore& store, std::int32_t sample) const;
+    // The tooltip of a sample line: the picture of the sample's waveform above its format,
+    // length in seconds and size in bytes; or why it is not audio or cannot be read.
+    QString SampleToolTip(const SampleStore& store, std::int32_t sample);
+    // Has the waveforms of the entry's samples worked out in the background.
+    void PrepareWaveforms(const TR2_SoundDetail& d);
+
+    // Plays slot s's samples (place -1) or the one at place, with "Play >" reading
+    // "Detener" and the playing sample's line marked meanwhile; says why when nothing
+    // could be played.
+    void PlaySamples(int s, int place);
+    // Marks the sample line that plays (-1: none).
+    void MarkPlayingLine(int line);
 
     // Places the controls for the client area's size: at the size it is laid out for
     // (381 x 455) every control is where it was laid out; a larger area widens and
     // heightens the slot list, keeps "Silenciar sonidos" beside its right edge, and the
     // details panel, the sample commands and "Play >" at the bottom.
     void ArrangeControls();
-    // Hides the empty slots while "solo usados" is on.
+    // Hides the empty slots while "solo usados" is on; a selected slot that gets hidden is
+    // no longer selected and the panel is reset.
     void ApplySlotFilter();
+    // Shows no slot in the panel: no sample lines, the fields empty and disabled, the boxes
+    // unticked and disabled, "Wav samples usados: -", and the commands that need a slot
+    // with sound disabled.
+    void ResetPanel();
     // Whether a slot line is found by the typed text: a number names its slot, any other
     // text is looked for in the slot's name, ignoring case.
     bool SlotMatches(int slot, const QString& typed) const;
