@@ -4,8 +4,9 @@
 // Exit status: 0 done, 1 an error (message on stderr; with several levels, any of them
 // failed), 2 a command line it cannot use.
 //
-// The audio libraries are not linked: play, samples, add and replace load them through the
-// audio module when they need them (audio_module.h), so the other commands start without.
+// The audio libraries are not linked: play, samples, and add, replace, copy and import when
+// a file needs a look, load them through the audio module (audio_module.h), so the other
+// commands start without.
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
@@ -235,9 +236,9 @@ int main(int argc, char** argv) {
             const TR2_SoundDetail* d = SlotEntry(l, slot);
             int index = d->Sample + SampleCount(*d) - 1;
             cli::WriteLevel(l, Target(level, out));
+            if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << "slot " << slot << ": added sample " << index << " ("
-                      << SampleImage(l, index).size() << " bytes"
-                      << (note.empty() ? "" : ", " + note) << "); wrote " << Target(level, out)
+                      << SampleImage(l, index).size() << " bytes); wrote " << Target(level, out)
                       << '\n';
             return 0;
         };
@@ -260,9 +261,9 @@ int main(int argc, char** argv) {
                 l, cli::FitWavToLevel(wav, ZReadWhole(wav), l, cli::PolicyOf(convert, asIs), note),
                 sample);
             cli::WriteLevel(l, Target(level, out));
+            if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
-                      << " bytes" << (note.empty() ? "" : ", " + note) << "); wrote "
-                      << Target(level, out) << '\n';
+                      << " bytes); wrote " << Target(level, out) << '\n';
             return 0;
         };
     });
