@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -24,6 +25,10 @@
 #include <stdexcept>
 
 #include "Unit1/qt_platform.h"
+#include "Unit1/settings.h"
+#include "Unit1/soundtable.h"
+#include "Unit1/tableview.h"
+#include "Unit1/undo.h"
 #include "audio/wavformat.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
@@ -158,7 +163,9 @@ std::string Text(const QLineEdit* edit) {
 // TForm1: the window
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), SoundNames(std::size_t(SoundNamesHighest) + 1) {
+    : QMainWindow(parent),
+      SoundNames(std::size_t(SoundNamesHighest) + 1),
+      settings_(std::make_unique<WindowSettings>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -184,6 +191,19 @@ TForm1::TForm1(QWidget* parent)
     Salir1 = d1->addAction(QStringLiteral("&Salir"));
     Salir1->setObjectName(QStringLiteral("Salir1"));
     Salir1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    UndoStack = new QUndoStack(this);
+    Edicion1 = MainMenu1->addMenu(QStringLiteral("&Edición"));
+    Edicion1->setObjectName(QStringLiteral("Edicion1"));
+    Deshacer1 = UndoStack->createUndoAction(Edicion1, QStringLiteral("Deshacer"));
+    Deshacer1->setObjectName(QStringLiteral("Deshacer1"));
+    Deshacer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Rehacer1 = UndoStack->createRedoAction(Edicion1, QStringLiteral("Rehacer"));
+    Rehacer1->setObjectName(QStringLiteral("Rehacer1"));
+    Rehacer1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Edicion1->addAction(Deshacer1);
+    Edicion1->addAction(Rehacer1);
+    connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
     N3 = MainMenu1->addMenu(QStringLiteral("A&yuda"));
     N3->setObjectName(QStringLiteral("N3"));
     Acerca1 = N3->addAction(QStringLiteral("&Acerca"));
@@ -194,7 +214,6 @@ TForm1::TForm1(QWidget* parent)
     ClientArea = new QWidget(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     ClientArea->setMinimumSize(ClientWidth, ClientHeight);
-    setCentralWidget(ClientArea);
     QWidget* client = ClientArea;
 
     GroupBox2 = MakeGroup(client, "GroupBox2", "Sonidos Disponibles", 8, 16, 361, 412);
@@ -265,6 +284,7 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit3, Edit4})
         connect(edit, &QLineEdit::returnPressed, this,
                 [this, edit] { RunCommand(&TForm1::Button8Click, edit); });
+    BuildViews();
 
     // The window opens with a client area of exactly 381 x 455 below the menu bar; it may
     // be made larger, not smaller.
@@ -273,7 +293,11 @@ TForm1::TForm1(QWidget* parent)
     resize(laidOut);
     move(WindowLeft, WindowTop);
     ClientArea->installEventFilter(this);
+    // The view, the size and the place of the last run, if it kept them.
+    RestoreSettings();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::ArrangeControls() {
     const int dx = std::max(0, ClientArea->width() - ClientWidth);
@@ -303,6 +327,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     } catch (...) {
         platform::ShowException(std::runtime_error("Unknown exception"));
     }
+    SyncTableSide();
 }
 
 void TForm1::Connect(QAction* action, Handler handler) {
@@ -354,7 +379,11 @@ void TForm1::FillSoundList(int SelectIndex) {
     ListBox2->clear();
     ListBox2->addItems(lines);
     ApplySlotFilter();
-    ListBox2->SetItemIndex(SelectIndex);
+    // A line "solo usados" hides is not selected.
+    ListBox2->SetItemIndex(SelectIndex >= 0 && SelectIndex < ListBox2->count() &&
+                                   ListBox2->isRowHidden(SelectIndex)
+                               ? -1
+                               : SelectIndex);
 }
 
 void TForm1::ApplySlotFilter() {
@@ -390,15 +419,46 @@ void TForm1::UpdateCaption() {
     QString caption = QStringLiteral("Quenvar v.1.1");
     if (LevelOpen()) {
         caption += QStringLiteral(" - ") + Utf8(FileNameOnly(levelName_));
-        if (modified_) caption += QLatin1Char('*');
+        if (Modified()) caption += QLatin1Char('*');
     }
     setWindowTitle(caption);
 }
 
-void TForm1::MarkModified() {
-    if (!LevelOpen()) return;  // the empty level: nothing there to save
-    modified_ = true;
-    UpdateCaption();
+bool TForm1::Modified() const {
+    return LevelOpen() && !UndoStack->isClean();
+}
+
+bool TForm1::ChangeLevel(const QString& name, const std::function<void(TR2_Nivel&)>& change,
+                         int slot) {
+    const SoundSet before = SoundSet::Of(Level);
+    try {
+        change(Level);
+    } catch (...) {
+        // A failed command leaves the level as it was, whatever it had changed.
+        SoundSetChange(before, Level).Undo(Level);
+        throw;
+    }
+    SoundSetChange made(before, Level);
+    if (made.Empty()) return false;
+    // The empty level before the first Open has nothing to save, so nothing to undo.
+    if (LevelOpen())
+        UndoStack->push(new LevelStep(name, Level, std::move(made), slot,
+                                      [this](int s) { ShowLevelChanged(s); }));
+    RefreshTable(false);
+    return true;
+}
+
+void TForm1::ShowLevelChanged(int slot) {
+    const int s = slot >= 0 ? slot : ListBox2->ItemIndex();
+    FillSoundList(s);
+    RefreshTable(false);
+    // The slot may have lost its sound and be hidden by "solo usados": then none is shown.
+    if (ListBox2->ItemIndex() >= 0)
+        ListBox2Click(nullptr);
+    else
+        ResetPanel();
+    if (TableShown()) TablePage->SelectSlot(s);
+    SyncTableSide();
 }
 
 bool TForm1::ReadLevelFile(const std::string& fileName) {
@@ -422,12 +482,12 @@ void TForm1::WriteLevelFile(const std::string& fileName) {
         throw Exception(FailureText("No se pudo guardar", fileName, e));
     }
     levelName_ = fileName;
-    modified_ = false;
+    UndoStack->setClean();
     UpdateCaption();
 }
 
 bool TForm1::SaveChangesFirst() {
-    if (!modified_) return true;
+    if (!Modified()) return true;
     const int answer = MessageBoxA("¿Guardar los cambios en " + FileNameOnly(levelName_) + "?",
                                    "Quenvar", MB_YESNOCANCEL);
     if (answer == IDNO) return true;
@@ -447,7 +507,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
     // MAIN.SFX, its file and its changes as they were; the command goes on either way.
     if (ReadLevelFile(fileName)) {
         levelName_ = fileName;
-        modified_ = false;
+        UndoStack->clear();  // the steps belonged to the level that was open
         UpdateCaption();
     }
     // The list is rebuilt with no slot selected, so the panel shows none.
@@ -468,6 +528,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
         namesFailure = FailureText("No se pudo leer", file, e);
     }
     FillSoundList(-1);
+    RefreshTable(true);
     if (namesFailure) throw Exception(*namesFailure);
 }
 
@@ -492,7 +553,7 @@ void TForm1::N1Click(QObject*) {
     if (!SaveChangesFirst()) return;
     OpenDialog1.Title = "Abrir Archivo Tr";
     OpenDialog1.Filter = OpenFilter;
-    if (!OpenDialog1.Execute()) return;
+    if (!ExecuteDialog(OpenDialog1, "Abrir")) return;
     OpenChosenLevel(OpenDialog1.FileName);
 }
 
@@ -504,7 +565,9 @@ void TForm1::f1Click(QObject*) {
     OpenDialog1.Title = "Guardar archivo Tr como...";
     // The dialog proposes the open level's own file, not whatever was chosen last.
     OpenDialog1.FileName = levelName_;
-    if (!OpenDialog1.Execute(FileDialogMode::Save) || OpenDialog1.FileName.empty()) return;
+    if (!ExecuteDialog(OpenDialog1, "Guardar", FileDialogMode::Save) ||
+        OpenDialog1.FileName.empty())
+        return;
     if (ExtractFileExt(OpenDialog1.FileName).empty())
         OpenDialog1.FileName += LevelExtension(Level.FormatKind);
     // Another file is replaced only when the user says so; the level's own file is not
@@ -531,10 +594,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (SaveChangesFirst())
+    if (SaveChangesFirst()) {
+        SaveSettings();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -641,13 +706,14 @@ void TForm1::ListBox2Click(QObject*) {
 
     // Each line's tooltip describes its sample when it is shown. The slot's samples are
     // decoded for their waveforms meanwhile, away from the window's thread.
-    for (int i = 0; i < count; ++i) {
-        const std::int32_t n = std::int32_t{d->Sample} + i;
-        ListBox3->addItem(new SampleLine(QString::number(n) + QStringLiteral(".wav"), [this, n] {
-            return SampleToolTip(*SamplesOf(std::as_const(Level), &LevelSfx), n);
-        }));
-    }
+    for (int i = 0; i < count; ++i) ListBox3->addItem(NewSampleLine(std::int32_t{d->Sample} + i));
     PrepareWaveforms(*d);
+}
+
+QListWidgetItem* TForm1::NewSampleLine(std::int32_t n) {
+    return new SampleLine(QString::number(n) + QStringLiteral(".wav"), [this, n] {
+        return SampleToolTip(*SamplesOf(std::as_const(Level), &LevelSfx), n);
+    });
 }
 
 void TForm1::PrepareWaveforms(const TR2_SoundDetail& d) {
@@ -726,8 +792,11 @@ void TForm1::Button8Click(QObject*) {
     c.Radio = CheckBox2->isChecked();
     c.Variable = CheckBox3->isChecked();
     c.Pitch = CheckBox4->isChecked();
-    ApplyDetailChanges(layout, *SelectedEntry(s), c);
-    MarkModified();
+    TR2_SoundDetail edited = *SelectedEntry(s);
+    ApplyDetailChanges(layout, edited, c);
+    ChangeLevel(
+        RecordStepName(layout, *SelectedEntry(s), edited, {s}),
+        [&](TR2_Nivel&) { *SelectedEntry(s) = edited; }, s);
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -739,8 +808,8 @@ void TForm1::Button1Click(QObject*) {
                     "restaurados luego manualmente",
                     "SILENCIAR", MB_YESNO) != IDYES)
         return;
-    SilenceAll(Level);  // every entry, also those no slot refers to
-    MarkModified();
+    // Every entry, also those no slot refers to.
+    ChangeLevel(QStringLiteral("silenciar sonidos"), [](TR2_Nivel& level) { SilenceAll(level); });
     MessageBoxA("Sonidos silenciados", "OK", MB_OK);
 }
 
@@ -776,11 +845,12 @@ void TForm1::PlaySamples(int s, int place) {
         // window stops it and closes once done. The line of the sample playing stands out.
         playing_ = true;
         ResumeSound();
-        Button3->setText(QStringLiteral("Detener"));
+        for (QPushButton* play : {Button3, TablePage->Play}) play->setText(QStringLiteral("Detener"));
         AtScopeExit done([this] {
             playing_ = false;
             ResumeSound();
-            Button3->setText(QStringLiteral("Play >"));
+            for (QPushButton* play : {Button3, TablePage->Play})
+                play->setText(QStringLiteral("Play >"));
             MarkPlayingLine(-1);
             if (closeAfterPlay_) {
                 closeAfterPlay_ = false;
@@ -798,16 +868,19 @@ void TForm1::PlaySamples(int s, int place) {
 }
 
 void TForm1::MarkPlayingLine(int line) {
-    for (int i = 0; i < ListBox3->count(); ++i) {
-        QListWidgetItem* item = ListBox3->item(i);
-        const bool playing = i == line;
-        QFont font = item->font();
-        font.setBold(playing);
-        item->setFont(font);
-        item->setData(Qt::BackgroundRole, playing ? QVariant(PlayingLineColor) : QVariant());
-        item->setIcon(playing ? PlayingIcon() : QIcon());
+    // In the classic sample list and in the table's, which show the same lines.
+    for (QListWidget* list : {static_cast<QListWidget*>(ListBox3), TablePage->Samples}) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const bool playing = i == line;
+            QFont font = item->font();
+            font.setBold(playing);
+            item->setFont(font);
+            item->setData(Qt::BackgroundRole, playing ? QVariant(PlayingLineColor) : QVariant());
+            item->setIcon(playing ? PlayingIcon() : QIcon());
+        }
+        if (QListWidgetItem* item = list->item(line)) list->scrollToItem(item);
     }
-    if (QListWidgetItem* item = ListBox3->item(line)) ListBox3->scrollToItem(item);
 }
 
 void TForm1::Button4Click(QObject*) {
@@ -815,7 +888,7 @@ void TForm1::Button4Click(QObject*) {
     const int s = ListBox2->ItemIndex();
     if (s < 0 || !LevelOpen()) return;  // nothing to add to before a level is open
     RequireRoomForSample(Level, s);     // says why before a file is chosen
-    if (!OpenDialog2.Execute()) return;
+    if (!ExecuteDialog(OpenDialog2, "Agregar")) return;
     const std::string name = OpenDialog2.FileName;
     if (name.empty()) return;
     AddWavFile(s, name);
@@ -830,8 +903,10 @@ void TForm1::AddWavFile(int s, const std::string& name) {
     RequireRoomForSample(Level, s);  // before the file is read or asked about
     std::optional<Block> wav = SampleFromFile(name, true);
     if (!wav) return;
-    AddWavToSlot(Level, s, std::move(*wav));
-    MarkModified();
+    ChangeLevel(
+        QStringLiteral("agregar ") + Utf8(FileNameOnly(name)) + QStringLiteral(" al slot ") +
+            QString::number(s),
+        [&](TR2_Nivel& level) { AddWavToSlot(level, s, std::move(*wav)); }, s);
     FillSoundList(s);
     ListBox2Click(nullptr);
 }
@@ -879,7 +954,9 @@ void TForm1::Button5Click(QObject*) {
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;  // sample lines left from before an Open, no slot selected
     OpenDialog2.FileName = std::to_string(SelectedSample(s, j));
-    if (!OpenDialog2.Execute(FileDialogMode::Save) || OpenDialog2.FileName.empty()) return;
+    if (!ExecuteDialog(OpenDialog2, "Extraer", FileDialogMode::Save) ||
+        OpenDialog2.FileName.empty())
+        return;
     // The file ExtractSample writes: the chosen name, with ".wav" when it has no extension.
     const std::string target = ExtractFileExt(OpenDialog2.FileName).empty()
                                    ? OpenDialog2.FileName + ".wav"
@@ -899,12 +976,13 @@ void TForm1::Button6Click(QObject*) {
     // dialog is shown.
     RequireWritableSamples(Level);
     SelectedSample(s, j);
-    if (!OpenDialog2.Execute() || OpenDialog2.FileName.empty()) return;
+    if (!ExecuteDialog(OpenDialog2, "Reemplazar") || OpenDialog2.FileName.empty()) return;
     const std::int32_t n = SelectedSample(s, j);
     std::optional<Block> wav = SampleFromFile(OpenDialog2.FileName, false);
     if (!wav) return;
-    ReplaceSample(Level, std::move(*wav), n);
-    MarkModified();
+    ChangeLevel(
+        QStringLiteral("reemplazar la muestra ") + QString::number(n),
+        [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n); }, s);
     // The line keeps its text; its tooltip, made when shown, describes the new sample.
 }
 

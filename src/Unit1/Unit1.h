@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,13 +27,20 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QStackedWidget;
+class QUndoStack;
 class SampleStore;
+class SoundTableModel;
+class TSoundTablePage;
+class WindowSettings;
+struct DetailChanges;
 struct TR2_SoundDetail;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // The menu.
     QMenuBar* MainMenu1;
@@ -41,6 +49,12 @@ class TForm1 : public QMainWindow {
     QAction* f1;
     QAction* N2;  // separator
     QAction* Salir1;
+    QMenu* Edicion1;  // "Edición": undo and redo of every change to the level
+    QAction* Deshacer1;
+    QAction* Rehacer1;
+    QMenu* Ver1;  // "Ver": the classic controls or the sound table
+    QAction* Tabla1;
+    QAction* Clasica1;
     QMenu* N3;  // "Ayuda"
     QAction* Acerca1;
     // "solo usados" in the slot list's context menu: lists only the slots with sound.
@@ -71,6 +85,15 @@ class TForm1 : public QMainWindow {
     QPushButton* Button6;
     QPushButton* Button3;
 
+    // The window's main area shows one of two views of the level: the classic controls
+    // (ClientArea, the default) or the sound table (TablePage), which reads the level
+    // through TableModel.
+    QStackedWidget* Views;
+    QWidget* ClientArea;
+    TSoundTablePage* TablePage;
+    SoundTableModel* TableModel;
+    bool TableShown() const;
+
     // The two file dialogs; their Title, Filter and FileName persist between uses.
     TOpenDialog OpenDialog1;
     TOpenDialog OpenDialog2;
@@ -88,9 +111,20 @@ class TForm1 : public QMainWindow {
     // The file the open level was read from or last saved to; empty while no level is
     // open (before the first Open that read a level).
     const std::string& LevelFileName() const { return levelName_; }
-    // True when the level has changes (an applied edit, a mute, an added or replaced
-    // sample) made since it was opened or last saved.
-    bool Modified() const { return modified_; }
+    // True when the level differs from what was opened or last saved: the undo stack is
+    // not at the step where that was.
+    bool Modified() const;
+
+    // The steps of undo of the open level, emptied by every Open.
+    QUndoStack* UndoStack;
+    // Runs change on the open level as one step of undo named name ("Deshacer NAME" in the
+    // menu). The step keeps only what the change made different; samples it keeps are
+    // shared with the level, never copied. A change that changes nothing pushes no step. A
+    // change that raises leaves the level as it was, pushes nothing and raises on. slot:
+    // the slot the step concerns, selected again when the step is undone or redone (-1:
+    // the selection stays). Returns whether the level changed.
+    bool ChangeLevel(const QString& name, const std::function<void(TR2_Nivel&)>& change,
+                     int slot = -1);
 
     // Rebuilds the slot list from Level and SoundNames, one line per slot, and selects
     // line SelectIndex (-1: none) without running ListBox2Click.
@@ -116,6 +150,8 @@ class TForm1 : public QMainWindow {
     void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
     // A double click on a sample line, or Enter on it: plays that sample alone.
     void ListBox3DblClick(QObject* Sender = nullptr);
+    void Tabla1Click(QObject* Sender = nullptr);    // "Tabla de sonidos"
+    void Clasica1Click(QObject* Sender = nullptr);  // "Vista clásica"
 
   protected:
     // Closing asks about unsaved changes; during "Play >" it stops the sound at once and
@@ -160,8 +196,9 @@ class TForm1 : public QMainWindow {
     // not to be saved), false for Cancelar or a failed save. Asks nothing otherwise.
     bool SaveChangesFirst();
     bool LevelOpen() const { return !levelName_.empty(); }
-    // Notes a change to the level not yet saved.
-    void MarkModified();
+    // Shows the level again after an undo or a redo: the slot list, with the step's slot
+    // (or the one selected) selected, and the panel.
+    void ShowLevelChanged(int slot);
     // "Quenvar v.1.1", followed by " - NAME" while a level is open and "*" while it has
     // unsaved changes.
     void UpdateCaption();
@@ -181,6 +218,8 @@ class TForm1 : public QMainWindow {
     // The tooltip of a sample line: the picture of the sample's waveform above its format,
     // length in seconds and size in bytes; or why it is not audio or cannot be read.
     QString SampleToolTip(const SampleStore& store, std::int32_t sample);
+    // A line of a sample list for sample n, "N.wav", whose tooltip is made when shown.
+    QListWidgetItem* NewSampleLine(std::int32_t n);
     // Has the waveforms of the entry's samples worked out in the background.
     void PrepareWaveforms(const TR2_SoundDetail& d);
 
@@ -190,6 +229,37 @@ class TForm1 : public QMainWindow {
     void PlaySamples(int s, int place);
     // Marks the sample line that plays (-1: none).
     void MarkPlayingLine(int line);
+
+    // The table view: built once; shown or hidden, with the window's size, and the
+    // remembered view and size at start.
+    void BuildViews();
+    void ShowView(bool table);
+    // Reads the level into the table again: a new level (newLevel) or a change.
+    void RefreshTable(bool newLevel);
+    // The table's current row selects its slot in the classic list and the panel.
+    void TableSlotSelected();
+    // The table's sample pane shows the classic sample list and its commands' states.
+    void SyncTableSide();
+    // A value typed into a cell (for every selected row with sound when allSelected), and
+    // a flag's box clicked (for every selected row with sound): checked as the panel
+    // checks, stored as one step of undo.
+    void TableEdit(const QModelIndex& index, const QString& text, bool allSelected);
+    void TableToggle(const QModelIndex& index);
+    // The slots an edit of the cell goes to: its own, or every selected one when
+    // allSelected and the cell's row is selected; only slots with sound.
+    std::vector<int> TableTargets(const QModelIndex& index, bool allSelected) const;
+    // Stores the changes into the records of the target slots, as one step named for
+    // what changed; says which other slots share a changed record.
+    void EditRecords(const std::vector<int>& targets, int slot, const QString& what,
+                     const DetailChanges& changes);
+
+    // Shows a file dialog for one of the commands ("Abrir", "Guardar", "Agregar",
+    // "Extraer", "Reemplazar"), opening in the folder that command used last (also in an
+    // earlier run) when the dialog's file name names no folder; keeps the chosen folder.
+    bool ExecuteDialog(TOpenDialog& dialog, const char* command,
+                       FileDialogMode mode = FileDialogMode::Open);
+    void RestoreSettings();
+    void SaveSettings();
 
     // Places the controls for the client area's size: at the size it is laid out for
     // (381 x 455) every control is where it was laid out; a larger area widens and
@@ -214,9 +284,8 @@ class TForm1 : public QMainWindow {
     // sample the level does not hold.
     std::int32_t SelectedSample(int slot, int line);
 
-    QWidget* ClientArea;
+    std::unique_ptr<WindowSettings> settings_;
     std::string levelName_;
-    bool modified_ = false;
     bool playing_ = false;         // "Play >" is running
     bool closeAfterPlay_ = false;  // the window was closed while it ran
 };

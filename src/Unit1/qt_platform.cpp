@@ -111,6 +111,7 @@ bool QtFileDialogRunner::Run(TOpenDialog& dialog, FileDialogMode mode) {
     box.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = NameFiltersOf(dialog.Filter);
     if (!filters.isEmpty()) box.setNameFilters(filters);
+    if (!dialog.InitialDir.empty()) box.setDirectory(Utf8(dialog.InitialDir));
     if (!dialog.FileName.empty()) {
         QFileInfo proposed(Utf8(dialog.FileName));
         if (proposed.isAbsolute()) box.setDirectory(proposed.absolutePath());

@@ -85,6 +85,8 @@ class TOpenDialog {
     std::string Title;
     std::string Filter;
     std::string FileName;
+    // The folder the dialog opens in when FileName names none; empty: the current folder.
+    std::string InitialDir;
     // Shows the dialog through the installed runner; false when cancelled (or when no
     // runner is installed).
     bool Execute(FileDialogMode mode = FileDialogMode::Open);

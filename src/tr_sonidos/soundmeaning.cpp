@@ -81,6 +81,8 @@ FieldRange RangeOf(const SoundLayout& layout, SoundField field) {
             return {field, "Volume", 0, 100, true};
         case SoundField::Chance:
             return {field, "Chance", 0, 100, true};
+        case SoundField::Pitch:
+            return {field, "Pitch", -128, 127, layout.HasPitch};
         case SoundField::Radius:
             break;
     }
@@ -99,7 +101,8 @@ std::optional<FieldRange> FirstRefusedField(const SoundLayout& layout, const Det
     const std::pair<SoundField, const std::optional<int>*> fields[] = {
         {SoundField::Volume, &c.VolumePercent},
         {SoundField::Chance, &c.ChancePercent},
-        {SoundField::Radius, &c.Radius}};
+        {SoundField::Radius, &c.Radius},
+        {SoundField::Pitch, &c.PitchValue}};
     for (const auto& [field, value] : fields) {
         if (!*value) continue;
         FieldRange range = RangeOf(layout, field);
@@ -116,6 +119,7 @@ void ApplyDetailChanges(const SoundLayout& layout, TR2_SoundDetail& d, const Det
     if (c.ChancePercent)
         SetValue(layout, d.Chance, d.Pitch, PercentToValue(layout, *c.ChancePercent));
     if (c.Radius) d.Radius = static_cast<std::uint8_t>(*c.Radius);
+    if (c.PitchValue) d.Pitch = static_cast<std::uint8_t>(static_cast<std::int8_t>(*c.PitchValue));
     const std::pair<const std::optional<bool>*, std::uint16_t> flags[] = {
         {&c.Loop, FlagLoop},
         {&c.Radio, FlagRadio},

@@ -59,13 +59,14 @@ int ChancePercent(const SoundLayout& layout, const TR2_SoundDetail& d);
 // PercentToByte or PercentToWord of a percentage from 0 to 100.
 int PercentToValue(const SoundLayout& layout, int percent);
 
-// The fields the details panel and "set" edit, and what may be typed into them.
-enum class SoundField { Volume, Chance, Radius };
+// The fields the details panel, the sound table and "set" edit, and what may be typed
+// into them.
+enum class SoundField { Volume, Chance, Radius, Pitch };
 struct FieldRange {
     SoundField Field;
-    const char* Name;  // as the panel labels it: "Volume", "Chance", "Radio"
-    int Min, Max;      // 0 to 100 (percent) or 0 to 255 (radius)
-    bool Exists;       // false: the layout has no such field (radius of TR1 and TR2)
+    const char* Name;  // as the panel labels it: "Volume", "Chance", "Radio"; "Pitch"
+    int Min, Max;      // 0 to 100 (percent), 0 to 255 (radius), -128 to 127 (pitch)
+    bool Exists;       // false: the layout has no such field (radius and pitch of TR1, TR2)
 };
 FieldRange RangeOf(const SoundLayout& layout, SoundField field);
 // The warning shown for a value outside its field's range, naming the field and the range
@@ -73,12 +74,18 @@ FieldRange RangeOf(const SoundLayout& layout, SoundField field);
 std::string RangeWarning(const SoundLayout& layout, const FieldRange& range);
 
 // What an edit of one detail entry changes; absent values stay as they are. Volume and
-// chance are percentages; radius is the stored byte.
+// chance are percentages; radius is the stored byte; PitchValue the pitch byte read as
+// signed, as the engines read it (Pitch is the flag bit).
 struct DetailChanges {
     std::optional<int> VolumePercent{}, ChancePercent{}, Radius{};
     std::optional<bool> Loop{}, Radio{}, Variable{}, Pitch{};
+    std::optional<int> PitchValue{};
 };
-// The first value, in the order volume, chance, radius, that lies outside its range or
+// The pitch byte of a TR3/TR4 record as the engines read it: signed.
+inline int PitchOf(const TR2_SoundDetail& d) {
+    return static_cast<std::int8_t>(d.Pitch);
+}
+// The first value, in the order volume, chance, radius, pitch, that lies outside its range or
 // names a field the layout lacks; nothing when every value may be stored.
 std::optional<FieldRange> FirstRefusedField(const SoundLayout& layout, const DetailChanges& c);
 // Stores every change into the entry, or nothing: a refused field raises ESoundError with

@@ -13,10 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/exceptions.h"
-#include "trformato/trformato.h"
 #include "base/block.h"
 #include "base/le.h"
+#include "platform/exceptions.h"
+#include "trformato/trformato.h"
 
 // Reads numbers and blocks from a byte span. Running past its end raises "Read beyond end
 // of file"; every count is checked against the bytes left before anything is allocated.
@@ -56,8 +56,9 @@ class LevelReader {
         v.resize(n);
         for (auto& x : v) i16(x);
     }
-    // A block of n bytes.
-    void block(Block& b, std::uint64_t n) {
+    // A block of n bytes (Block or SharedBlock).
+    template <class B>
+    void block(B& b, std::uint64_t n) {
         const std::uint8_t* p = Take(n);
         b = Block(p, static_cast<std::size_t>(n));
     }
@@ -111,7 +112,8 @@ class LevelWriter {
     void raw(const std::uint8_t* p, std::size_t n) {
         if (n) std::memcpy(Grow(n), p, n);
     }
-    void block(Block& b, std::uint64_t n) {
+    template <class B>
+    void block(B& b, std::uint64_t n) {
         if (b.size() < n) Inconsistent();
         raw(b.data(), static_cast<std::size_t>(n));
     }

@@ -241,11 +241,13 @@ TR4Read ReadTR4(TZReader& src, TR2_Nivel& L) {
             samplesFit = false;
             break;
         }
-        s.Data.ResizeUninit(s.CompressedSize);
+        Block data;
+        data.ResizeUninit(s.CompressedSize);
         const std::uint64_t next = pos + 8 + s.CompressedSize;
         haveHead = i + 1 < numSamples && n - next >= 8;
-        const std::span<std::uint8_t> parts[] = {Room(s.Data), {head, haveHead ? 8u : 0u}};
+        const std::span<std::uint8_t> parts[] = {Room(data), {head, haveHead ? 8u : 0u}};
         src.Read(pos + 8, parts);
+        s.Data = std::move(data);
         pos = next;
         L.Samples.push_back(std::move(s));
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/block.h"
+#include "base/sharedblock.h"
 
 // Slots of a classic sound map, and the length of a TR1 map.
 inline constexpr int SlotCount = 370;
@@ -206,11 +207,12 @@ struct TR4_Chunk {
     bool operator==(const TR4_Chunk&) const = default;
 };
 
-// A TR4 sample: Data is a complete WAV file image of CompressedSize bytes.
+// A TR4 sample: Data is a complete WAV file image of CompressedSize bytes, shared by
+// every copy of the record.
 struct TR4_Sample {
     std::uint32_t UncompressedSize = 0;
     std::uint32_t CompressedSize = 0;
-    Block Data;
+    SharedBlock Data;
     bool operator==(const TR4_Sample&) const = default;
 };
 
@@ -298,7 +300,7 @@ struct TR2_Nivel {
     std::uint32_t NumSampleIndices = 0;
     Block SampleIndices;  // x 4
     std::uint32_t NumRawSampleBytes = 0;
-    Block RawSamples;
+    SharedBlock RawSamples;  // TR1: the WAV images back to back, shared by copies
     std::array<std::uint8_t, 6> Trailer{};
     // TR4: the engine-extension block that some levels carry after their last sample,
     // kept byte for byte (empty when the level has none). With it, a NumDemoData other

@@ -115,6 +115,7 @@ void UsageTest::dropLevelOnWindow() {
 void UsageTest::dropLevelAsksAboutChanges() {
     OpenUsageLevel();
     h->ClickSlot(0);
+    h->Type(form()->Edit3, QStringLiteral("77"));
     h->Click(form()->Button8);
     const std::string other = h->WriteLevel("typical.tr4", fx::TypicalTR4());
     h->boxes.answers.push_back(IDCANCEL);
@@ -395,6 +396,7 @@ void UsageTest::inputDuringPlaybackIsDropped() {
 void UsageTest::closeDuringPlayback() {
     OpenUsageLevel();
     h->ClickSlot(0);
+    h->Type(form()->Edit3, QStringLiteral("77"));
     h->Click(form()->Button8);  // an unsaved change
     h->ClickSlot(1);
     PlayerInstalled p;

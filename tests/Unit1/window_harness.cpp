@@ -53,6 +53,9 @@ WindowHarness::WindowHarness() {
     platform::SetSoundPlayer(&player);
     platform::SetExecutablePath(dir / "quenvar");
     WriteNames(NamesFile());
+    // The window's settings go to a folder of the test's own.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir / "config"));
+    qputenv("HOME", QByteArray::fromStdString(dir / "home"));
     form = std::make_unique<TForm1>();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) std::fprintf(stderr, "window not exposed\n");

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTest>
 #include <filesystem>
@@ -182,8 +183,9 @@ void WindowTest::startWindow() {
     const int menuHeight = form()->MainMenu1->height();
     QVERIFY(menuHeight > 0);
     QCOMPARE(form()->MainMenu1->geometry().top(), 0);
-    QCOMPARE(form()->centralWidget()->objectName(), QStringLiteral("ClientArea"));
-    QCOMPARE(form()->centralWidget()->geometry(), QRect(0, menuHeight, 381, 455));
+    QCOMPARE(form()->Views->currentWidget(), form()->ClientArea);  // the classic view
+    QCOMPARE(QRect(form()->ClientArea->mapTo(form(), QPoint(0, 0)), form()->ClientArea->size()),
+             QRect(0, menuHeight, 381, 455));
     QCOMPARE(form()->size(), QSize(381, menuHeight + 455));
     QCOMPARE(form()->pos(), QPoint(304, 111));
     // It opens at that size, may grow and be maximised, and never shrinks below it.
@@ -206,13 +208,13 @@ void WindowTest::largerWindow() {
     const QSize laidOut = form()->size();
     auto geometries = [this] {
         QMap<QString, QRect> g;
-        for (QWidget* w : form()->centralWidget()->findChildren<QWidget*>())
+        for (QWidget* w : form()->ClientArea->findChildren<QWidget*>())
             if (!w->objectName().isEmpty()) g[w->objectName()] = w->geometry();
         return g;
     };
     const QMap<QString, QRect> before = geometries();
     form()->resize(laidOut + QSize(200, 150));
-    QTRY_COMPARE(form()->centralWidget()->size(), QSize(381 + 200, 455 + 150));
+    QTRY_COMPARE(form()->ClientArea->size(), QSize(381 + 200, 455 + 150));
     QMap<QString, QRect> expected = before;
     expected["GroupBox2"] = QRect(8, 16, 361 + 200, 412 + 150);
     expected["ListBox2"] = QRect(8, 24, 249 + 200, 97 + 150);
@@ -224,11 +226,11 @@ void WindowTest::largerWindow() {
 
     form()->showMaximized();
     QTRY_VERIFY(form()->width() >= laidOut.width() + 200);
-    QCOMPARE(form()->ListBox2->width(), form()->centralWidget()->width() - 132);
-    QCOMPARE(form()->Button3->geometry().bottom(), form()->centralWidget()->height() - 47);
+    QCOMPARE(form()->ListBox2->width(), form()->ClientArea->width() - 132);
+    QCOMPARE(form()->Button3->geometry().bottom(), form()->ClientArea->height() - 47);
     form()->showNormal();
     form()->resize(laidOut);
-    QTRY_COMPARE(form()->centralWidget()->size(), QSize(381, 455));
+    QTRY_COMPARE(form()->ClientArea->size(), QSize(381, 455));
     QCOMPARE(geometries(), before);
     // Smaller than laid out is not possible.
     form()->resize(200, 200);
@@ -263,12 +265,30 @@ void WindowTest::captionsFitTheirControls() {
 }
 
 // The captions as laid out, each with an underlined access letter ("&"), and the usual
-// shortcuts for Open, Save and Exit.
+// shortcuts for Open, Save, Exit, Undo and Redo.
 void WindowTest::menu() {
     QMenuBar* bar = form()->MainMenu1;
-    QCOMPARE(bar->actions().size(), 2);
+    QCOMPARE(bar->actions().size(), 4);
     QCOMPARE(bar->actions()[0]->menu(), form()->d1);
-    QCOMPARE(bar->actions()[1]->menu(), form()->N3);
+    QCOMPARE(bar->actions()[1]->menu(), form()->Edicion1);
+    QCOMPARE(bar->actions()[2]->menu(), form()->Ver1);
+    QCOMPARE(bar->actions()[3]->menu(), form()->N3);
+    QCOMPARE(form()->Ver1->title(), QStringLiteral("&Ver"));
+    QCOMPARE(form()->Ver1->actions(), (QList<QAction*>{form()->Tabla1, form()->Clasica1}));
+    QCOMPARE(form()->Tabla1->text(), QStringLiteral("&Tabla de sonidos"));
+    QCOMPARE(form()->Clasica1->text(), QStringLiteral("Vista &clásica"));
+    QCOMPARE(form()->Tabla1->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QVERIFY(form()->Clasica1->isChecked());
+    QCOMPARE(form()->Edicion1->title(), QStringLiteral("&Edición"));
+    QCOMPARE(form()->Edicion1->actions(), (QList<QAction*>{form()->Deshacer1, form()->Rehacer1}));
+    QCOMPARE(form()->Deshacer1->text(), QStringLiteral("Deshacer"));
+    QCOMPARE(form()->Rehacer1->text(), QStringLiteral("Rehacer"));
+    QVERIFY(!form()->Deshacer1->isEnabled());  // nothing to undo yet
+    QVERIFY(!form()->Rehacer1->isEnabled());
+    QCOMPARE(form()->Deshacer1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(form()->Rehacer1->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                  QKeySequence(QStringLiteral("Ctrl+Y"))}));
     QCOMPARE(form()->d1->title(), QStringLiteral("&Archivo"));
     QCOMPARE(form()->N3->title(), QStringLiteral("A&yuda"));
     const QList<QAction*> file = form()->d1->actions();

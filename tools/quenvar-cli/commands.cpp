@@ -289,6 +289,8 @@ void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& c) {
                 if (refused->Exists) throw UsageError("--radius must lie from 0 to 255");
                 throw UsageError(std::string("--radius: ") + layout.Name +
                                  " levels have no radius (their volume and chance are 16-bit)");
+            case SoundField::Pitch:  // no option sets the pitch
+                throw UsageError("the pitch must lie from -128 to 127");
         }
     }
     if (SlotEntry(level, slot) == nullptr)

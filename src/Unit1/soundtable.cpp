@@ -1,0 +1,298 @@
+#include "Unit1/soundtable.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QPalette>
+#include <algorithm>
+
+#include "audio/wavformat.h"
+#include "platform/text.h"
+#include "tr_sonidos/samplestore.h"
+#include "tr_sonidos/soundmeaning.h"
+#include "tr_sonidos/tr_sonidos.h"
+
+namespace {
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Sorts empty slots before every value.
+constexpr int NoValue = -100000;
+
+}  // namespace
+
+std::uint16_t ColumnFlag(int column) {
+    switch (column) {
+        case ColLoop:
+            return FlagLoop;
+        case ColRadio:
+            return FlagRadio;
+        case ColVariable:
+            return FlagVariable;
+        case ColPitchFlag:
+            return FlagPitch;
+        default:
+            return 0;
+    }
+}
+
+// What the samples of the level hold, inspected once.
+struct SoundTableModel::SampleLook {
+    std::vector<audio::WavInfo> Infos;  // by sample; empty when they cannot be read
+    audio::WavFormat Level;
+};
+
+SoundTableModel::SoundTableModel(const TR2_Nivel& level, const std::vector<std::string>& names,
+                                 const TMainSfx& sfx, QObject* parent)
+    : QAbstractTableModel(parent), level_(level), names_(names), sfx_(sfx) {
+    ReadRows();
+}
+
+void SoundTableModel::Reset() {
+    beginResetModel();
+    ReadRows();
+    endResetModel();
+}
+
+void SoundTableModel::Refresh() {
+    if (rows_.size() != level_.SoundMap.size()) {
+        Reset();
+        return;
+    }
+    ReadRows();
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, SoundColumnCount - 1));
+}
+
+void SoundTableModel::ReadRows() {
+    const std::size_t n = level_.SoundMap.size();
+    rows_.assign(n, Row{});
+    const std::size_t entries =
+        std::min<std::size_t>(level_.NumSoundDetails, level_.SoundDetails.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        Row& r = rows_[i];
+        const std::int16_t e = level_.SoundMap[i];
+        if (e >= 0 && std::size_t(e) < entries) {
+            r.Entry = e;
+            r.UserDefined = (level_.SoundDetails[std::size_t(e)].Flags & FlagUserDefined) != 0;
+        }
+        if (i < names_.size()) r.Name = Utf8(Cp1252ToUtf8(names_[i]));  // Windows-1252 names
+    }
+    warnings_.assign(n, std::nullopt);
+    samples_.reset();
+}
+
+const TR2_SoundDetail* SoundTableModel::Entry(int slot) const {
+    const int e = rows_[std::size_t(slot)].Entry;
+    return e < 0 ? nullptr : &level_.SoundDetails[std::size_t(e)];
+}
+
+bool SoundTableModel::HasSound(int slot) const {
+    return slot >= 0 && std::size_t(slot) < rows_.size() && rows_[std::size_t(slot)].Entry >= 0;
+}
+
+bool SoundTableModel::ColumnExists(int column) const {
+    const SoundLayout& layout = SoundLayoutOf(level_);
+    if (column == ColRadius) return layout.HasRadius;
+    if (column == ColPitch) return layout.HasPitch;
+    return true;
+}
+
+std::vector<int> SoundTableModel::SharingSlots(int slot) const {
+    std::vector<int> others;
+    if (!HasSound(slot)) return others;
+    const int e = rows_[std::size_t(slot)].Entry;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Entry == e && int(i) != slot) others.push_back(int(i));
+    return others;
+}
+
+const QString& SoundTableModel::Warning(int slot) const {
+    std::optional<QString>& w = warnings_[std::size_t(slot)];
+    if (w) return *w;
+    w = QString();
+    const TR2_SoundDetail* d = Entry(slot);
+    if (d == nullptr) return *w;
+    if (!samples_) {
+        samples_ = std::make_shared<std::vector<SampleLook>>(1);
+        SampleLook& look = samples_->front();
+        const auto store = SamplesOf(level_, &sfx_);
+        look.Infos = audio::InspectSamples(*store);
+        look.Level = audio::LevelFormat(look.Infos, audio::DefaultLevelFormat(level_.FormatKind));
+        levelFormat_ = audio::DescribeFormat(look.Level);
+    }
+    const SampleLook& look = samples_->front();
+    if (look.Infos.empty()) return *w;  // samples that cannot be read: the panel says why
+    QStringList lines;
+    for (int k = 0; k < SampleCount(*d); ++k) {
+        const std::int64_t i = std::int64_t{d->Sample} + k;
+        const QString name = QStringLiteral("La muestra ") + QString::number(i);
+        if (i < 0 || std::uint64_t(i) >= look.Infos.size()) {
+            lines << name + QStringLiteral(" no existe");
+            continue;
+        }
+        const audio::WavInfo& info = look.Infos[std::size_t(i)];
+        if (!info.Audio)
+            lines << name + QStringLiteral(" no es un archivo WAV que se pueda reproducir (") +
+                         Utf8(info.Reason) + QLatin1Char(')');
+        else if (!(info.Format == look.Level))
+            lines << name + QStringLiteral(" es ") + Utf8(audio::DescribeFormat(info.Format)) +
+                         QStringLiteral("; las del nivel son ") + Utf8(levelFormat_);
+    }
+    *w = lines.join(QLatin1Char('\n'));
+    return *w;
+}
+
+int SoundTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int SoundTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : SoundColumnCount;
+}
+
+QVariant SoundTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int slot = index.row();
+    const int column = index.column();
+    const Row& r = rows_[std::size_t(slot)];
+    const TR2_SoundDetail* d = Entry(slot);
+
+    if (role == Qt::ForegroundRole && d == nullptr)
+        return QBrush(QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    if (role == Qt::TextAlignmentRole && column != ColName)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+
+    if (column == ColSlot) {
+        if (role == Qt::DisplayRole || role == SortRole) return slot;
+        return {};
+    }
+    if (column == ColName) {
+        if (role == Qt::DisplayRole)
+            return r.UserDefined ? r.Name + QStringLiteral(" [usuario]") : r.Name;
+        if (role == SortRole) return r.Name;
+        if (role == Qt::ToolTipRole && r.UserDefined)
+            return QStringLiteral("Registro creado con este programa (definido por el usuario)");
+        return {};
+    }
+    const std::uint16_t bit = ColumnFlag(column);
+    if (d == nullptr || !ColumnExists(column)) {
+        if (role == SortRole) return NoValue;
+        return {};
+    }
+    if (bit != 0) {
+        const bool on = (d->Flags & bit) != 0;
+        if (role == Qt::CheckStateRole) return on ? Qt::Checked : Qt::Unchecked;
+        if (role == SortRole) return on ? 1 : 0;
+        return {};
+    }
+    const SoundLayout& layout = SoundLayoutOf(level_);
+    int value = 0;
+    switch (column) {
+        case ColVolume:
+            value = VolumePercent(layout, *d);
+            break;
+        case ColChance:
+            value = ChancePercent(layout, *d);
+            break;
+        case ColRadius:
+            value = d->Radius;
+            break;
+        case ColPitch:
+            value = PitchOf(*d);
+            break;
+        case ColSamples:
+            value = SampleCount(*d);
+            break;
+        case ColWarning: {
+            const QString& w = Warning(slot);
+            if (role == Qt::DisplayRole) return w.isEmpty() ? QString() : QStringLiteral("⚠");
+            if (role == Qt::ToolTipRole && !w.isEmpty()) return w;
+            if (role == Qt::TextAlignmentRole) return Qt::AlignCenter;
+            if (role == SortRole) return w.isEmpty() ? 0 : 1;
+            return {};
+        }
+        default:
+            return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == SortRole) return value;
+    return {};
+}
+
+QVariant SoundTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    static const char* const titles[SoundColumnCount] = {
+        "Slot", "Nombre",       "Volumen %", "Chance %",     "Radio",    "Pitch",
+        "Loop", "Radio (flag)", "Variable",  "Pitch (flag)", "Muestras", "Aviso"};
+    static const char* const tips[SoundColumnCount] = {
+        "Número del slot",
+        "Nombre del slot en este tipo de nivel",
+        "Volumen en porcentaje",
+        "Probabilidad de sonar, en porcentaje",
+        "Radio en que se oye (TR3, TR4)",
+        "Tono, con signo (TR3, TR4)",
+        "Flag Loop Sound",
+        "Flag Radio",
+        "Flag Variable",
+        "Flag Pitch",
+        "Número de muestras del slot",
+        "Muestras en otro formato que el del nivel, o que no son audio"};
+    if (section < 0 || section >= SoundColumnCount) return {};
+    if (role == Qt::DisplayRole) return QString::fromUtf8(titles[section]);
+    if (role == Qt::ToolTipRole) return QString::fromUtf8(tips[section]);
+    return {};
+}
+
+Qt::ItemFlags SoundTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!index.isValid() || !HasSound(index.row()) || !ColumnExists(index.column())) return f;
+    switch (index.column()) {
+        case ColVolume:
+        case ColChance:
+        case ColRadius:
+        case ColPitch:
+            return f | Qt::ItemIsEditable;
+        case ColLoop:
+        case ColRadio:
+        case ColVariable:
+        case ColPitchFlag:
+            return f | Qt::ItemIsUserCheckable;
+        default:
+            return f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+SoundTableFilter::SoundTableFilter(QObject* parent) : QSortFilterProxyModel(parent) {
+    setSortRole(SoundTableModel::SortRole);
+    setSortCaseSensitivity(Qt::CaseInsensitive);
+}
+
+void SoundTableFilter::SetText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t == text_) return;
+    text_ = t;
+    bool number = !t.isEmpty() &&
+                  std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    number_ = number && ok ? std::optional<int>(n) : std::nullopt;
+    if (number && !ok) number_ = -1;  // a number past every slot
+    invalidateRowsFilter();
+}
+
+void SoundTableFilter::SetOnlyUsed(bool onlyUsed) {
+    if (onlyUsed == onlyUsed_) return;
+    onlyUsed_ = onlyUsed;
+    invalidateRowsFilter();
+}
+
+bool SoundTableFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    const auto* model = static_cast<const SoundTableModel*>(sourceModel());
+    if (onlyUsed_ && !model->HasSound(sourceRow)) return false;
+    if (text_.isEmpty()) return true;
+    if (number_) return *number_ == sourceRow;
+    return model->Name(sourceRow).contains(text_, Qt::CaseInsensitive);
+}

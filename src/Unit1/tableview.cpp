@@ -1,0 +1,251 @@
+#include "Unit1/tableview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "Unit1/soundtable.h"
+
+// ---------------------------------------------------------------------------------------
+// Delegate
+
+bool SoundTableDelegate::OnCheckBox(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                    const QPoint& pos) const {
+    if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).contains(pos);
+}
+
+QWidget* SoundTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                          const QModelIndex&) const {
+    // Any text may be typed: it is checked as the panel checks its fields, so that a text
+    // that is no number gets the same message.
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return edit;
+}
+
+void SoundTableDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* edit = static_cast<QLineEdit*>(editor);
+    edit->setText(index.data(Qt::EditRole).toString());
+    edit->selectAll();
+}
+
+void SoundTableDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                      const QModelIndex& index) const {
+    if (OnEdit) OnEdit(index, static_cast<QLineEdit*>(editor)->text(), allSelected_);
+}
+
+bool SoundTableDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            auto* widget = static_cast<QWidget*>(editor);
+            allSelected_ = true;
+            emit commitData(widget);
+            allSelected_ = false;
+            emit closeEditor(widget, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
+bool SoundTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!(index.flags() & Qt::ItemIsUserCheckable))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton ||
+                !OnCheckBox(option, index, mouse->position().toPoint()))
+                return false;
+            if (event->type() == QEvent::MouseButtonRelease && OnToggle) OnToggle(index);
+            return true;  // a press or a double click on the box does nothing else
+        }
+        default:
+            return false;  // Space plays; flags change by the mouse only
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Table
+
+TSoundTable::TSoundTable(QWidget* parent) : QTableView(parent) {
+    delegate_ = new SoundTableDelegate(this);
+    setItemDelegate(delegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setSortingEnabled(true);
+    setWordWrap(false);
+    setAlternatingRowColors(true);
+    // Rows of one height, so that the view never measures 2048 rows.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsMovable(false);
+}
+
+void TSoundTable::keyPressEvent(QKeyEvent* event) {
+    if (state() != QAbstractItemView::EditingState) {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+            emit PlayRequested();
+            return;
+        }
+        // Enter edits the current cell, as F2 does.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            currentIndex().isValid() && (currentIndex().flags() & Qt::ItemIsEditable)) {
+            edit(currentIndex());
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags TSoundTable::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    if (event != nullptr &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonRelease) &&
+        index.isValid() && selectionModel()->isRowSelected(index.row(), index.parent())) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            if (delegate_->OnCheckBox(option, index, mouse->position().toPoint()))
+                return QItemSelectionModel::NoUpdate;
+        }
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Page
+
+namespace {
+
+QPushButton* PageButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("TablePage"));
+    Filter = new QLineEdit(this);
+    Filter->setObjectName(QStringLiteral("TableFilter"));
+    Filter->setPlaceholderText(QStringLiteral("Filtrar por nombre o número de slot"));
+    Filter->setClearButtonEnabled(true);
+    OnlyUsed = new QCheckBox(QStringLiteral("solo usados"), this);
+    OnlyUsed->setObjectName(QStringLiteral("TableOnlyUsed"));
+
+    Proxy = new SoundTableFilter(this);
+    Proxy->setSourceModel(model);
+    Table = new TSoundTable(this);
+    Table->setObjectName(QStringLiteral("SoundTable"));
+    Table->setModel(Proxy);
+    Table->sortByColumn(ColSlot, Qt::AscendingOrder);
+    QHeaderView* header = Table->horizontalHeader();
+    const QFontMetrics fm = Table->fontMetrics();
+    for (int c = 0; c < SoundColumnCount; ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->resizeSection(c, std::max(fm.horizontalAdvance(title) + 28, 44));
+    }
+    header->resizeSection(ColName, fm.horizontalAdvance(QLatin1Char('M')) * 18);
+
+    Info = new QLabel(this);
+    Info->setObjectName(QStringLiteral("TableInfo"));
+    Info->setWordWrap(true);
+
+    auto* side = new QGroupBox(QStringLiteral("Sample Wavs usados"), this);
+    side->setObjectName(QStringLiteral("TableSamplesBox"));
+    Samples = new QListWidget(side);
+    Samples->setObjectName(QStringLiteral("TableSamples"));
+    Play = PageButton(side, "TablePlay", "Play >");
+    Add = PageButton(side, "TableAdd", "Agregar Wav");
+    Extract = PageButton(side, "TableExtract", "Extraer Wav");
+    Replace = PageButton(side, "TableReplace", "Reemplazar Wav");
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->addWidget(Samples, 1);
+    for (QPushButton* b : {Play, Add, Extract, Replace}) sideLayout->addWidget(b);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Filter, 1);
+    top->addWidget(OnlyUsed);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(Table, 1);
+    middle->addWidget(side);
+    side->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Reemplazar Wav")) + 60);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(top);
+    page->addLayout(middle, 1);
+    page->addWidget(Info);
+
+    connect(Filter, &QLineEdit::textChanged, Proxy, &SoundTableFilter::SetText);
+    connect(OnlyUsed, &QCheckBox::toggled, Proxy, &SoundTableFilter::SetOnlyUsed);
+    setTabOrder(Filter, OnlyUsed);
+    setTabOrder(OnlyUsed, Table);
+    setTabOrder(Table, Samples);
+}
+
+int TSoundTablePage::SlotOfRow(int row) const {
+    return Proxy->mapToSource(Proxy->index(row, 0)).row();
+}
+
+int TSoundTablePage::RowOfSlot(int slot) const {
+    if (slot < 0 || slot >= model_->rowCount()) return -1;
+    return Proxy->mapFromSource(model_->index(slot, 0)).row();
+}
+
+int TSoundTablePage::CurrentSlot() const {
+    const QModelIndex current = Table->currentIndex();
+    return current.isValid() ? SlotOfRow(current.row()) : -1;
+}
+
+void TSoundTablePage::SelectSlot(int slot) {
+    const int row = RowOfSlot(slot);
+    QItemSelectionModel* selection = Table->selectionModel();
+    if (row < 0) {
+        selection->clear();
+        return;
+    }
+    const int column = std::max(Table->currentIndex().column(), 0);
+    const QModelIndex index = Proxy->index(row, column);
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Table->scrollTo(index);
+}
+
+std::vector<int> TSoundTablePage::SelectedSlots() const {
+    std::vector<int> chosen;
+    for (const QModelIndex& i : Table->selectionModel()->selectedRows())
+        chosen.push_back(SlotOfRow(i.row()));
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}

@@ -1,0 +1,101 @@
+// The widgets of the table view: the table itself (edit in place, many rows at once,
+// flags toggled with a click, Space plays), and the page around it with the filter, "solo
+// usados", the selected slot's samples with their commands, and a line that names the
+// slots an edit changes besides the selected ones.
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class SoundTableFilter;
+class SoundTableModel;
+
+// Numbers are typed into a line edit and handed to OnEdit when the editor commits: Enter
+// for the row edited, Ctrl+Enter for every selected row. A click on a flag's box hands
+// the cell to OnToggle. The delegate never writes into the model itself.
+class SoundTableDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    std::function<void(const QModelIndex& index, const QString& text, bool allSelected)> OnEdit;
+    std::function<void(const QModelIndex& index)> OnToggle;
+
+    // Whether pos (in the view's viewport) lies on the check box of a flag cell.
+    bool OnCheckBox(const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const QPoint& pos) const;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+  protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+  private:
+    bool allSelected_ = false;
+};
+
+class TSoundTable : public QTableView {
+    Q_OBJECT
+  public:
+    explicit TSoundTable(QWidget* parent);
+    SoundTableDelegate* Delegate() const { return delegate_; }
+
+  signals:
+    // Space: play the current row's slot.
+    void PlayRequested();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // A press on the check box of a row that is already selected keeps the selection, so
+    // that the flag goes to every selected row.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+  private:
+    SoundTableDelegate* delegate_;
+};
+
+// The page the "Tabla de sonidos" view shows.
+class TSoundTablePage : public QWidget {
+    Q_OBJECT
+  public:
+    TSoundTablePage(SoundTableModel* model, QWidget* parent);
+
+    QLineEdit* Filter;        // name text or slot number
+    QCheckBox* OnlyUsed;      // "solo usados"
+    TSoundTable* Table;       // sorted and filtered through Proxy
+    SoundTableFilter* Proxy;  // over the model
+    QLabel* Info;             // the slots an edit changed besides the selected ones
+    QListWidget* Samples;     // the selected slot's samples, as in the classic view
+    QPushButton* Play;        // "Play >"
+    QPushButton* Add;         // "Agregar Wav"
+    QPushButton* Extract;     // "Extraer Wav"
+    QPushButton* Replace;     // "Reemplazar Wav"
+
+    // The slot of a row of the table, and the row that shows a slot (-1: filtered out).
+    int SlotOfRow(int row) const;
+    int RowOfSlot(int slot) const;
+    // The current row's slot (-1: none).
+    int CurrentSlot() const;
+    // Makes the slot's row current and the only one selected, and shows it; a slot the
+    // filter hides is left unselected.
+    void SelectSlot(int slot);
+    // The slots of the selected rows, in rising order.
+    std::vector<int> SelectedSlots() const;
+
+  private:
+    SoundTableModel* model_;
+};

@@ -1,0 +1,40 @@
+// The steps of undo: every change to the open level is one LevelStep on the window's
+// QUndoStack, holding only what the change made different (soundsetchange.h).
+#pragma once
+
+#include <QUndoCommand>
+#include <functional>
+#include <vector>
+
+#include "tr_sonidos/soundmeaning.h"
+#include "tr_sonidos/soundsetchange.h"
+
+class LevelStep : public QUndoCommand {
+  public:
+    // `change` has already been made to `level`: the redo() the stack runs when it takes
+    // the step does nothing. After every later undo() and redo(), `shown` is called with
+    // the slot the step concerns (-1: none), for the window to show the level as it is.
+    LevelStep(const QString& text, TR2_Nivel& level, SoundSetChange change, int slot,
+              std::function<void(int slot)> shown);
+
+    void undo() override;
+    void redo() override;
+
+    const SoundSetChange& Change() const { return change_; }
+
+  private:
+    TR2_Nivel& level_;
+    SoundSetChange change_;
+    int slot_;
+    std::function<void(int)> shown_;
+    bool made_ = true;  // the change is in the level
+};
+
+// The name of a step that changed sound records from `before` to `after`: the one field
+// that changed ("volumen", "chance", "radio", "pitch", "flag Loop Sound", "flag Radio",
+// "flag Variable", "flag Pitch") or "cambios" when several did, followed by the slots:
+// "del slot 12" or "de 3 slots".
+QString RecordStepName(const SoundLayout& layout, const TR2_SoundDetail& before,
+                       const TR2_SoundDetail& after, const std::vector<int>& slotNumbers);
+// "volumen del slot 12", "volumen de 3 slots".
+QString StepName(const QString& what, const std::vector<int>& slotNumbers);

@@ -1,0 +1,289 @@
+// The window's second view, the sound table, and what it shares with the classic view:
+// the selected slot, the commands on its samples, the steps of undo; and the settings the
+// window keeps between runs.
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <algorithm>
+#include <set>
+
+#include "Unit1/Unit1.h"
+#include "Unit1/qt_platform.h"
+#include "Unit1/settings.h"
+#include "Unit1/soundtable.h"
+#include "Unit1/tableview.h"
+#include "Unit1/undo.h"
+#include "platform/text.h"
+#include "tr_sonidos/soundmeaning.h"
+#include "tr_sonidos/tr_sonidos.h"
+
+namespace {
+
+// The size the window takes when the table is first shown at the classic size.
+constexpr int TableWidth = 980;
+constexpr int TableHeight = 640;
+
+// "los slots 7 y 12", "el slot 7".
+QString SlotList(const std::vector<int>& slotNumbers) {
+    QStringList numbers;
+    for (int s : slotNumbers) numbers << QString::number(s);
+    if (numbers.size() == 1) return QStringLiteral("el slot ") + numbers.front();
+    const QString last = numbers.takeLast();
+    return QStringLiteral("los slots ") + numbers.join(QStringLiteral(", ")) +
+           QStringLiteral(" y ") + last;
+}
+
+}  // namespace
+
+void TForm1::BuildViews() {
+    TableModel = new SoundTableModel(Level, SoundNames, LevelSfx, this);
+    TablePage = new TSoundTablePage(TableModel, nullptr);
+    Views = new QStackedWidget(this);
+    Views->setObjectName(QStringLiteral("Views"));
+    Views->addWidget(ClientArea);
+    Views->addWidget(TablePage);
+    setCentralWidget(Views);
+
+    // "Ver", between "Edición" and "Ayuda".
+    Ver1 = new QMenu(QStringLiteral("&Ver"), MainMenu1);
+    Ver1->setObjectName(QStringLiteral("Ver1"));
+    MainMenu1->insertMenu(N3->menuAction(), Ver1);
+    Tabla1 = Ver1->addAction(QStringLiteral("&Tabla de sonidos"));
+    Tabla1->setObjectName(QStringLiteral("Tabla1"));
+    Tabla1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    Clasica1 = Ver1->addAction(QStringLiteral("Vista &clásica"));
+    Clasica1->setObjectName(QStringLiteral("Clasica1"));
+    auto* group = new QActionGroup(this);
+    for (QAction* a : {Tabla1, Clasica1}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    Clasica1->setChecked(true);
+    Connect(Tabla1, &TForm1::Tabla1Click);
+    Connect(Clasica1, &TForm1::Clasica1Click);
+
+    // Edits and flags go through the same commands as the panel's.
+    SoundTableDelegate* delegate = TablePage->Table->Delegate();
+    delegate->OnEdit = [this](const QModelIndex& index, const QString& text, bool all) {
+        RunCommand([&] { TableEdit(index, text, all); });
+    };
+    delegate->OnToggle = [this](const QModelIndex& index) {
+        RunCommand([&] { TableToggle(index); });
+    };
+    connect(TablePage->Table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { RunCommand([this] { TableSlotSelected(); }); });
+    connect(TablePage->Table, &TSoundTable::PlayRequested, this,
+            [this] { RunCommand(&TForm1::Button3Click, TablePage->Table); });
+    connect(TablePage->Samples, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < ListBox3->count()) ListBox3->SetItemIndex(row);
+    });
+    const std::pair<QPushButton*, Handler> buttons[] = {
+        {TablePage->Play, &TForm1::Button3Click},
+        {TablePage->Add, &TForm1::Button4Click},
+        {TablePage->Extract, &TForm1::Button5Click},
+        {TablePage->Replace, &TForm1::Button6Click}};
+    for (const auto& [button, handler] : buttons) Connect(button, handler);
+    TablePage->Play->setProperty(StopsSoundProperty, true);
+    // A double click on a sample line, or Enter on it, plays that sample alone, as in the
+    // classic list; a click on the list while it plays stops it.
+    connect(TablePage->Samples, &QListWidget::itemActivated, this,
+            [this] { RunCommand(&TForm1::ListBox3DblClick, TablePage->Samples); });
+    TablePage->Samples->viewport()->setProperty(StopsSoundProperty, true);
+    SyncTableSide();
+}
+
+bool TForm1::TableShown() const {
+    return Views->currentWidget() == TablePage;
+}
+
+void TForm1::ShowView(bool table) {
+    if (table == TableShown()) return;
+    const int slot = ListBox2->ItemIndex();
+    if (table) {
+        // The classic size is too small for a table: the window grows once.
+        if (!isMaximized() && !isFullScreen() && width() <= minimumWidth() + 8)
+            resize(std::max(width(), TableWidth), std::max(height(), TableHeight));
+        Views->setCurrentWidget(TablePage);
+        TablePage->SelectSlot(slot);
+        TablePage->Table->setFocus();
+    } else {
+        Views->setCurrentWidget(ClientArea);
+        if (slot >= 0) {
+            if (QListWidgetItem* item = ListBox2->item(slot)) ListBox2->scrollToItem(item);
+            ListBox2Click(nullptr);  // the panel shows the slot as the table left it
+        }
+        ListBox2->setFocus();
+    }
+    (table ? Tabla1 : Clasica1)->setChecked(true);
+    settings_->SetTableView(table);
+}
+
+void TForm1::Tabla1Click(QObject*) {
+    ShowView(true);
+}
+
+void TForm1::Clasica1Click(QObject*) {
+    ShowView(false);
+}
+
+void TForm1::TableSlotSelected() {
+    const int slot = TablePage->CurrentSlot();
+    if (slot < 0 || slot == ListBox2->ItemIndex()) return;
+    ListBox2->SetItemIndex(slot);
+    ListBox2Click(nullptr);
+}
+
+void TForm1::SyncTableSide() {
+    QListWidget* side = TablePage->Samples;
+    const QSignalBlocker quiet(side);
+    side->clear();
+    // The same lines, each with its tooltip made when shown.
+    const TR2_SoundDetail* d = SelectedEntry(ListBox2->ItemIndex());
+    for (int i = 0; i < ListBox3->count() && d != nullptr; ++i)
+        side->addItem(NewSampleLine(std::int32_t{d->Sample} + i));
+    side->setCurrentRow(ListBox3->ItemIndex());
+    const bool slot = ListBox2->ItemIndex() >= 0;
+    TablePage->Play->setEnabled(slot && Button3->isEnabled());
+    TablePage->Add->setEnabled(slot && LevelOpen());
+    TablePage->Extract->setEnabled(slot && Button5->isEnabled());
+    TablePage->Replace->setEnabled(slot && Button6->isEnabled());
+}
+
+void TForm1::RefreshTable(bool newLevel) {
+    if (newLevel)
+        TableModel->Reset();
+    else
+        TableModel->Refresh();
+    TablePage->Info->clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Edits in the table
+
+std::vector<int> TForm1::TableTargets(const QModelIndex& index, bool allSelected) const {
+    const int slot = TablePage->SlotOfRow(index.row());
+    std::vector<int> targets{slot};
+    if (allSelected) {
+        const std::vector<int> selected = TablePage->SelectedSlots();
+        if (std::find(selected.begin(), selected.end(), slot) != selected.end()) targets = selected;
+    }
+    // Rows without sound are left alone.
+    std::erase_if(targets, [this](int s) { return !TableModel->HasSound(s); });
+    return targets;
+}
+
+void TForm1::EditRecords(const std::vector<int>& targets, int slot, const QString& what,
+                         const DetailChanges& c) {
+    if (targets.empty()) return;
+    const SoundLayout& layout = SoundLayoutOf(Level);
+    std::set<std::int16_t> entries;
+    for (int s : targets) entries.insert(Level.SoundMap[std::size_t(s)]);
+    ChangeLevel(
+        StepName(what, targets),
+        [&](TR2_Nivel& level) {
+            for (std::int16_t e : entries)
+                ApplyDetailChanges(layout, level.SoundDetails[std::size_t(e)], c);
+        },
+        slot);
+    // Slots that share a changed record change with it: say which.
+    std::vector<int> others;
+    for (std::size_t s = 0; s < Level.SoundMap.size(); ++s)
+        if (entries.count(Level.SoundMap[s]) != 0 &&
+            !std::binary_search(targets.begin(), targets.end(), int(s)))
+            others.push_back(int(s));
+    if (!others.empty())
+        TablePage->Info->setText(
+            QStringLiteral("También cambió ") + SlotList(others) +
+            (others.size() == 1 ? QStringLiteral(", que comparte el registro.")
+                                : QStringLiteral(", que comparten los registros cambiados.")));
+}
+
+void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSelected) {
+    const int column = index.column();
+    const int slot = TablePage->SlotOfRow(index.row());
+    const std::vector<int> targets = TableTargets(index, allSelected);
+    if (targets.empty()) return;
+    const SoundLayout& layout = SoundLayoutOf(Level);
+    DetailChanges c;
+    std::optional<int>* value = nullptr;
+    QString what;
+    switch (column) {
+        case ColVolume:
+            value = &c.VolumePercent, what = QStringLiteral("volumen");
+            break;
+        case ColChance:
+            value = &c.ChancePercent, what = QStringLiteral("chance");
+            break;
+        case ColRadius:
+            value = &c.Radius, what = QStringLiteral("radio");
+            break;
+        case ColPitch:
+            value = &c.PitchValue, what = QStringLiteral("pitch");
+            break;
+        default:
+            return;
+    }
+    // The panel's rules: a text that is no number raises the conversion error, a number
+    // outside its range is refused with the panel's warning; nothing is stored either way.
+    *value = StrToInt(text.trimmed().toStdString());
+    if (auto refused = FirstRefusedField(layout, c)) {
+        MessageBoxA(RangeWarning(layout, *refused), "Advertencia", MB_ICONWARNING | MB_OK);
+        return;
+    }
+    EditRecords(targets, slot, what, c);
+}
+
+void TForm1::TableToggle(const QModelIndex& index) {
+    const std::uint16_t bit = ColumnFlag(index.column());
+    const int slot = TablePage->SlotOfRow(index.row());
+    if (bit == 0 || !TableModel->HasSound(slot)) return;
+    const bool on = (SelectedEntry(slot)->Flags & bit) == 0;  // the clicked box's new state
+    DetailChanges c;
+    QString what;
+    switch (index.column()) {
+        case ColLoop:
+            c.Loop = on, what = QStringLiteral("flag Loop Sound");
+            break;
+        case ColRadio:
+            c.Radio = on, what = QStringLiteral("flag Radio");
+            break;
+        case ColVariable:
+            c.Variable = on, what = QStringLiteral("flag Variable");
+            break;
+        default:
+            c.Pitch = on, what = QStringLiteral("flag Pitch");
+            break;
+    }
+    EditRecords(TableTargets(index, true), slot, what, c);
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings
+
+bool TForm1::ExecuteDialog(TOpenDialog& dialog, const char* command, FileDialogMode mode) {
+    dialog.InitialDir = settings_->Folder(command).toStdString();
+    if (!dialog.Execute(mode)) return false;
+    settings_->SetFolderOf(command, QString::fromStdString(dialog.FileName));
+    return true;
+}
+
+void TForm1::RestoreSettings() {
+    const QByteArray geometry = settings_->Geometry();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    if (settings_->TableView()) ShowView(true);
+}
+
+void TForm1::SaveSettings() {
+    settings_->SetGeometry(saveGeometry());
+    settings_->Save();
+}
