@@ -845,7 +845,8 @@ void TForm1::PlaySamples(int s, int place) {
         // window stops it and closes once done. The line of the sample playing stands out.
         playing_ = true;
         ResumeSound();
-        for (QPushButton* play : {Button3, TablePage->Play}) play->setText(QStringLiteral("Detener"));
+        for (QPushButton* play : {Button3, TablePage->Play})
+            play->setText(QStringLiteral("Detener"));
         AtScopeExit done([this] {
             playing_ = false;
             ResumeSound();
