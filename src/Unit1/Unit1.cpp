@@ -297,7 +297,12 @@ TForm1::TForm1(QWidget* parent)
     RestoreSettings();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // An editor still open in the table commits when it loses focus on the way out; the
+    // window must not take the edit then.
+    TablePage->Table->Delegate()->OnEdit = nullptr;
+    TablePage->Table->Delegate()->OnToggle = nullptr;
+}
 
 void TForm1::ArrangeControls() {
     const int dx = std::max(0, ClientArea->width() - ClientWidth);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QPalette>
+#include <QTimer>
 #include <algorithm>
 
 #include "audio/wavformat.h"
@@ -53,10 +54,23 @@ void SoundTableModel::Reset() {
     beginResetModel();
     ReadRows();
     endResetModel();
+    LookAtSamplesSoon();
+}
+
+void SoundTableModel::LookAtSamplesSoon() {
+    // Looking inside every sample takes a while on a large level: the rows are drawn
+    // first, and the marks follow as soon as the window is idle.
+    looksReady_ = false;
+    QTimer::singleShot(0, this, [this] {
+        if (looksReady_) return;
+        looksReady_ = true;
+        if (!rows_.empty())
+            emit dataChanged(index(0, ColWarning), index(int(rows_.size()) - 1, ColWarning));
+    });
 }
 
 void SoundTableModel::Refresh() {
-    if (rows_.size() != level_.SoundMap.size()) {
+    if (rows_.size() != std::size_t(SlotsInFile(level_))) {
         Reset();
         return;
     }
@@ -66,7 +80,9 @@ void SoundTableModel::Refresh() {
 }
 
 void SoundTableModel::ReadRows() {
-    const std::size_t n = level_.SoundMap.size();
+    // The slots the level's file has: 256 for TR1, the map's length otherwise.
+    const std::size_t n = std::min<std::size_t>(std::size_t(std::max(SlotsInFile(level_), 0)),
+                                                level_.SoundMap.size());
     rows_.assign(n, Row{});
     const std::size_t entries =
         std::min<std::size_t>(level_.NumSoundDetails, level_.SoundDetails.size());
@@ -109,6 +125,8 @@ std::vector<int> SoundTableModel::SharingSlots(int slot) const {
 }
 
 const QString& SoundTableModel::Warning(int slot) const {
+    static const QString none;
+    if (!looksReady_) return none;
     std::optional<QString>& w = warnings_[std::size_t(slot)];
     if (w) return *w;
     w = QString();

@@ -60,6 +60,9 @@ class SoundTableModel : public QAbstractTableModel {
     const QString& Name(int slot) const { return rows_[std::size_t(slot)].Name; }
     // The column exists in the open level's layout (radius and pitch: TR3 and TR4 only).
     bool ColumnExists(int column) const;
+    // False from a new level until the window has been idle once: the warning marks
+    // are not shown before.
+    bool SamplesLookedAt() const { return looksReady_; }
     // The other slots whose record is the slot's own: they change with it.
     std::vector<int> SharingSlots(int slot) const;
 
@@ -75,6 +78,8 @@ class SoundTableModel : public QAbstractTableModel {
     // and kept until the level changes.
     const QString& Warning(int slot) const;
     void ReadRows();
+    void LookAtSamplesSoon();
+    bool looksReady_ = true;
 
     const TR2_Nivel& level_;
     const std::vector<std::string>& names_;

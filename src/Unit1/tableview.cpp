@@ -19,14 +19,19 @@
 // ---------------------------------------------------------------------------------------
 // Delegate
 
-bool SoundTableDelegate::OnCheckBox(const QStyleOptionViewItem& option, const QModelIndex& index,
-                                    const QPoint& pos) const {
-    if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
+QRect SoundTableDelegate::CheckBox(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    if (!(index.flags() & Qt::ItemIsUserCheckable)) return {};
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
-    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).contains(pos);
+    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+}
+
+bool SoundTableDelegate::OnCheckBox(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                    const QPoint& pos) const {
+    return CheckBox(option, index).contains(pos);
 }
 
 QWidget* SoundTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -123,6 +128,13 @@ void TSoundTable::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+QRect TSoundTable::CheckBoxRect(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return delegate_->CheckBox(option, index);
+}
+
 QItemSelectionModel::SelectionFlags TSoundTable::selectionCommand(const QModelIndex& index,
                                                                   const QEvent* event) const {
     if (event != nullptr &&
@@ -131,10 +143,7 @@ QItemSelectionModel::SelectionFlags TSoundTable::selectionCommand(const QModelIn
         index.isValid() && selectionModel()->isRowSelected(index.row(), index.parent())) {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier) {
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            option.rect = visualRect(index);
-            if (delegate_->OnCheckBox(option, index, mouse->position().toPoint()))
+            if (CheckBoxRect(index).contains(mouse->position().toPoint()))
                 return QItemSelectionModel::NoUpdate;
         }
     }

@@ -28,7 +28,8 @@ class SoundTableDelegate : public QStyledItemDelegate {
     std::function<void(const QModelIndex& index, const QString& text, bool allSelected)> OnEdit;
     std::function<void(const QModelIndex& index)> OnToggle;
 
-    // Whether pos (in the view's viewport) lies on the check box of a flag cell.
+    // The check box of a flag cell, and whether pos (in the view's viewport) lies on it.
+    QRect CheckBox(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     bool OnCheckBox(const QStyleOptionViewItem& option, const QModelIndex& index,
                     const QPoint& pos) const;
 
@@ -52,6 +53,8 @@ class TSoundTable : public QTableView {
   public:
     explicit TSoundTable(QWidget* parent);
     SoundTableDelegate* Delegate() const { return delegate_; }
+    // Where the check box of a flag cell lies, in the viewport; empty for other cells.
+    QRect CheckBoxRect(const QModelIndex& index) const;
 
   signals:
     // Space: play the current row's slot.

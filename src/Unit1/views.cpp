@@ -160,10 +160,14 @@ void TForm1::SyncTableSide() {
 }
 
 void TForm1::RefreshTable(bool newLevel) {
-    if (newLevel)
+    if (newLevel) {
         TableModel->Reset();
-    else
+        // Radius and pitch only where the layout has them.
+        for (int c : {ColRadius, ColPitch})
+            TablePage->Table->setColumnHidden(c, !TableModel->ColumnExists(c));
+    } else {
         TableModel->Refresh();
+    }
     TablePage->Info->clear();
 }
 
