@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -31,6 +32,14 @@ class Fd {
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
+    }
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -93,6 +102,64 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> parts) {
         }
     }
     return true;
+}
+
+// A new file in the folder dir for the contents, with a short hidden name of its own, so
+// that the rename stays within one file system and the name fits the file-name limit
+// however long the target's name is.
+int CreateTemporary(int dir, std::string& name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = kTempPrefix;
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        int fd =
+            ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Replaces the file `name` of the folder dir (opened) with the parts: a temporary file
+// beside it, flushed, then renamed over it. The rename replaces whatever has the name,
+// never the file a link there points to. The caller has checked the target.
+void ReplaceAt(int dir, const std::string& name,
+               std::span<const std::span<const std::uint8_t>> parts) {
+    struct stat st;
+    const bool existing =
+        ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
+
+    std::string tmp;
+    if (int e = Fault(DiskStage::Create)) RaiseOSError(e);
+    Fd fd(CreateTemporary(dir, tmp));
+    if (fd.get() < 0) RaiseOSError(errno);
+
+    int err = Fault(DiskStage::Write);
+    if (err == 0 && !WriteAll(fd.get(), parts)) err = errno;
+    // The old file's owner and group go to the new one where the process may set them
+    // (the superuser always; an owner may still give it one of its own groups); where it
+    // may not, the new file stays the process's, as any file it creates. Before the mode:
+    // a change of owner clears the set-user-ID and set-group-ID bits.
+    if (err == 0 && existing && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0 &&
+        ::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither may be set: not a failure of the save.
+    }
+    if (err == 0 && ::fchmod(fd.get(), mode) != 0) err = errno;
+    if (err == 0 && (err = Fault(DiskStage::Sync)) == 0 && ::fsync(fd.get()) != 0) err = errno;
+    int closeErr = fd.Close();
+    if (err == 0) err = closeErr;
+    if (err == 0 && (err = Fault(DiskStage::Rename)) == 0 &&
+        ::renameat(dir, tmp.c_str(), dir, name.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlinkat(dir, tmp.c_str(), 0);
+        RaiseOSError(err);
+    }
+    // Make the rename itself durable; a failure here no longer risks the contents.
+    Fd sync(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (sync.get() >= 0) ::fsync(sync.get());
 }
 
 }  // namespace
@@ -189,40 +256,57 @@ void ReplaceFileContents(const std::string& name,
 void ReplaceFileContents(const std::string& name,
                          std::span<const std::span<const std::uint8_t>> parts) {
     CheckCanReplace(name);
-    std::string target = ResolveTarget(name);
+    const std::string target = ResolveTarget(name);
+    // O_PATH: a folder that may be written but not listed is fine.
+    Fd dir(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) RaiseOSError(errno);
+    ReplaceAt(dir.get(), std::filesystem::path(target).filename().string(), parts);
+}
+
+std::string FirstLinkInside(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::filesystem::path prefix;
+        for (const auto& part : std::filesystem::path(name)) {
+            prefix /= part;
+            struct stat st;
+            const std::string path = (std::filesystem::path(folder) / prefix).string();
+            if (::lstat(path.c_str(), &st) != 0) break;  // missing: nothing below it either
+            if (S_ISLNK(st.st_mode)) return prefix.string();
+        }
+    }
+    return {};
+}
+
+void ReplaceFileInside(const std::string& folder, const std::string& name,
+                       std::span<const std::span<const std::uint8_t>> parts) {
+    // Each step opens the next folder relative to the last one, without following a link,
+    // so that a link put in place meanwhile cannot lead the write out.
+    Fd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) RaiseOSError(errno);
+    const std::filesystem::path path(name);
+    if (path.empty() || path.has_root_path()) RaiseInOutError(IOERR_FILE_NOT_FOUND);
+    std::string last;
+    for (const auto& part : path) {
+        if (!last.empty()) {
+            if (::mkdirat(dir.get(), last.c_str(), 0777) != 0 && errno != EEXIST)
+                RaiseOSError(errno);
+            Fd next(
+                ::openat(dir.get(), last.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            // A link (ELOOP) or a file (ENOTDIR) where a folder should be.
+            if (next.get() < 0) RaiseOSError(errno == ELOOP || errno == ENOTDIR ? EACCES : errno);
+            dir = std::move(next);
+        }
+        last = part.string();
+        if (last == "..") RaiseInOutError(IOERR_ACCESS_DENIED);
+    }
     struct stat st;
-    const bool existing = ::stat(target.c_str(), &st) == 0;
-    mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
-
-    // A short hidden name beside the target, so that the rename stays within one file
-    // system and the name fits the file-name limit however long the target's name is.
-    std::string tmp = FolderOf(target) + "/" + kTempPrefix + "XXXXXX";
-    if (int e = Fault(DiskStage::Create)) RaiseOSError(e);
-    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0) RaiseOSError(errno);
-
-    int err = Fault(DiskStage::Write);
-    if (err == 0 && !WriteAll(fd.get(), parts)) err = errno;
-    // The old file's owner and group go to the new one where the process may set them
-    // (the superuser always; an owner may still give it one of its own groups); where it
-    // may not, the new file stays the process's, as any file it creates. Before the mode:
-    // a change of owner clears the set-user-ID and set-group-ID bits.
-    if (err == 0 && existing && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0 &&
-        ::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
-        // Neither may be set: not a failure of the save.
+    if (::fstatat(dir.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Only a regular file is replaced, never a link, a folder or a device.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+            ::faccessat(dir.get(), last.c_str(), W_OK, AT_EACCESS) != 0)
+            RaiseInOutError(IOERR_ACCESS_DENIED);
+    } else if (errno != ENOENT) {
+        RaiseOSError(errno);
     }
-    if (err == 0 && ::fchmod(fd.get(), mode) != 0) err = errno;
-    if (err == 0 && (err = Fault(DiskStage::Sync)) == 0 && ::fsync(fd.get()) != 0) err = errno;
-    int closeErr = fd.Close();
-    if (err == 0) err = closeErr;
-    if (err == 0 && (err = Fault(DiskStage::Rename)) == 0 &&
-        ::rename(tmp.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(tmp.c_str());
-        RaiseOSError(err);
-    }
-    // Make the rename itself durable; a failure here no longer risks the contents.
-    Fd dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    ReplaceAt(dir.get(), last, parts);
 }

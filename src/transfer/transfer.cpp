@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
+#include <string_view>
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/sampleruns.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "transfer/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "transfer/soundsjson.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +54,40 @@ Placed<T> Given(T value) {
 
 Block Apply(const WavRule& rule, Block image, const std::string& what) {
     return rule ? rule(std::move(image), what) : image;
+}
+
+// Whether name is made of digits only (and at least one).
+bool Digits(std::string_view name) {
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first thing in the folder root that an export does not write (a path relative to
+// root), or "" when it holds only what one writes: slot folders ("005" or "005_NAME")
+// with sample files ("0.wav") in them, and temporary files an interrupted write left. So
+// an export that failed half way, which leaves no sounds.json, can be done again.
+std::string NotFromAnExport(const fs::path& root) {
+    auto temporary = [](const fs::directory_entry& e, const std::string& name) {
+        return name.rfind(".quenvar-", 0) == 0 && e.is_regular_file() && !e.is_symlink();
+    };
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (temporary(*it, name)) continue;
+        const std::string_view number = std::string_view(name).substr(0, name.find('_'));
+        const bool slotFolder =
+            !it->is_symlink() && it->is_directory() && number.size() >= 3 && Digits(number);
+        if (!slotFolder) return name;
+        for (fs::directory_iterator in(it->path(), ec); !ec && in != end; in.increment(ec)) {
+            const std::string file = in->path().filename().string();
+            const bool sample = file.size() > 4 && file.ends_with(".wav") &&
+                                Digits(std::string_view(file).substr(0, file.size() - 4)) &&
+                                in->is_regular_file() && !in->is_symlink();
+            if (!sample && !temporary(*in, file)) return name + "/" + file;
+        }
+    }
+    if (ec) RaiseOSError(ec.value());
+    return {};
 }
 
 }  // namespace
@@ -238,36 +274,50 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
     }
 
     const fs::path root(dir);
+    std::vector<std::string> written{SoundsJsonName};
+    for (const Out& o : outs) written.push_back(o.Rel);
     std::error_code ec;
     if (fs::exists(root, ec)) {
         if (!fs::is_directory(root, ec))
             Refuse("No se puede exportar a " + dir + ": existe y no es una carpeta");
-        const bool empty = fs::is_empty(root, ec);
-        if (ec) RaiseOSError(ec.value());
-        if (!empty && !fs::exists(root / SoundsJsonName, ec))
-            Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
-                   SoundsJsonName + " (elige una carpeta nueva o vacía)");
+        // What the export writes stays inside the folder.
+        if (const std::string link = FirstLinkInside(dir, written); !link.empty())
+            Refuse("No se puede exportar a " + dir + ": " + (root / link).string() +
+                   " es un enlace simbólico, y la exportación solo escribe dentro de la carpeta");
+        if (!fs::exists(fs::symlink_status(root / SoundsJsonName, ec))) {
+            if (const std::string other = NotFromAnExport(root); !other.empty())
+                Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
+                       SoundsJsonName + " (" + (root / other).string() +
+                       " no es de una exportación; elige una carpeta nueva o vacía)");
+        }
     }
-    auto makeFolder = [](const fs::path& p) {
-        std::error_code e;
-        fs::create_directories(p, e);
-        if (e) RaiseOSError(e.value());
+    // Disk errors name the file.
+    auto named = [](const std::string& path, auto step) {
+        try {
+            step();
+        } catch (const EInOutError& e) {
+            throw EInOutError(e.ErrorCode, path + ": " + e.what());
+        }
     };
-    makeFolder(root);
+    auto write = [&](const std::string& rel, std::span<const std::uint8_t> bytes) {
+        named((root / rel).string(), [&] { ReplaceFileInside(dir, rel, {&bytes, 1}); });
+    };
+    named(dir, [&] {
+        if (fs::create_directories(root, ec); ec) RaiseOSError(ec.value());
+    });
     // An earlier export's sounds.json goes first: beside files this export has half
-    // rewritten it would describe samples that are no longer there.
-    if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
+    // rewritten it would describe samples that are no longer there. The folder, holding
+    // only what an export writes, can take the export again.
+    named((root / SoundsJsonName).string(), [&] {
+        if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
+    });
     for (const Out& o : outs) {
-        const fs::path path = root / o.Rel;
-        makeFolder(path.parent_path());
-        ReplaceFileContents(path.string(), {o.Bytes});
+        write(o.Rel, o.Bytes);
         r.Files++;
     }
     // Last, so that an export cut short is not taken for a whole one.
     const std::string text = SoundsFileText(file);
-    ReplaceFileContents((root / SoundsJsonName).string(),
-                        {std::span<const std::uint8_t>(
-                            reinterpret_cast<const std::uint8_t*>(text.data()), text.size())});
+    write(SoundsJsonName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     return r;
 }
 
@@ -423,34 +473,55 @@ void AddUnique(std::vector<std::int32_t>& to, std::int32_t slot) {
     if (std::find(to.begin(), to.end(), slot) == to.end()) to.push_back(slot);
 }
 
-}  // namespace
+// What an import will do, worked out from the folder before the level changes. The
+// plans point into File and into each other, so a plan is filled where it stands.
+struct ImportPlan {
+    fs::path Root;
+    std::string Json;
+    SoundsFile File;
+    const SoundLayout* Layout = nullptr;
+    std::int32_t Slots = 0;
+    std::unique_ptr<const SampleStore> Store;
+    bool Writable = false;
+    std::vector<SlotPlan> Plans;
+    std::set<std::int64_t> Seen;                 // slots the file lists
+    std::map<std::int32_t, SlotPlan*> ByRecord;  // the slot that speaks for each record
+    std::vector<SlotPlan*> Sharers;              // the other slots of those records
+    std::vector<std::pair<std::size_t, NewSample>> Replacements;  // by sample
 
-ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule,
-                          const TMainSfx* sfx, const WavConversion& conversion) {
-    const fs::path root(dir);
-    const std::string json = (root / SoundsJsonName).string();
-    const SoundsFile file = ReadSoundsFile(json);
+    bool Speaks(const SlotPlan& p) const { return p.Record < 0 || ByRecord.at(p.Record) == &p; }
+};
+
+// Reads sounds.json and every file it names, and checks each slot against the level:
+// nothing is changed, and any refusal names the file, line and key.
+void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& dir,
+                  const TMainSfx* sfx) {
+    plan.Root = fs::path(dir);
+    plan.Json = (plan.Root / SoundsJsonName).string();
+    plan.File = ReadSoundsFile(plan.Json);
+    const std::string& json = plan.Json;
     const SoundLayout& layout = SoundLayoutOf(level);
+    plan.Layout = &layout;
     if (layout.Kind == 0) Refuse("No hay ningún nivel abierto");
-    if (file.Layout.Value != layout.Name)
-        RefuseAt(json, file.Layout,
-                 "la carpeta describe un nivel " + file.Layout.Value + " y este nivel es " +
+    if (plan.File.Layout.Value != layout.Name)
+        RefuseAt(json, plan.File.Layout,
+                 "la carpeta describe un nivel " + plan.File.Layout.Value + " y este nivel es " +
                      layout.Name);
-    const std::int32_t slots = SlotsInFile(level);
-    const auto store = SamplesOf(level, sfx);
-    const bool writable = store->Writable();
+    const std::int32_t slots = plan.Slots = SlotsInFile(level);
+    plan.Store = SamplesOf(level, sfx);
+    const SampleStore& store = *plan.Store;
+    const bool writable = plan.Writable = store.Writable();
 
-    // 1. Every slot checked against the level and every file read, before any change.
-    std::vector<SlotPlan> plans;
-    std::set<std::int64_t> seen;
-    for (const SoundsFileSlot& s : file.Slots.Value) {
+    std::vector<SlotPlan>& plans = plan.Plans;
+    plans.reserve(plan.File.Slots.Value.size());
+    for (const SoundsFileSlot& s : plan.File.Slots.Value) {
         SlotPlan p;
         p.Entry = &s;
         if (s.Slot.Value < 0 || s.Slot.Value >= slots)
             RefuseAt(json, s.Slot,
                      "el slot " + std::to_string(s.Slot.Value) + " no existe en este nivel (0 a " +
                          std::to_string(slots - 1) + ")");
-        if (!seen.insert(s.Slot.Value).second)
+        if (!plan.Seen.insert(s.Slot.Value).second)
             RefuseAt(json, s.Slot,
                      "el slot " + std::to_string(s.Slot.Value) + " ya figura antes en la lista");
         p.Slot = static_cast<std::int32_t>(s.Slot.Value);
@@ -474,7 +545,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
                     json, *s.Files,
                     "un slot tiene como mucho " + std::to_string(MaxSamplesPerEntry) + " muestras");
             for (const Placed<std::string>& rel : s.Files->Value) {
-                const fs::path path = InsideFolder(json, root, rel);
+                const fs::path path = InsideFolder(json, plan.Root, rel);
                 try {
                     p.Files.push_back({&rel, ReadFileWhole(path.string())});
                 } catch (const EInOutError& e) {
@@ -486,7 +557,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
             if (!writable)
                 RefuseAt(json, s.Slot,
                          "el slot " + std::to_string(p.Slot) + " está vacío en el nivel, y " +
-                             store->WhyNotWritable());
+                             store.WhyNotWritable());
             if (p.Files.empty())
                 RefuseAt(json, s.Slot,
                          "el slot " + std::to_string(p.Slot) +
@@ -496,12 +567,10 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         plans.push_back(std::move(p));
     }
 
-    // 2. Slots that share a record must ask the same of it; the first of them speaks for it.
-    std::map<std::int32_t, SlotPlan*> byRecord;
-    std::vector<SlotPlan*> sharers;  // the others
+    // Slots that share a record must ask the same of it; the first of them speaks for it.
     for (SlotPlan& p : plans) {
         if (p.Record < 0) continue;
-        auto [it, first] = byRecord.emplace(p.Record, &p);
+        auto [it, first] = plan.ByRecord.emplace(p.Record, &p);
         if (first) continue;
         if (!SameRequest(*it->second, p))
             RefuseAt(json, p.Entry->Slot,
@@ -509,19 +578,25 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
                          std::to_string(p.Slot) +
                          " usan la misma entrada de sonido, y la carpeta les da detalles o "
                          "archivos distintos");
-        sharers.push_back(&p);
+        plan.Sharers.push_back(&p);
     }
-    auto speaks = [&](const SlotPlan& p) { return p.Record < 0 || byRecord.at(p.Record) == &p; };
+}
 
-    // 3. What happens to the samples: files compared with the samples in their places.
+// Works out what happens to the samples: the files compared with the samples in their
+// places, the samples that change, grow or go, and the rule applied to every file that
+// goes in. Still nothing is changed.
+void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
+                 const WavConversion& conversion) {
+    const std::string& json = plan.Json;
+    const SampleStore& store = *plan.Store;
     std::map<std::size_t, std::vector<std::pair<SlotPlan*, std::size_t>>> changed;  // by sample
-    for (SlotPlan& p : plans) {
-        if (!speaks(p) || !p.HasFiles || p.Record < 0) continue;
+    for (SlotPlan& p : plan.Plans) {
+        if (!plan.Speaks(p) || !p.HasFiles || p.Record < 0) continue;
         const TR2_SoundDetail& d = level.SoundDetails[std::size_t(p.Record)];
         const auto& where = *p.Entry->Files;
-        if (std::string why = store->WhyNotReadable(); !why.empty()) RefuseAt(json, where, why);
+        if (std::string why = store.WhyNotReadable(); !why.empty()) RefuseAt(json, where, why);
         try {
-            RequireRange(*store, d, "El slot " + std::to_string(p.Slot));
+            RequireRange(store, d, "El slot " + std::to_string(p.Slot));
         } catch (const ESoundError& e) {
             RefuseAt(json, where, e.what());
         }
@@ -529,15 +604,15 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         p.Keep = std::min(count, p.Files.size());
         bool same = p.Files.size() == count;
         for (std::size_t k = 0; k < p.Keep; ++k)
-            if (!SameSample(store->Read(first + k), p.Files[k], json, conversion)) {
+            if (!SameSample(store.Read(first + k), p.Files[k], json, conversion)) {
                 changed[first + k].push_back({&p, k});
                 same = false;
             }
         if (same) continue;
-        if (!writable)
+        if (!plan.Writable)
             RefuseAt(json, where,
                      "los archivos deben ser las muestras del slot tal como están: " +
-                         store->WhyNotWritable() + "; aquí solo se pueden cambiar los detalles");
+                         store.WhyNotWritable() + "; aquí solo se pueden cambiar los detalles");
         if (p.Files.size() > count) {
             // Added behind the record's last sample; a place inside another record's run
             // would split it.
@@ -548,7 +623,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
                              " del nivel: no se pueden agregar muestras detrás de ellas");
         }
     }
-    const auto users = SlotsUsingSamples(level, store->Count());
+    const auto users = SlotsUsingSamples(level, store.Count());
     for (auto& [sample, voters] : changed) {
         const ListedFile& chosen = voters.front().first->Files[voters.front().second];
         for (const auto& [p, k] : voters)
@@ -567,12 +642,12 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         voters.front().first->Replace.push_back({sample, voters.front().second});
     }
 
-    // 4. The rule on every file that goes in, before anything changes. A file that is a
+    // The rule on every file that goes in, before anything changes. A file that is a
     // sample of the level (exported from another slot) keeps the decoded size the level
     // records for it; any other records its length.
     std::map<std::size_t, std::vector<std::size_t>> bySize;  // the level's samples
-    if (writable)
-        for (std::size_t i = 0; i < store->Count(); ++i) bySize[store->Read(i).size()].push_back(i);
+    if (plan.Writable)
+        for (std::size_t i = 0; i < store.Count(); ++i) bySize[store.Read(i).size()].push_back(i);
     auto apply = [&](const ListedFile& f) {
         NewSample s;
         try {
@@ -581,40 +656,43 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
             RefuseAt(json, *f.Where, e.what());
         }
         for (std::size_t i : bySize[s.Image.size()])
-            if (SameBytes(store->Read(i), s.Image)) {
-                s.UncompressedSize = store->UncompressedSize(i);
+            if (SameBytes(store.Read(i), s.Image)) {
+                s.UncompressedSize = store.UncompressedSize(i);
                 break;
             }
         return s;
     };
-    std::vector<std::pair<std::size_t, NewSample>> replacements;
-    for (SlotPlan& p : plans) {
+    for (SlotPlan& p : plan.Plans) {
         for (const auto& [sample, k] : p.Replace)
-            replacements.emplace_back(sample, apply(p.Files[k]));
-        if (!speaks(p)) continue;
+            plan.Replacements.emplace_back(sample, apply(p.Files[k]));
+        if (!plan.Speaks(p)) continue;
         for (std::size_t k = p.Keep; k < p.Files.size(); ++k) {
             p.Add.push_back(apply(p.Files[k]));
             p.Report.Added.push_back(p.Files[k].Where->Value);
         }
     }
+}
 
-    // 5. The changes, on the side.
+// The planned changes made to a copy of the level's sound set, which is returned.
+TR2_Nivel ApplyPlan(ImportPlan& plan, const TR2_Nivel& level, const TMainSfx* sfx) {
+    const std::string& json = plan.Json;
+    const SoundLayout& layout = *plan.Layout;
     TR2_Nivel work = SoundSetOf(level);
     auto ws = SamplesOf(work, sfx);
-    for (auto& [sample, replacement] : replacements) {
+    for (auto& [sample, replacement] : plan.Replacements) {
         ws->Replace(sample, std::move(replacement.Image));
         if (replacement.UncompressedSize)
             ws->SetUncompressedSize(sample, *replacement.UncompressedSize);
     }
-    for (SlotPlan& p : plans) {
-        if (p.Record < 0 || !speaks(p)) continue;
+    for (SlotPlan& p : plan.Plans) {
+        if (p.Record < 0 || !plan.Speaks(p)) continue;
         TR2_SoundDetail& d = work.SoundDetails[std::size_t(p.Record)];
         const Wanted w = WantedDetails(layout, d, *p.Entry);
         StoreDetails(layout, d, w);
         p.Report.Details = w.Report;
     }
-    for (SlotPlan& p : plans) {  // fewer files than samples: the last ones go
-        if (p.Record < 0 || !speaks(p) || !p.HasFiles) continue;
+    for (SlotPlan& p : plan.Plans) {  // fewer files than samples: the last ones go
+        if (p.Record < 0 || !plan.Speaks(p) || !p.HasFiles) continue;
         TR2_SoundDetail& d = work.SoundDetails[std::size_t(p.Record)];
         const std::size_t count = std::size_t(SampleCount(d));
         if (p.Files.size() >= count) continue;
@@ -628,7 +706,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
             }
         }
     }
-    for (SlotPlan& p : plans) {  // more files than samples: added behind the last
+    for (SlotPlan& p : plan.Plans) {  // more files than samples: added behind the last
         if (p.Record < 0 || p.Add.empty()) continue;
         TR2_SoundDetail& d = work.SoundDetails[std::size_t(p.Record)];
         const int count = SampleCount(d);
@@ -642,7 +720,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         grown.Flags =
             static_cast<std::uint16_t>((grown.Flags & ~FlagCountMask) | (p.Files.size() << 2));
     }
-    for (SlotPlan& p : plans) {  // slots without sound get a record of their own
+    for (SlotPlan& p : plan.Plans) {  // slots without sound get a record of their own
         if (p.Record >= 0) continue;
         if (work.NumSoundDetails >= MaxLevelRecords ||
             work.SoundDetails.size() != work.NumSoundDetails)
@@ -663,17 +741,20 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         p.Report.NewRecord = true;
         p.Report.Details = w.Report;
     }
+    return work;
+}
 
-    // 6. What was done, and the new sound set in place.
+// What the import did, slot by slot, told against the level as it was.
+ImportResult ReportImport(ImportPlan& plan, const TR2_Nivel& level) {
     ImportResult r;
-    for (SlotPlan& p : plans) {
-        if (!speaks(p)) continue;
+    for (SlotPlan& p : plan.Plans) {
+        if (!plan.Speaks(p)) continue;
         SlotImport& rep = p.Report;
         const bool any = rep.NewRecord || !rep.Details.empty() || !rep.Replaced.empty() ||
                          !rep.Added.empty() || rep.Dropped > 0;
         if (any && p.Record >= 0) {
             // Every slot that names the same record changes with it.
-            for (std::size_t s = 0; s < std::size_t(slots); ++s)
+            for (std::size_t s = 0; s < std::size_t(plan.Slots); ++s)
                 if (level.SoundMap[s] == p.Record && std::int32_t(s) != p.Slot)
                     AddUnique(rep.AlsoChanged, std::int32_t(s));
         }
@@ -683,13 +764,27 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         else
             r.Unchanged.push_back(p.Slot);
     }
-    for (SlotPlan* p : sharers)
-        if (std::find(r.Unchanged.begin(), r.Unchanged.end(), byRecord.at(p->Record)->Slot) !=
+    for (SlotPlan* p : plan.Sharers)
+        if (std::find(r.Unchanged.begin(), r.Unchanged.end(), plan.ByRecord.at(p->Record)->Slot) !=
             r.Unchanged.end())
             r.Unchanged.push_back(p->Slot);
     std::sort(r.Unchanged.begin(), r.Unchanged.end());
-    for (std::int32_t s = 0; s < slots; ++s)
-        if (level.SoundMap[std::size_t(s)] != -1 && !seen.count(s)) r.NotListed.push_back(s);
+    for (std::int32_t s = 0; s < plan.Slots; ++s)
+        if (level.SoundMap[std::size_t(s)] != -1 && !plan.Seen.count(s)) r.NotListed.push_back(s);
+    return r;
+}
+
+}  // namespace
+
+// In three phases: everything read and checked, then planned, before the level changes;
+// the changes are made on a copy of the sound set that replaces the level's only whole.
+ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule,
+                          const TMainSfx* sfx, const WavConversion& conversion) {
+    ImportPlan plan;
+    ReadAndCheck(plan, level, dir, sfx);
+    PlanSamples(plan, level, rule, conversion);
+    TR2_Nivel work = ApplyPlan(plan, level, sfx);
+    ImportResult r = ReportImport(plan, level);
     PutSoundSet(level, work);
     return r;
 }

@@ -89,10 +89,14 @@ struct ExportResult {
 // a file name, K the sample's place in the slot from 0). A sample several slots use is
 // written once for each of them; "shared" in the JSON says so. names: the slot names in
 // UTF-8 by slot (missing ones empty). DIR is created when missing; an existing DIR must
-// be empty or hold an earlier export (a sounds.json). Every sample is read before
-// anything is written; an earlier sounds.json is removed first and the new one written
-// last, so that an export cut short leaves none to import. sfx is the level's MAIN.SFX
-// (TR2, TR3).
+// be empty, hold an earlier export (a sounds.json), or hold only what an export writes
+// (slot folders of numbered WAV files: what an export that failed half way leaves).
+// Everything written stays inside DIR: a symbolic link where the export would write (a
+// slot folder, a file, sounds.json) is refused before anything is written; DIR itself
+// may be a link. Every sample is read before anything is written; an earlier sounds.json
+// is removed first and the new one written last, so that an export cut short leaves none
+// to import, and can be done again. Disk errors name the file. sfx is the level's
+// MAIN.SFX (TR2, TR3).
 ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>& names,
                           const std::string& dir, const TMainSfx* sfx = nullptr);
 

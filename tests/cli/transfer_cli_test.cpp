@@ -786,4 +786,116 @@ TEST_F(Transfer, ExportRefusesAFolderThatHoldsSomethingElse) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// Everything below a folder, without following links: each file's contents, each link's
+// target, "/" for a folder.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string rel = fs::relative(e.path(), folder).string();
+        if (e.is_symlink())
+            all[rel] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            all[rel] = "/";
+        else
+            all[rel] = Text(fx::ReadFile(e.path()));
+    }
+    return all;
+}
+
+// What a folder export writes stays inside the folder: a symbolic link where export or
+// extract would write a file (or a slot folder) is refused, naming it, and nothing is
+// written, here or where it leads. A single file named with extract -o may be a link.
+TEST_F(Transfer, FolderExportsNeverWriteThroughALink) {
+    const std::string level = Level(ExportLevel(), "level.tr4");
+    const std::string outside = dir / "outside", precious = outside + "/precious.txt";
+    struct Case {
+        const char* what;
+        std::string link;    // inside the folder, relative
+        std::string target;  // what it leads to
+        std::vector<std::string> args;
+    };
+    const std::string folder = dir / "sounds", samples = dir / "samples";
+    const Case cases[] = {
+        {"a sample file",
+         "000_LARA_FEET/0.wav",
+         "../../outside/precious.txt",
+         {"export", level, folder}},
+        {"a slot folder", "001_LARA_CLIMB2", "../outside", {"export", level, folder}},
+        {"sounds.json", "sounds.json", "../outside/precious.txt", {"export", level, folder}},
+        {"a file of extract --all",
+         "sample_0002.wav",
+         "../outside/precious.txt",
+         {"extract", level, "--all", "-o", samples}},
+        {"a file of extract --slot",
+         "sample_0002.wav",
+         "../outside/precious.txt",
+         {"extract", level, "--slot", "1", "-o", samples}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::remove_all(samples);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        fx::WriteFile(precious, {'k', 'e', 'e', 'p'});
+        // A folder an earlier run filled, then the link in it.
+        const std::string into = c.args[0] == "export" ? folder : samples;
+        ASSERT_EQ(Run(c.args).status, 0);
+        fs::remove_all(into + "/" + c.link);
+        if (c.target.ends_with("outside"))
+            fs::create_directory_symlink(c.target, into + "/" + c.link);
+        else
+            fs::create_symlink(c.target, into + "/" + c.link);
+        const auto before = Snapshot(into);
+
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        const std::string named =
+            into + "/" + c.link +
+            (c.args[0] == "export" ? " es un enlace simbólico" : " is a symbolic link");
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Snapshot(into), before);
+        EXPECT_EQ(Snapshot(outside),
+                  (std::map<std::string, std::string>{{"precious.txt", "keep"}}));
+    }
+
+    // One file named on the command line is the user's choice, a link included.
+    fs::create_symlink(precious, dir / "chosen.wav");
+    Result r = Run({"extract", level, "--sample", "2", "-o", dir / "chosen.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "chosen.wav"));
+    EXPECT_TRUE(fx::ReadFile(precious) == ExportLevel().Samples[2]);
+}
+
+// An export that failed half way (a folder stood where a sample file goes) leaves no
+// sounds.json: nothing describes files it did not write. Once the obstacle is gone, the
+// same export goes through, and the folder imports as the level it came from.
+TEST_F(Transfer, AnExportThatFailedHalfWayCanBeDoneAgain) {
+    const fx::Spec spec = ExportLevel();
+    const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";
+    ASSERT_EQ(Run({"export", level, folder}).status, 0);
+    const std::string blocked = folder + "/001_LARA_CLIMB2/1.wav";
+    fs::remove(blocked);
+    fs::create_directory(blocked);
+
+    Result r = Run({"export", level, folder});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quenvar-cli: error: " + blocked + ": File access denied\n");
+    EXPECT_FALSE(fs::exists(folder + "/sounds.json"));
+    r = Run({"import", level, folder});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(folder + "/sounds.json: File not found"), std::string::npos) << r.err;
+
+    fs::remove(blocked);
+    r = Run({"export", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fx::ReadFile(blocked) == spec.Samples[2]);
+    r = Run({"import", level, folder, "-o", dir / "back.tr4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("0 slots changed, 4 listed slots unchanged\n"), std::string::npos)
+        << r.out;
+    ExpectLevel(dir / "back.tr4", spec, dir);
+}
+
 }  // namespace

@@ -417,6 +417,22 @@ TEST_P(MainSfxLevel, MissingShortOrDamagedFileIsRefusedClearly) {
              fx::WriteFile(dir / "MAIN.SFX", fx::MainSfx({fx::Wav8(5), fx::Wav8(6), fx::Wav8(7)}));
          },
          "La muestra 2 es la imagen Wav 3 de " + (dir / "MAIN.SFX") + ", que solo tiene 3"},
+        // Sparse files: all holes, no room on the disk. Measured before anything is read.
+        {"larger than a MAIN.SFX is read",
+         [&] {
+             fx::WriteFile(dir / "MAIN.SFX", {});
+             fs::resize_file(dir / "MAIN.SFX", MainSfxMaxBytes + 1);
+         },
+         "El archivo " + (dir / "MAIN.SFX") + " es demasiado grande para ser un MAIN.SFX (" +
+             std::to_string(MainSfxMaxBytes + 1) + " bytes; como mucho " +
+             std::to_string(MainSfxMaxBytes) + ")"},
+        {"2 GiB and more",
+         [&] {
+             fx::WriteFile(dir / "MAIN.SFX", fx::MainSfx({fx::Wav8(5)}));
+             fs::resize_file(dir / "MAIN.SFX", (std::uint64_t{2} << 30) + 2);
+         },
+         "El archivo " + (dir / "MAIN.SFX") + " es demasiado grande para ser un MAIN.SFX (más de " +
+             std::to_string(MainSfxMaxBytes) + " bytes)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

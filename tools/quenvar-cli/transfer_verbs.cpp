@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "batch.h"
 #include "commands.h"
 #include "formats.h"
 #include "platform/exceptions.h"
@@ -58,7 +59,8 @@ struct TransferArgs {
     CLI::Option* ToOption = nullptr;
 
     WavPolicy Policy() const { return PolicyOf(Convert, AsIs); }
-    std::string Target(const std::string& level) const { return Out.empty() ? level : Out; }
+    // Over the level, to -o OUT, or into -o DIR under the level's own name.
+    std::string Target(const std::string& level) const { return OutputsFor({level}, Out, "-o")[0]; }
 };
 
 // "1-3, 7, 9-10"
