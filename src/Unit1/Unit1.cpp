@@ -38,17 +38,17 @@
 #include "trformato/soundnames.h"
 #include "zfiles/zfiles.h"
 
+// The Open dialog's filters: every layout the reader takes first (the file dialog tells
+// capitals apart), then TR4 levels alone.
+const char* const LevelFileFilter =
+    "Niveles TR1 a TR4|*.tr4;*.tr2;*.phd;*.TR4;*.TR2;*.PHD|Tomb Raider 4 (*.tr4)|*.tr4";
+
 namespace {
 
 constexpr int ClientWidth = 381;
 constexpr int ClientHeight = 455;
 constexpr int WindowLeft = 304;
 constexpr int WindowTop = 111;
-
-// The Open dialog's filters: every layout the reader takes first (the file dialog tells
-// capitals apart), then TR4 levels alone.
-const char* const OpenFilter =
-    "Niveles TR1 a TR4|*.tr4;*.tr2;*.phd;*.TR4;*.TR2;*.PHD|Tomb Raider 4 (*.tr4)|*.tr4";
 
 // The extension a saved level gets when its name has none: its layout's own.
 std::string LevelExtension(std::int32_t kind) {
@@ -186,6 +186,12 @@ TForm1::TForm1(QWidget* parent)
     f1 = d1->addAction(QStringLiteral("&Guardar"));
     f1->setObjectName(QStringLiteral("f1"));
     f1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Copiar1 = d1->addAction(QStringLiteral("&Copiar sonidos de otro nivel..."));
+    Copiar1->setObjectName(QStringLiteral("Copiar1"));
+    Exportar1 = d1->addAction(QStringLiteral("&Exportar sonidos..."));
+    Exportar1->setObjectName(QStringLiteral("Exportar1"));
+    Importar1 = d1->addAction(QStringLiteral("&Importar sonidos..."));
+    Importar1->setObjectName(QStringLiteral("Importar1"));
     N2 = d1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
     Salir1 = d1->addAction(QStringLiteral("&Salir"));
@@ -233,11 +239,12 @@ TForm1::TForm1(QWidget* parent)
     CheckBox3 = MakeCheck(GroupBox4, "CheckBox3", "Variable", 8, 48, 73, 17);
     CheckBox4 = MakeCheck(GroupBox4, "CheckBox4", "Pitch", 8, 64, 97, 17);
     Button8 = MakeButton(GroupBox3, "Button8", "Aplicar cambios", 8, 208, 89, 25);
-    GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", "Sample Wavs usados", 192, 128, 153, 201);
+    GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", "Sample Wavs usados", 192, 128, 153, 233);
     ListBox3 = Place(new TListBox(GroupBox5), "ListBox3", 8, 24, 137, 73);
     Button4 = MakeButton(GroupBox5, "Button4", "Agregar Wav", 8, 104, 73, 25);
     Button5 = MakeButton(GroupBox5, "Button5", "Extraer Wav", 8, 136, 73, 25);
     Button6 = MakeButton(GroupBox5, "Button6", "Reemplazar Wav", 8, 168, 105, 25);
+    Button7 = MakeButton(GroupBox5, "Button7", "Quitar Wav", 8, 200, 105, 25);
     Button3 = MakeButton(GroupBox2, "Button3", "Play >", 8, 376, 105, 33);
 
     Button1->setEnabled(false);
@@ -261,9 +268,9 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit3, Edit4}) edit->setAcceptDrops(false);
 
     // Tab order: within each parent by its tab index, parents before their children.
-    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,     Edit4,
-                        CheckBox1, CheckBox2, CheckBox3, CheckBox4, Button8,
-                        ListBox3,  Button4,   Button5,   Button6,   Button1};
+    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,   Edit4,    CheckBox1,
+                        CheckBox2, CheckBox3, CheckBox4, Button8, ListBox3, Button4,
+                        Button5,   Button6,   Button7,   Button1};
     for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     Connect(N1, &TForm1::N1Click);
@@ -277,6 +284,12 @@ TForm1::TForm1(QWidget* parent)
     Connect(Button4, &TForm1::Button4Click);
     Connect(Button5, &TForm1::Button5Click);
     Connect(Button6, &TForm1::Button6Click);
+    Connect(Button7, &TForm1::Button7Click);
+    Connect(Copiar1, &TForm1::Copiar1Click);
+    Connect(Exportar1, &TForm1::Exportar1Click);
+    Connect(Importar1, &TForm1::Importar1Click);
+    connect(ListBox3, &TListBox::DeleteKey, this,
+            [this] { RunCommand(&TForm1::Button7Click, ListBox3); });
     Connect(ListBox3, &TForm1::ListBox3Click);
     connect(ListBox3, &TListBox::DblClick, this,
             [this] { RunCommand(&TForm1::ListBox3DblClick, ListBox3); });
@@ -539,7 +552,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
 
 void TForm1::OpenFromCommandLine(const std::string& fileName) {
     OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = OpenFilter;
+    OpenDialog1.Filter = LevelFileFilter;
     OpenDialog1.FileName = fileName;
     try {
         OpenChosenLevel(fileName);
@@ -557,7 +570,7 @@ void TForm1::OpenDroppedLevel(const std::string& fileName) {
 void TForm1::N1Click(QObject*) {
     if (!SaveChangesFirst()) return;
     OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = OpenFilter;
+    OpenDialog1.Filter = LevelFileFilter;
     if (!ExecuteDialog(OpenDialog1, "Abrir")) return;
     OpenChosenLevel(OpenDialog1.FileName);
 }
@@ -671,7 +684,7 @@ void TForm1::ResetPanel() {
         c->setChecked(false);
         c->setEnabled(false);
     }
-    for (QPushButton* b : {Button5, Button6, Button3}) b->setEnabled(false);
+    for (QPushButton* b : {Button5, Button6, Button7, Button3}) b->setEnabled(false);
     SetLabelCaption(Label2, QStringLiteral("Wav samples usados: -"));
 }
 
@@ -691,7 +704,8 @@ void TForm1::ListBox2Click(QObject*) {
     // Volume and chance as percentages of the layout's full scale; a layout without a
     // radius leaves its field disabled and empty.
     const SoundLayout& layout = SoundLayoutOf(Level);
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit4, Button5, Button6, Button3})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Edit1, Edit4, Button5, Button6, Button7, Button3})
         w->setEnabled(true);
     Edit3->setEnabled(layout.HasRadius);
     const int count = SampleCount(*d);
@@ -990,6 +1004,24 @@ void TForm1::Button6Click(QObject*) {
         QStringLiteral("reemplazar la muestra ") + QString::number(n),
         [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n); }, s);
     // The line keeps its text; its tooltip, made when shown, describes the new sample.
+}
+
+void TForm1::Button7Click(QObject*) {
+    const int j = ListBox3->ItemIndex();
+    const int s = ListBox2->ItemIndex();
+    if (s < 0 || j < 0 || !LevelOpen()) return;
+    // TR2 and TR3 say why their samples cannot change; a slot's only sample stays, and the
+    // core says so.
+    RequireWritableSamples(Level);
+    const std::int32_t n = SelectedSample(s, j);
+    ChangeLevel(
+        QStringLiteral("quitar la muestra ") + QString::number(n) + QStringLiteral(" del slot ") +
+            QString::number(s),
+        [&](TR2_Nivel& level) { RemoveSampleFromSlot(level, s, j); }, s);
+    FillSoundList(s);
+    ListBox2Click(nullptr);
+    // The line that took the removed one's place stays selected, so that Delete can go on.
+    ListBox3->SetItemIndex(std::min(j, ListBox3->count() - 1));
 }
 
 void TForm1::ListBox3Click(QObject*) {

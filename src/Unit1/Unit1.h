@@ -17,6 +17,7 @@
 #include "base/block.h"
 #include "platform/platform.h"
 #include "tr_sonidos/mainsfx.h"
+#include "transfer/transfer.h"
 #include "trformato/trformato.h"
 
 class QAction;
@@ -36,6 +37,13 @@ class WindowSettings;
 struct DetailChanges;
 struct TR2_SoundDetail;
 
+// The filters of a dialog that opens a level.
+extern const char* const LevelFileFilter;
+
+// Raised by a question that the user answered by giving the command up: the command ends
+// with the level as it was, and nothing more is said.
+struct CommandCancelled {};
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
@@ -49,7 +57,11 @@ class TForm1 : public QMainWindow {
     QAction* f1;
     QAction* N2;  // separator
     QAction* Salir1;
-    QMenu* Edicion1;  // "Edición": undo and redo of every change to the level
+    // After "Guardar": moving sounds between the open level, another level and a folder.
+    QAction* Copiar1;    // "Copiar sonidos de otro nivel..."
+    QAction* Exportar1;  // "Exportar sonidos..."
+    QAction* Importar1;  // "Importar sonidos..."
+    QMenu* Edicion1;     // "Edición": undo and redo of every change to the level
     QAction* Deshacer1;
     QAction* Rehacer1;
     QMenu* Ver1;  // "Ver": the classic controls or the sound table
@@ -83,6 +95,7 @@ class TForm1 : public QMainWindow {
     QPushButton* Button4;
     QPushButton* Button5;
     QPushButton* Button6;
+    QPushButton* Button7;  // "Quitar Wav"
     QPushButton* Button3;
 
     // The window's main area shows one of two views of the level: the classic controls
@@ -97,6 +110,10 @@ class TForm1 : public QMainWindow {
     // The two file dialogs; their Title, Filter and FileName persist between uses.
     TOpenDialog OpenDialog1;
     TOpenDialog OpenDialog2;
+    // The dialog that chooses the level "Copiar sonidos de otro nivel..." copies from, and
+    // the folder dialog of "Exportar sonidos..." and "Importar sonidos...".
+    TOpenDialog SourceDialog;
+    TOpenDialog FolderDialog;
 
     // The open level (the empty level until the first Open) and the slot names.
     TR2_Nivel Level;
@@ -147,7 +164,13 @@ class TForm1 : public QMainWindow {
     void Button4Click(QObject* Sender = nullptr);   // "Agregar Wav"
     void Button5Click(QObject* Sender = nullptr);   // "Extraer Wav"
     void Button6Click(QObject* Sender = nullptr);   // "Reemplazar Wav"
-    void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
+    // "Quitar Wav", and Delete on a sample line: takes the selected sample out of the slot,
+    // as one step of undo, asking nothing.
+    void Button7Click(QObject* Sender = nullptr);
+    void Copiar1Click(QObject* Sender = nullptr);    // "Copiar sonidos de otro nivel..."
+    void Exportar1Click(QObject* Sender = nullptr);  // "Exportar sonidos..."
+    void Importar1Click(QObject* Sender = nullptr);  // "Importar sonidos..."
+    void ListBox3Click(QObject* Sender = nullptr);   // a sample line selected
     // A double click on a sample line, or Enter on it: plays that sample alone.
     void ListBox3DblClick(QObject* Sender = nullptr);
     void Tabla1Click(QObject* Sender = nullptr);    // "Tabla de sonidos"
@@ -215,6 +238,13 @@ class TForm1 : public QMainWindow {
     // only the last two are offered). Nothing (nullopt) when the user chose to store
     // nothing; a failed conversion raises, naming the file.
     std::optional<Block> SampleFromFile(const std::string& name, bool adding);
+    // The rule by which copy and import store WAV images in the open level: a file in the
+    // level's format goes in as it is; for the first one that is not, the question of
+    // "Agregar Wav" is asked once (caption), and its answer holds for every later one.
+    // Cancelar (or No to a file that is not audio) raises CommandCancelled.
+    WavRule AskingWavRule(const std::string& caption);
+    // The slot names in UTF-8, by slot.
+    std::vector<std::string> SlotNamesUtf8() const;
     // The tooltip of a sample line: the picture of the sample's waveform above its format,
     // length in seconds and size in bytes; or why it is not audio or cannot be read.
     QString SampleToolTip(const SampleStore& store, std::int32_t sample);

@@ -91,6 +91,12 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
         emit DblClick();
         return;
     }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
+        ItemIndex() >= 0) {
+        event->accept();
+        emit DeleteKey();
+        return;
+    }
     int before = ItemIndex();
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && Finding())
         keyboardSearch(QStringLiteral(" "));  // a blank within the text being typed

@@ -27,6 +27,8 @@ class TListBox : public QListWidget {
     void Click();
     // A left double click on a line, or Enter with a line selected.
     void DblClick();
+    // The Delete key with a line selected.
+    void DeleteKey();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

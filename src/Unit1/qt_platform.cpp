@@ -107,7 +107,9 @@ bool QtFileDialogRunner::Run(TOpenDialog& dialog, FileDialogMode mode) {
     // A save dialog lets a native dialog accept a name that does not exist yet.
     box.setAcceptMode(mode == FileDialogMode::Save ? QFileDialog::AcceptSave
                                                    : QFileDialog::AcceptOpen);
-    box.setFileMode(QFileDialog::AnyFile);  // the chosen file need not exist
+    // The chosen file need not exist; nor need a chosen folder, which a command makes.
+    box.setFileMode(mode == FileDialogMode::Folder ? QFileDialog::Directory : QFileDialog::AnyFile);
+    if (mode == FileDialogMode::Folder) box.setOption(QFileDialog::ShowDirsOnly, true);
     box.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = NameFiltersOf(dialog.Filter);
     if (!filters.isEmpty()) box.setNameFilters(filters);

@@ -87,11 +87,11 @@ void TForm1::BuildViews() {
     connect(TablePage->Samples, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < ListBox3->count()) ListBox3->SetItemIndex(row);
     });
-    const std::pair<QPushButton*, Handler> buttons[] = {
-        {TablePage->Play, &TForm1::Button3Click},
-        {TablePage->Add, &TForm1::Button4Click},
-        {TablePage->Extract, &TForm1::Button5Click},
-        {TablePage->Replace, &TForm1::Button6Click}};
+    const std::pair<QPushButton*, Handler> buttons[] = {{TablePage->Play, &TForm1::Button3Click},
+                                                        {TablePage->Add, &TForm1::Button4Click},
+                                                        {TablePage->Extract, &TForm1::Button5Click},
+                                                        {TablePage->Replace, &TForm1::Button6Click},
+                                                        {TablePage->Remove, &TForm1::Button7Click}};
     for (const auto& [button, handler] : buttons) Connect(button, handler);
     TablePage->Play->setProperty(StopsSoundProperty, true);
     // A double click on a sample line, or Enter on it, plays that sample alone, as in the
@@ -157,6 +157,7 @@ void TForm1::SyncTableSide() {
     TablePage->Add->setEnabled(slot && LevelOpen());
     TablePage->Extract->setEnabled(slot && Button5->isEnabled());
     TablePage->Replace->setEnabled(slot && Button6->isEnabled());
+    TablePage->Remove->setEnabled(slot && Button7->isEnabled());
 }
 
 void TForm1::RefreshTable(bool newLevel) {

@@ -58,9 +58,10 @@ class ISoundPlayer {
 
 class TOpenDialog;
 
-// What a file dialog is shown for: choosing a file to read, or a name to write to (which
-// need not exist; nothing asks before an existing file is replaced).
-enum class FileDialogMode { Open, Save };
+// What a file dialog is shown for: choosing a file to read, a name to write to (which
+// need not exist; nothing asks before an existing file is replaced), or a folder (which
+// need not exist either).
+enum class FileDialogMode { Open, Save, Folder };
 
 // Shows a file dialog for the given dialog object; on acceptance stores the chosen name
 // in its FileName and returns true.

@@ -150,11 +150,12 @@ void WindowTest::startControls_data() {
     row("CheckBox3", "QCheckBox", "GroupBox4", 8, 48, 73, 17, "Variable");
     row("CheckBox4", "QCheckBox", "GroupBox4", 8, 64, 97, 17, "Pitch");
     row("Button8", "QPushButton", "GroupBox3", 8, 208, 89, 25, "Aplicar cambios");
-    row("GroupBox5", "QGroupBox", "GroupBox2", 192, 128, 153, 201, "Sample Wavs usados");
+    row("GroupBox5", "QGroupBox", "GroupBox2", 192, 128, 153, 233, "Sample Wavs usados");
     row("ListBox3", "QListWidget", "GroupBox5", 8, 24, 137, 73, "");
     row("Button4", "QPushButton", "GroupBox5", 8, 104, 73, 25, "Agregar Wav");
     row("Button5", "QPushButton", "GroupBox5", 8, 136, 73, 25, "Extraer Wav");
     row("Button6", "QPushButton", "GroupBox5", 8, 168, 105, 25, "Reemplazar Wav");
+    row("Button7", "QPushButton", "GroupBox5", 8, 200, 105, 25, "Quitar Wav");
     row("Button3", "QPushButton", "GroupBox2", 8, 376, 105, 33, "Play >");
 }
 
@@ -220,7 +221,7 @@ void WindowTest::largerWindow() {
     expected["ListBox2"] = QRect(8, 24, 249 + 200, 97 + 150);
     expected["Button1"] = QRect(264 + 200, 24, 89, 25);
     expected["GroupBox3"] = QRect(8, 128 + 150, 169, 241);
-    expected["GroupBox5"] = QRect(192, 128 + 150, 153, 201);
+    expected["GroupBox5"] = QRect(192, 128 + 150, 153, 233);
     expected["Button3"] = QRect(8, 376 + 150, 105, 33);
     QCOMPARE(geometries(), expected);
 
@@ -292,9 +293,13 @@ void WindowTest::menu() {
     QCOMPARE(form()->d1->title(), QStringLiteral("&Archivo"));
     QCOMPARE(form()->N3->title(), QStringLiteral("A&yuda"));
     const QList<QAction*> file = form()->d1->actions();
-    QCOMPARE(file, (QList<QAction*>{form()->N1, form()->f1, form()->N2, form()->Salir1}));
+    QCOMPARE(file, (QList<QAction*>{form()->N1, form()->f1, form()->Copiar1, form()->Exportar1,
+                                    form()->Importar1, form()->N2, form()->Salir1}));
     QCOMPARE(form()->N1->text(), QStringLiteral("&Abrir"));
     QCOMPARE(form()->f1->text(), QStringLiteral("&Guardar"));
+    QCOMPARE(form()->Copiar1->text(), QStringLiteral("&Copiar sonidos de otro nivel..."));
+    QCOMPARE(form()->Exportar1->text(), QStringLiteral("&Exportar sonidos..."));
+    QCOMPARE(form()->Importar1->text(), QStringLiteral("&Importar sonidos..."));
     QVERIFY(form()->N2->isSeparator());
     QCOMPARE(form()->Salir1->text(), QStringLiteral("&Salir"));
     QCOMPARE(form()->N3->actions(), QList<QAction*>{form()->Acerca1});
@@ -327,9 +332,10 @@ void WindowTest::shortcuts() {
 }
 
 void WindowTest::tabOrder() {
-    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",     "Edit4",
-                                  "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "Button8",
-                                  "ListBox3",  "Button4",   "Button5",   "Button6",   "Button1"};
+    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",
+                                  "Edit4",     "CheckBox1", "CheckBox2", "CheckBox3",
+                                  "CheckBox4", "Button8",   "ListBox3",  "Button4",
+                                  "Button5",   "Button6",   "Button7",   "Button1"};
     form()->Button1->setEnabled(true);  // a disabled button takes no focus
     QStringList order;
     QWidget* w = form()->ListBox2;
