@@ -311,6 +311,9 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // The undo stack goes with the window's children, after this object has stopped being
+    // a TForm1; the signal it sends on the way (cleanChanged) must not reach the window.
+    UndoStack->disconnect(this);
     // An editor still open in the table commits when it loses focus on the way out; the
     // window must not take the edit then.
     TablePage->Table->Delegate()->OnEdit = nullptr;
