@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUndoStack>
@@ -36,18 +38,18 @@
 #include "trformato/soundnames.h"
 #include "zfiles/zfiles.h"
 
+// The Open dialog's filters: every layout the reader takes first (the file dialog tells
+// capitals apart), then TR4 levels alone and TR5 levels alone.
+const char* const LevelFileFilter =
+    "Niveles TR1 a TR5|*.tr4;*.trc;*.tr2;*.phd;*.TR4;*.TRC;*.TR2;*.PHD|"
+    "Tomb Raider 4 (*.tr4)|*.tr4|Tomb Raider 5 (*.trc)|*.trc";
+
 namespace {
 
 constexpr int ClientWidth = 381;
 constexpr int ClientHeight = 455;
 constexpr int WindowLeft = 304;
 constexpr int WindowTop = 111;
-
-// The Open dialog's filters: every layout the reader takes first (the file dialog tells
-// capitals apart), then TR4 levels alone and TR5 levels alone.
-const char* const OpenFilter =
-    "Niveles TR1 a TR5|*.tr4;*.trc;*.tr2;*.phd;*.TR4;*.TRC;*.TR2;*.PHD|"
-    "Tomb Raider 4 (*.tr4)|*.tr4|Tomb Raider 5 (*.trc)|*.trc";
 
 // The extension a saved level gets when its name has none: its layout's own.
 std::string LevelExtension(std::int32_t kind) {
@@ -67,6 +69,22 @@ std::string LevelExtension(std::int32_t kind) {
 // The last component of a file name, as messages and the caption show it.
 std::string FileNameOnly(const std::string& name) {
     return std::filesystem::path(name).filename().string();
+}
+
+// Whether two names are the same file on disk (also when spelt differently or reached
+// through a link); a name that names no file is no other name's file.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Asks "¿Reemplazar NOMBRE?" when something already stands at the name (a link that leads
+// nowhere included), No being the default; true when the command may write there.
+bool ConfirmReplace(const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) return true;
+    return MessageBoxA("¿Reemplazar " + FileNameOnly(name) + "?", "Quenvar",
+                       MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 // "WHAT "NAME": MESSAGE", for a file operation that failed.
@@ -90,6 +108,21 @@ std::string DraggedFile(const QMimeData* mime) {
     return urls.front().toLocalFile().toStdString();
 }
 
+// A sample line whose tooltip is made when it is shown, not when the line is made, so that
+// selecting a slot neither inspects nor decodes its samples.
+class SampleLine final : public QListWidgetItem {
+  public:
+    SampleLine(const QString& text, std::function<QString()> tip)
+        : QListWidgetItem(text), tip_(std::move(tip)) {}
+    QVariant data(int role) const override {
+        if (role == Qt::ToolTipRole && tip_) return tip_();
+        return QListWidgetItem::data(role);
+    }
+
+  private:
+    std::function<QString()> tip_;
+};
+
 // Runs its function when the scope ends, however it ends.
 template <class F>
 class AtScopeExit {
@@ -102,6 +135,22 @@ class AtScopeExit {
   private:
     F f_;
 };
+
+// The line of the sample that plays: bold, on a warm background that shows beside the
+// selection's, with a small play mark.
+const QColor PlayingLineColor(255, 226, 140);
+
+QIcon PlayingIcon() {
+    QPixmap mark(9, 9);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 110, 0));
+    const QPointF triangle[] = {{1, 0.5}, {8.5, 4.5}, {1, 8.5}};
+    p.drawPolygon(triangle, 3);
+    return QIcon(mark);
+}
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -140,6 +189,12 @@ TForm1::TForm1(QWidget* parent)
     f1 = d1->addAction(QStringLiteral("&Guardar"));
     f1->setObjectName(QStringLiteral("f1"));
     f1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Copiar1 = d1->addAction(QStringLiteral("&Copiar sonidos de otro nivel..."));
+    Copiar1->setObjectName(QStringLiteral("Copiar1"));
+    Exportar1 = d1->addAction(QStringLiteral("&Exportar sonidos..."));
+    Exportar1->setObjectName(QStringLiteral("Exportar1"));
+    Importar1 = d1->addAction(QStringLiteral("&Importar sonidos..."));
+    Importar1->setObjectName(QStringLiteral("Importar1"));
     N2 = d1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
     Salir1 = d1->addAction(QStringLiteral("&Salir"));
@@ -187,16 +242,18 @@ TForm1::TForm1(QWidget* parent)
     CheckBox3 = MakeCheck(GroupBox4, "CheckBox3", "Variable", 8, 48, 73, 17);
     CheckBox4 = MakeCheck(GroupBox4, "CheckBox4", "Pitch", 8, 64, 97, 17);
     Button8 = MakeButton(GroupBox3, "Button8", "Aplicar cambios", 8, 208, 89, 25);
-    GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", "Sample Wavs usados", 192, 128, 153, 201);
+    GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", "Sample Wavs usados", 192, 128, 153, 233);
     ListBox3 = Place(new TListBox(GroupBox5), "ListBox3", 8, 24, 137, 73);
     Button4 = MakeButton(GroupBox5, "Button4", "Agregar Wav", 8, 104, 73, 25);
     Button5 = MakeButton(GroupBox5, "Button5", "Extraer Wav", 8, 136, 73, 25);
     Button6 = MakeButton(GroupBox5, "Button6", "Reemplazar Wav", 8, 168, 105, 25);
+    Button7 = MakeButton(GroupBox5, "Button7", "Quitar Wav", 8, 200, 105, 25);
     Button3 = MakeButton(GroupBox2, "Button3", "Play >", 8, 376, 105, 33);
 
     Button1->setEnabled(false);
-    // A second click on "Play >" while it plays stops the sound.
+    // A second click on "Play >" (or on the sample list) while it plays stops the sound.
     Button3->setProperty(StopsSoundProperty, true);
+    ListBox3->viewport()->setProperty(StopsSoundProperty, true);
 
     SoloUsados1 = new QAction(QStringLiteral("solo usados"), ListBox2);
     SoloUsados1->setObjectName(QStringLiteral("SoloUsados1"));
@@ -214,9 +271,9 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit3, Edit4}) edit->setAcceptDrops(false);
 
     // Tab order: within each parent by its tab index, parents before their children.
-    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,     Edit4,
-                        CheckBox1, CheckBox2, CheckBox3, CheckBox4, Button8,
-                        ListBox3,  Button4,   Button5,   Button6,   Button1};
+    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,   Edit4,    CheckBox1,
+                        CheckBox2, CheckBox3, CheckBox4, Button8, ListBox3, Button4,
+                        Button5,   Button6,   Button7,   Button1};
     for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     Connect(N1, &TForm1::N1Click);
@@ -230,7 +287,15 @@ TForm1::TForm1(QWidget* parent)
     Connect(Button4, &TForm1::Button4Click);
     Connect(Button5, &TForm1::Button5Click);
     Connect(Button6, &TForm1::Button6Click);
+    Connect(Button7, &TForm1::Button7Click);
+    Connect(Copiar1, &TForm1::Copiar1Click);
+    Connect(Exportar1, &TForm1::Exportar1Click);
+    Connect(Importar1, &TForm1::Importar1Click);
+    connect(ListBox3, &TListBox::DeleteKey, this,
+            [this] { RunCommand(&TForm1::Button7Click, ListBox3); });
     Connect(ListBox3, &TForm1::ListBox3Click);
+    connect(ListBox3, &TListBox::DblClick, this,
+            [this] { RunCommand(&TForm1::ListBox3DblClick, ListBox3); });
     // Enter in a field of the panel applies, as "Aplicar cambios" does.
     for (QLineEdit* edit : {Edit1, Edit3, Edit4})
         connect(edit, &QLineEdit::returnPressed, this,
@@ -309,9 +374,13 @@ void TForm1::Connect(TListBox* list, Handler handler) {
 // Slot list and file commands
 
 void TForm1::FillSoundList(int SelectIndex) {
+    // One line per slot the level's file has (256 for TR1); none while no level is read.
+    const std::size_t lineCount =
+        Level.FormatKind == 0 ? 0
+                              : std::min(Level.SoundMap.size(), std::size_t(SlotsInFile(Level)));
     QStringList lines;
-    lines.reserve(qsizetype(Level.SoundMap.size()));
-    for (std::size_t i = 0; i < Level.SoundMap.size(); ++i) {
+    lines.reserve(qsizetype(lineCount));
+    for (std::size_t i = 0; i < lineCount; ++i) {
         const auto slot = static_cast<std::int32_t>(i);
         const TR2_SoundDetail* d = nullptr;
         bool named = Level.SoundMap[i] != -1;
@@ -336,13 +405,24 @@ void TForm1::FillSoundList(int SelectIndex) {
     ListBox2->clear();
     ListBox2->addItems(lines);
     ApplySlotFilter();
-    ListBox2->SetItemIndex(SelectIndex);
+    // A line "solo usados" hides is not selected.
+    ListBox2->SetItemIndex(SelectIndex >= 0 && SelectIndex < ListBox2->count() &&
+                                   ListBox2->isRowHidden(SelectIndex)
+                               ? -1
+                               : SelectIndex);
 }
 
 void TForm1::ApplySlotFilter() {
     const bool onlyUsed = SoloUsados1->isChecked();
+    const QListWidgetItem* selected = ListBox2->currentItem();
+    const bool wasShown = selected != nullptr && selected->isSelected() && !selected->isHidden();
     for (int i = 0; i < ListBox2->count(); ++i)
         ListBox2->setRowHidden(i, onlyUsed && SelectedEntry(i) == nullptr);
+    // A slot the list no longer shows is no longer selected, and the panel stops showing it.
+    if (wasShown && selected->isHidden()) {
+        ListBox2->SetItemIndex(-1);
+        ResetPanel();
+    }
 }
 
 bool TForm1::SlotMatches(int slot, const QString& typed) const {
@@ -398,7 +478,11 @@ void TForm1::ShowLevelChanged(int slot) {
     const int s = slot >= 0 ? slot : ListBox2->ItemIndex();
     FillSoundList(s);
     RefreshTable(false);
-    if (s >= 0) ListBox2Click(nullptr);
+    // The slot may have lost its sound and be hidden by "solo usados": then none is shown.
+    if (ListBox2->ItemIndex() >= 0)
+        ListBox2Click(nullptr);
+    else
+        ResetPanel();
     if (TableShown()) TablePage->SelectSlot(s);
     SyncTableSide();
 }
@@ -451,10 +535,9 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
         levelName_ = fileName;
         UndoStack->clear();  // the steps belonged to the level that was open
         UpdateCaption();
-        // The sample lines left from the previous level keep their text until a slot is
-        // selected; their tooltips described that level's samples and go.
-        for (int i = 0; i < ListBox3->count(); ++i) ListBox3->item(i)->setToolTip(QString());
     }
+    // The list is rebuilt with no slot selected, so the panel shows none.
+    ResetPanel();
     Button1->setEnabled(true);
     Button3->setEnabled(true);
     Button4->setEnabled(true);
@@ -477,7 +560,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
 
 void TForm1::OpenFromCommandLine(const std::string& fileName) {
     OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = OpenFilter;
+    OpenDialog1.Filter = LevelFileFilter;
     OpenDialog1.FileName = fileName;
     try {
         OpenChosenLevel(fileName);
@@ -495,7 +578,7 @@ void TForm1::OpenDroppedLevel(const std::string& fileName) {
 void TForm1::N1Click(QObject*) {
     if (!SaveChangesFirst()) return;
     OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = OpenFilter;
+    OpenDialog1.Filter = LevelFileFilter;
     if (!ExecuteDialog(OpenDialog1, "Abrir")) return;
     OpenChosenLevel(OpenDialog1.FileName);
 }
@@ -513,6 +596,10 @@ void TForm1::f1Click(QObject*) {
         return;
     if (ExtractFileExt(OpenDialog1.FileName).empty())
         OpenDialog1.FileName += LevelExtension(Level.FormatKind);
+    // Another file is replaced only when the user says so; the level's own file is not
+    // asked about.
+    if (!SameFile(OpenDialog1.FileName, levelName_) && !ConfirmReplace(OpenDialog1.FileName))
+        return;
     WriteLevelFile(OpenDialog1.FileName);
     MessageBoxA("Guardado", "Quenvar", MB_OK);
 }
@@ -595,10 +682,7 @@ TR2_SoundDetail* TForm1::SelectedEntry(int slot) {
     return &Level.SoundDetails[static_cast<std::size_t>(e)];
 }
 
-void TForm1::ListBox2Click(QObject*) {
-    const int s = ListBox2->ItemIndex();
-    if (s < 0) return;
-
+void TForm1::ResetPanel() {
     ListBox3->clear();
     for (QLineEdit* e : {Edit1, Edit3, Edit4}) {
         e->clear();
@@ -608,15 +692,28 @@ void TForm1::ListBox2Click(QObject*) {
         c->setChecked(false);
         c->setEnabled(false);
     }
-    for (QPushButton* b : {Button5, Button6, Button3}) b->setEnabled(false);
+    for (QPushButton* b : {Button5, Button6, Button7, Button3}) b->setEnabled(false);
+    SetLabelCaption(Label2, QStringLiteral("Wav samples usados: -"));
+}
 
+void TForm1::ListBox2Click(QObject*) {
+    const int s = ListBox2->ItemIndex();
+    if (s < 0) return;
+
+    ResetPanel();
     const TR2_SoundDetail* d = SelectedEntry(s);
-    if (d == nullptr) return;  // empty slot: the panel stays reset, Label2 unchanged
+    if (d == nullptr) {
+        // An empty slot: the panel stays reset and says it has no samples, so that nothing
+        // of the slot shown before stays on screen.
+        SetLabelCaption(Label2, QStringLiteral("Wav samples usados = 0"));
+        return;
+    }
 
     // Volume and chance as percentages of the layout's full scale; a layout without a
     // radius leaves its field disabled and empty.
     const SoundLayout& layout = SoundLayoutOf(Level);
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit4, Button5, Button6, Button3})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Edit1, Edit4, Button5, Button6, Button7, Button3})
         w->setEnabled(true);
     Edit3->setEnabled(layout.HasRadius);
     const int count = SampleCount(*d);
@@ -634,17 +731,35 @@ void TForm1::ListBox2Click(QObject*) {
         box->setChecked((d->Flags & bit) != 0);
     }
 
-    // Each line's tooltip describes its sample; only the slot's own samples are looked at.
-    const auto store = SamplesOf(std::as_const(Level), &LevelSfx);
-    for (int i = 0; i < count; ++i) {
-        const std::int32_t n = std::int32_t{d->Sample} + i;
-        auto* line = new QListWidgetItem(QString::number(n) + QStringLiteral(".wav"));
-        line->setToolTip(SampleToolTip(*store, n));
-        ListBox3->addItem(line);
-    }
+    // Each line's tooltip describes its sample when it is shown. The slot's samples are
+    // decoded for their waveforms meanwhile, away from the window's thread.
+    for (int i = 0; i < count; ++i) ListBox3->addItem(NewSampleLine(std::int32_t{d->Sample} + i));
+    PrepareWaveforms(*d);
 }
 
-QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) const {
+QListWidgetItem* TForm1::NewSampleLine(std::int32_t n) {
+    return new SampleLine(QString::number(n) + QStringLiteral(".wav"), [this, n] {
+        return SampleToolTip(*SamplesOf(std::as_const(Level), &LevelSfx), n);
+    });
+}
+
+void TForm1::PrepareWaveforms(const TR2_SoundDetail& d) {
+    const auto store = SamplesOf(std::as_const(Level), &LevelSfx);
+    if (!store->Readable()) return;
+    std::vector<std::span<const std::uint8_t>> images;
+    for (int i = 0; i < SampleCount(d); ++i) {
+        const std::int64_t n = std::int64_t{d.Sample} + i;
+        if (n < 0 || std::uint64_t(n) >= store->Count()) break;
+        try {
+            images.push_back(store->Read(static_cast<std::size_t>(n)));
+        } catch (const std::exception&) {
+            break;  // its tooltip says why
+        }
+    }
+    Waveforms.Prepare(images);
+}
+
+QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) {
     if (sample < 0)
         return QStringLiteral("La muestra ") + QString::number(sample) +
                QStringLiteral(" no existe");
@@ -657,13 +772,24 @@ QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) con
     const QString size =
         QStringLiteral("Tamaño: ") + QString::number(image.size()) + QStringLiteral(" bytes");
     const audio::WavInfo info = audio::InspectWav(image);
+    // A sample that is not audio has no waveform: the reason stands in its place.
     if (!info.Audio)
         return QStringLiteral("No es un archivo WAV que se pueda reproducir (") +
                Utf8(info.Reason) + QStringLiteral(")\n") + size;
     // Seconds with a decimal comma; three places, since game sounds are often short.
     const QString seconds = QString::number(info.Duration(), 'f', 3).replace(u'.', u',');
-    return QStringLiteral("Formato: ") + Utf8(audio::DescribeFormat(info.Format)) +
-           QStringLiteral("\nDuración: ") + seconds + QStringLiteral(" s\n") + size;
+    const QString text = QStringLiteral("Formato: ") + Utf8(audio::DescribeFormat(info.Format)) +
+                         QStringLiteral("\nDuración: ") + seconds + QStringLiteral(" s\n") + size;
+    const std::optional<audio::Waveform> peaks = Waveforms.Peaks(image);
+    if (!peaks) return text;
+    // The picture above the text, carried in the tooltip itself as a PNG.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    DrawWaveform(*peaks, TWaveforms::PictureSize).save(&buffer, "PNG");
+    return QStringLiteral("<img src=\"data:image/png;base64,") +
+           QString::fromLatin1(png.toBase64()) + QStringLiteral("\"><br>") +
+           text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
 }
 
 void TForm1::Button8Click(QObject*) {
@@ -701,6 +827,10 @@ void TForm1::Button8Click(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
+    if (!LevelOpen()) {
+        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        return;
+    }
     if (MessageBoxA("¿Desea silenciar todos los sonidos? ADVERTENCIA: Los valores tendrán que ser "
                     "restaurados luego manualmente",
                     "SILENCIAR", MB_YESNO) != IDYES)
@@ -724,19 +854,61 @@ std::int32_t TForm1::SelectedSample(int slot, int line) {
 void TForm1::Button3Click(QObject*) {
     const int s = ListBox2->ItemIndex();
     if (s < 0 || !LevelOpen()) return;  // no slot selected, or no level to play from
-    // While the slot plays, Escape or another click on "Play >" stops it (the player
-    // drops every other input) and closing the window stops it and closes once done.
-    playing_ = true;
-    ResumeSound();
-    AtScopeExit done([this] {
-        playing_ = false;
+    PlaySamples(s, -1);
+}
+
+void TForm1::ListBox3DblClick(QObject*) {
+    const int s = ListBox2->ItemIndex();
+    const int j = ListBox3->ItemIndex();
+    if (s < 0 || j < 0 || !LevelOpen()) return;
+    PlaySamples(s, j);
+}
+
+void TForm1::PlaySamples(int s, int place) {
+    PlayResult result;
+    {
+        // While it plays, Escape or another click on "Play >" (which reads "Detener") or on
+        // the sample list stops it (the player drops every other input), and closing the
+        // window stops it and closes once done. The line of the sample playing stands out.
+        playing_ = true;
         ResumeSound();
-        if (closeAfterPlay_) {
-            closeAfterPlay_ = false;
-            QTimer::singleShot(0, this, [this] { close(); });
+        for (QPushButton* play : {Button3, TablePage->Play})
+            play->setText(QStringLiteral("Detener"));
+        AtScopeExit done([this] {
+            playing_ = false;
+            ResumeSound();
+            for (QPushButton* play : {Button3, TablePage->Play})
+                play->setText(QStringLiteral("Play >"));
+            MarkPlayingLine(-1);
+            if (closeAfterPlay_) {
+                closeAfterPlay_ = false;
+                QTimer::singleShot(0, this, [this] { close(); });
+            }
+        });
+        const PlayingSample playing = [this](int line) { MarkPlayingLine(line); };
+        result = place < 0 ? PlaySlot(Level, s, &LevelSfx, playing)
+                           : PlaySlotSample(Level, s, place, &LevelSfx, playing);
+    }
+    // Silence needs a reason: say why, once, when not a single sample could sound.
+    if (result.NothingPlayed())
+        MessageBoxA("No se pudo reproducir ningún sonido: " + result.FirstFailure + ".", "Quenvar",
+                    MB_ICONWARNING | MB_OK);
+}
+
+void TForm1::MarkPlayingLine(int line) {
+    // In the classic sample list and in the table's, which show the same lines.
+    for (QListWidget* list : {static_cast<QListWidget*>(ListBox3), TablePage->Samples}) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const bool playing = i == line;
+            QFont font = item->font();
+            font.setBold(playing);
+            item->setFont(font);
+            item->setData(Qt::BackgroundRole, playing ? QVariant(PlayingLineColor) : QVariant());
+            item->setIcon(playing ? PlayingIcon() : QIcon());
         }
-    });
-    PlaySlot(Level, s, &LevelSfx);
+        if (QListWidgetItem* item = list->item(line)) list->scrollToItem(item);
+    }
 }
 
 void TForm1::Button4Click(QObject*) {
@@ -779,7 +951,7 @@ std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding
         const std::string text = shown + " no es un archivo WAV que se pueda reproducir (" +
                                  d.File.Reason + "). " +
                                  (adding ? "¿Agregarlo igualmente?" : "¿Usarlo igualmente?");
-        if (MessageBoxA(text, caption, MB_YESNO) != IDYES) return std::nullopt;
+        if (MessageBoxA(text, caption, MB_YESNO | MB_DEFBUTTON2) != IDYES) return std::nullopt;
         return file;
     }
     const std::string formats = shown + " es " + audio::DescribeFormat(d.File.Format) +
@@ -788,7 +960,7 @@ std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding
         // Sí keeps the file as it is, No stores nothing.
         const std::string text = formats + ", un formato al que no se puede convertir. " +
                                  (adding ? "¿Agregarlo sin convertir?" : "¿Usarlo sin convertir?");
-        if (MessageBoxA(text, caption, MB_YESNO) != IDYES) return std::nullopt;
+        if (MessageBoxA(text, caption, MB_YESNO | MB_DEFBUTTON2) != IDYES) return std::nullopt;
         return file;
     }
     const int answer = MessageBoxA(formats + ". ¿Convertirlo?", caption, MB_YESNOCANCEL);
@@ -813,6 +985,11 @@ void TForm1::Button5Click(QObject*) {
     if (!ExecuteDialog(OpenDialog2, "Extraer", FileDialogMode::Save) ||
         OpenDialog2.FileName.empty())
         return;
+    // The file ExtractSample writes: the chosen name, with ".wav" when it has no extension.
+    const std::string target = ExtractFileExt(OpenDialog2.FileName).empty()
+                                   ? OpenDialog2.FileName + ".wav"
+                                   : OpenDialog2.FileName;
+    if (!ConfirmReplace(target)) return;
     ExtractSample(SampleImage(Level, SelectedSample(s, j), &LevelSfx), OpenDialog2.FileName);
 }
 
@@ -834,9 +1011,25 @@ void TForm1::Button6Click(QObject*) {
     ChangeLevel(
         QStringLiteral("reemplazar la muestra ") + QString::number(n),
         [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n); }, s);
-    // The line keeps its text; its tooltip describes the new sample.
-    if (QListWidgetItem* line = ListBox3->item(j))
-        line->setToolTip(SampleToolTip(*SamplesOf(std::as_const(Level), &LevelSfx), n));
+    // The line keeps its text; its tooltip, made when shown, describes the new sample.
+}
+
+void TForm1::Button7Click(QObject*) {
+    const int j = ListBox3->ItemIndex();
+    const int s = ListBox2->ItemIndex();
+    if (s < 0 || j < 0 || !LevelOpen()) return;
+    // TR2 and TR3 say why their samples cannot change; a slot's only sample stays, and the
+    // core says so.
+    RequireWritableSamples(Level);
+    const std::int32_t n = SelectedSample(s, j);
+    ChangeLevel(
+        QStringLiteral("quitar la muestra ") + QString::number(n) + QStringLiteral(" del slot ") +
+            QString::number(s),
+        [&](TR2_Nivel& level) { RemoveSampleFromSlot(level, s, j); }, s);
+    FillSoundList(s);
+    ListBox2Click(nullptr);
+    // The line that took the removed one's place stays selected, so that Delete can go on.
+    ListBox3->SetItemIndex(std::min(j, ListBox3->count() - 1));
 }
 
 void TForm1::ListBox3Click(QObject*) {

@@ -13,9 +13,11 @@
 
 #include "Unit1/controls.h"
 #include "Unit1/listbox.h"
+#include "Unit1/waveforms.h"
 #include "base/block.h"
 #include "platform/platform.h"
 #include "tr_sonidos/mainsfx.h"
+#include "transfer/transfer.h"
 #include "trformato/trformato.h"
 
 class QAction;
@@ -35,6 +37,13 @@ class WindowSettings;
 struct DetailChanges;
 struct TR2_SoundDetail;
 
+// The filters of a dialog that opens a level.
+extern const char* const LevelFileFilter;
+
+// Raised by a question that the user answered by giving the command up: the command ends
+// with the level as it was, and nothing more is said.
+struct CommandCancelled {};
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
@@ -48,7 +57,11 @@ class TForm1 : public QMainWindow {
     QAction* f1;
     QAction* N2;  // separator
     QAction* Salir1;
-    QMenu* Edicion1;  // "Edición": undo and redo of every change to the level
+    // After "Guardar": moving sounds between the open level, another level and a folder.
+    QAction* Copiar1;    // "Copiar sonidos de otro nivel..."
+    QAction* Exportar1;  // "Exportar sonidos..."
+    QAction* Importar1;  // "Importar sonidos..."
+    QMenu* Edicion1;     // "Edición": undo and redo of every change to the level
     QAction* Deshacer1;
     QAction* Rehacer1;
     QMenu* Ver1;  // "Ver": the classic controls or the sound table
@@ -82,6 +95,7 @@ class TForm1 : public QMainWindow {
     QPushButton* Button4;
     QPushButton* Button5;
     QPushButton* Button6;
+    QPushButton* Button7;  // "Quitar Wav"
     QPushButton* Button3;
 
     // The window's main area shows one of two views of the level: the classic controls
@@ -96,6 +110,10 @@ class TForm1 : public QMainWindow {
     // The two file dialogs; their Title, Filter and FileName persist between uses.
     TOpenDialog OpenDialog1;
     TOpenDialog OpenDialog2;
+    // The dialog that chooses the level "Copiar sonidos de otro nivel..." copies from, and
+    // the folder dialog of "Exportar sonidos..." and "Importar sonidos...".
+    TOpenDialog SourceDialog;
+    TOpenDialog FolderDialog;
 
     // The open level (the empty level until the first Open) and the slot names.
     TR2_Nivel Level;
@@ -103,6 +121,9 @@ class TForm1 : public QMainWindow {
     // The MAIN.SFX found beside the open level, for the layouts that keep their sounds
     // there (or why none could be read); empty for the others.
     TMainSfx LevelSfx;
+
+    // The waveforms of the level's samples, worked out once each.
+    TWaveforms Waveforms;
 
     // The file the open level was read from or last saved to; empty while no level is
     // open (before the first Open that read a level).
@@ -143,7 +164,15 @@ class TForm1 : public QMainWindow {
     void Button4Click(QObject* Sender = nullptr);   // "Agregar Wav"
     void Button5Click(QObject* Sender = nullptr);   // "Extraer Wav"
     void Button6Click(QObject* Sender = nullptr);   // "Reemplazar Wav"
-    void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
+    // "Quitar Wav", and Delete on a sample line: takes the selected sample out of the slot,
+    // as one step of undo, asking nothing.
+    void Button7Click(QObject* Sender = nullptr);
+    void Copiar1Click(QObject* Sender = nullptr);    // "Copiar sonidos de otro nivel..."
+    void Exportar1Click(QObject* Sender = nullptr);  // "Exportar sonidos..."
+    void Importar1Click(QObject* Sender = nullptr);  // "Importar sonidos..."
+    void ListBox3Click(QObject* Sender = nullptr);   // a sample line selected
+    // A double click on a sample line, or Enter on it: plays that sample alone.
+    void ListBox3DblClick(QObject* Sender = nullptr);
     void Tabla1Click(QObject* Sender = nullptr);    // "Tabla de sonidos"
     void Clasica1Click(QObject* Sender = nullptr);  // "Vista clásica"
 
@@ -209,9 +238,27 @@ class TForm1 : public QMainWindow {
     // only the last two are offered). Nothing (nullopt) when the user chose to store
     // nothing; a failed conversion raises, naming the file.
     std::optional<Block> SampleFromFile(const std::string& name, bool adding);
-    // The tooltip of a sample line: the sample's format, length in seconds and size in
-    // bytes, or why it is not audio or cannot be read.
-    QString SampleToolTip(const SampleStore& store, std::int32_t sample) const;
+    // The rule by which copy and import store WAV images in the open level: a file in the
+    // level's format goes in as it is; for the first one that is not, the question of
+    // "Agregar Wav" is asked once (caption), and its answer holds for every later one.
+    // Cancelar (or No to a file that is not audio) raises CommandCancelled.
+    WavRule AskingWavRule(const std::string& caption);
+    // The slot names in UTF-8, by slot.
+    std::vector<std::string> SlotNamesUtf8() const;
+    // The tooltip of a sample line: the picture of the sample's waveform above its format,
+    // length in seconds and size in bytes; or why it is not audio or cannot be read.
+    QString SampleToolTip(const SampleStore& store, std::int32_t sample);
+    // A line of a sample list for sample n, "N.wav", whose tooltip is made when shown.
+    QListWidgetItem* NewSampleLine(std::int32_t n);
+    // Has the waveforms of the entry's samples worked out in the background.
+    void PrepareWaveforms(const TR2_SoundDetail& d);
+
+    // Plays slot s's samples (place -1) or the one at place, with "Play >" reading
+    // "Detener" and the playing sample's line marked meanwhile; says why when nothing
+    // could be played.
+    void PlaySamples(int s, int place);
+    // Marks the sample line that plays (-1: none).
+    void MarkPlayingLine(int line);
 
     // The table view: built once; shown or hidden, with the window's size, and the
     // remembered view and size at start.
@@ -249,8 +296,13 @@ class TForm1 : public QMainWindow {
     // heightens the slot list, keeps "Silenciar sonidos" beside its right edge, and the
     // details panel, the sample commands and "Play >" at the bottom.
     void ArrangeControls();
-    // Hides the empty slots while "solo usados" is on.
+    // Hides the empty slots while "solo usados" is on; a selected slot that gets hidden is
+    // no longer selected and the panel is reset.
     void ApplySlotFilter();
+    // Shows no slot in the panel: no sample lines, the fields empty and disabled, the boxes
+    // unticked and disabled, "Wav samples usados: -", and the commands that need a slot
+    // with sound disabled.
+    void ResetPanel();
     // Whether a slot line is found by the typed text: a number names its slot, any other
     // text is looked for in the slot's name, ignoring case.
     bool SlotMatches(int slot, const QString& typed) const;

@@ -31,7 +31,8 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
 
 int TListBox::ItemIndex() const {
     QListWidgetItem* item = currentItem();
-    return item != nullptr && item->isSelected() ? row(item) : -1;
+    // A hidden line is never the selection: commands act only on a line the user sees.
+    return item != nullptr && item->isSelected() && !item->isHidden() ? row(item) : -1;
 }
 
 void TListBox::SetItemIndex(int index) {
@@ -72,6 +73,7 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QListWidget::mouseDoubleClickEvent(event);
+    if (indexAt(event->position().toPoint()).isValid() && ItemIndex() >= 0) emit DblClick();
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -83,6 +85,18 @@ void TListBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TListBox::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && ItemIndex() >= 0) {
+        event->accept();
+        emit DblClick();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
+        ItemIndex() >= 0) {
+        event->accept();
+        emit DeleteKey();
+        return;
+    }
     int before = ItemIndex();
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && Finding())
         keyboardSearch(QStringLiteral(" "));  // a blank within the text being typed

@@ -12,7 +12,7 @@ class TListBox : public QListWidget {
     Q_OBJECT
   public:
     explicit TListBox(QWidget* parent);
-    // Index of the selected line, -1 when none is selected.
+    // Index of the selected line, -1 when none is selected or the selected line is hidden.
     int ItemIndex() const;
     // Selects a line (-1: none) without emitting Click().
     void SetItemIndex(int index);
@@ -25,6 +25,10 @@ class TListBox : public QListWidget {
 
   signals:
     void Click();
+    // A left double click on a line, or Enter with a line selected.
+    void DblClick();
+    // The Delete key with a line selected.
+    void DeleteKey();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

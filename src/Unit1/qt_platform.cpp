@@ -47,7 +47,18 @@ int QtMessageBox::Show(const std::string& text, const std::string& caption, unsi
     box.setStandardButtons(buttons == MB_YESNOCANCEL
                                ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                : QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    // Enter presses the button the type names (MB_DEFBUTTON1 to 3), Yes unless told.
+    switch (type & MB_DEFMASK) {
+        case MB_DEFBUTTON2:
+            box.setDefaultButton(QMessageBox::No);
+            break;
+        case MB_DEFBUTTON3:
+            box.setDefaultButton(buttons == MB_YESNOCANCEL ? QMessageBox::Cancel
+                                                           : QMessageBox::Yes);
+            break;
+        default:
+            box.setDefaultButton(QMessageBox::Yes);
+    }
     // The program speaks Spanish whatever the desktop's language.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sí"));
     box.button(QMessageBox::No)->setText(QStringLiteral("No"));
@@ -96,7 +107,9 @@ bool QtFileDialogRunner::Run(TOpenDialog& dialog, FileDialogMode mode) {
     // A save dialog lets a native dialog accept a name that does not exist yet.
     box.setAcceptMode(mode == FileDialogMode::Save ? QFileDialog::AcceptSave
                                                    : QFileDialog::AcceptOpen);
-    box.setFileMode(QFileDialog::AnyFile);  // the chosen file need not exist
+    // The chosen file need not exist; nor need a chosen folder, which a command makes.
+    box.setFileMode(mode == FileDialogMode::Folder ? QFileDialog::Directory : QFileDialog::AnyFile);
+    if (mode == FileDialogMode::Folder) box.setOption(QFileDialog::ShowDirsOnly, true);
     box.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = NameFiltersOf(dialog.Filter);
     if (!filters.isEmpty()) box.setNameFilters(filters);
@@ -170,27 +183,37 @@ class BackgroundSoundPlayer::InputGate final : public QObject {
 };
 
 bool BackgroundSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
+    why_.clear();
     if (stopped_) return false;
     QEventLoop loop;
     std::atomic<bool> result{false};
+    std::string why;  // written by the worker, read once it has been joined
     InputGate gate(*this);
     std::thread worker;
     try {
         worker = std::thread([&] {
             try {
                 result = player_.PlayWav(data, size);
-            } catch (...) {
+                if (!result) why = player_.WhyNotPlayed();
+            } catch (const std::exception& e) {
                 result = false;  // a failure like any other: the sound was not played
+                why = e.what();
+            } catch (...) {
+                result = false;
+                why = "el reproductor falló";
             }
             // Queued: runs in the window thread once its loop handles events.
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
     } catch (...) {
+        why_ = "no se pudo crear el hilo que reproduce el sonido";
         return false;  // no thread to play on: the sound is not played
     }
     loop.exec();
     worker.join();
-    return result && !stopped_;
+    if (stopped_) return false;  // stopped by the user: no failure to tell
+    if (!result) why_ = why;
+    return result;
 }
 
 void BackgroundSoundPlayer::Stop() {

@@ -10,8 +10,9 @@
 #include "platform/platform.h"
 
 // A modal message box with no owner window: icon from the MB_ICON* bits, OK, Yes/No or
-// Yes/No/Cancel buttons ("Sí", "No", "Cancelar"); answers IDOK, IDYES, IDNO or IDCANCEL
-// (also for Escape or the title bar's close button in a box that can be cancelled).
+// Yes/No/Cancel buttons ("Sí", "No", "Cancelar"), Enter pressing the one the MB_DEFBUTTON*
+// bits name; answers IDOK, IDYES, IDNO or IDCANCEL (also for Escape or the title bar's
+// close button in a box that can be cancelled).
 class QtMessageBox final : public IMessageBox {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override;
@@ -54,11 +55,14 @@ class BackgroundSoundPlayer final : public ISoundPlayer {
     bool PlayWav(const std::uint8_t* data, std::size_t size) override;
     void Stop() override;
     void Resume() override;
+    // The other player's reason; empty for a sound that was stopped.
+    std::string WhyNotPlayed() const override { return why_; }
 
   private:
     class InputGate;
     ISoundPlayer& player_;
     std::atomic<bool> stopped_{false};
+    std::string why_;
 };
 
 // Converts a filter of the form "description|pattern|description|pattern" into the name

@@ -200,9 +200,10 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     Add = PageButton(side, "TableAdd", "Agregar Wav");
     Extract = PageButton(side, "TableExtract", "Extraer Wav");
     Replace = PageButton(side, "TableReplace", "Reemplazar Wav");
+    Remove = PageButton(side, "TableRemove", "Quitar Wav");
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->addWidget(Samples, 1);
-    for (QPushButton* b : {Play, Add, Extract, Replace}) sideLayout->addWidget(b);
+    for (QPushButton* b : {Play, Add, Extract, Replace, Remove}) sideLayout->addWidget(b);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Filter, 1);

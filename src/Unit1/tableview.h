@@ -87,6 +87,7 @@ class TSoundTablePage : public QWidget {
     QPushButton* Add;         // "Agregar Wav"
     QPushButton* Extract;     // "Extraer Wav"
     QPushButton* Replace;     // "Reemplazar Wav"
+    QPushButton* Remove;      // "Quitar Wav"
 
     // The slot of a row of the table, and the row that shows a slot (-1: filtered out).
     int SlotOfRow(int row) const;

@@ -87,13 +87,18 @@ void TForm1::BuildViews() {
     connect(TablePage->Samples, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < ListBox3->count()) ListBox3->SetItemIndex(row);
     });
-    const std::pair<QPushButton*, Handler> buttons[] = {
-        {TablePage->Play, &TForm1::Button3Click},
-        {TablePage->Add, &TForm1::Button4Click},
-        {TablePage->Extract, &TForm1::Button5Click},
-        {TablePage->Replace, &TForm1::Button6Click}};
+    const std::pair<QPushButton*, Handler> buttons[] = {{TablePage->Play, &TForm1::Button3Click},
+                                                        {TablePage->Add, &TForm1::Button4Click},
+                                                        {TablePage->Extract, &TForm1::Button5Click},
+                                                        {TablePage->Replace, &TForm1::Button6Click},
+                                                        {TablePage->Remove, &TForm1::Button7Click}};
     for (const auto& [button, handler] : buttons) Connect(button, handler);
     TablePage->Play->setProperty(StopsSoundProperty, true);
+    // A double click on a sample line, or Enter on it, plays that sample alone, as in the
+    // classic list; a click on the list while it plays stops it.
+    connect(TablePage->Samples, &QListWidget::itemActivated, this,
+            [this] { RunCommand(&TForm1::ListBox3DblClick, TablePage->Samples); });
+    TablePage->Samples->viewport()->setProperty(StopsSoundProperty, true);
     SyncTableSide();
 }
 
@@ -142,17 +147,17 @@ void TForm1::SyncTableSide() {
     QListWidget* side = TablePage->Samples;
     const QSignalBlocker quiet(side);
     side->clear();
-    for (int i = 0; i < ListBox3->count(); ++i) {
-        auto* line = new QListWidgetItem(ListBox3->item(i)->text());
-        line->setToolTip(ListBox3->item(i)->toolTip());
-        side->addItem(line);
-    }
+    // The same lines, each with its tooltip made when shown.
+    const TR2_SoundDetail* d = SelectedEntry(ListBox2->ItemIndex());
+    for (int i = 0; i < ListBox3->count() && d != nullptr; ++i)
+        side->addItem(NewSampleLine(std::int32_t{d->Sample} + i));
     side->setCurrentRow(ListBox3->ItemIndex());
     const bool slot = ListBox2->ItemIndex() >= 0;
     TablePage->Play->setEnabled(slot && Button3->isEnabled());
     TablePage->Add->setEnabled(slot && LevelOpen());
     TablePage->Extract->setEnabled(slot && Button5->isEnabled());
     TablePage->Replace->setEnabled(slot && Button6->isEnabled());
+    TablePage->Remove->setEnabled(slot && Button7->isEnabled());
 }
 
 void TForm1::RefreshTable(bool newLevel) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <string>
 
 #include "Unit1/Unit1.h"
@@ -17,6 +20,25 @@ inline void SetWindowProgramLook() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(WindowFont());
 }
+
+// Qt's own texts (the file dialogs, the standard buttons and context menus Qt makes) in
+// Spanish, as the program's own are, whatever the desktop's language; installed for as
+// long as the object lives. Without the translations installed they stay English.
+class SpanishQtTexts {
+  public:
+    SpanishQtTexts() {
+        if (translator_.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&translator_);
+    }
+    ~SpanishQtTexts() { QCoreApplication::removeTranslator(&translator_); }
+    SpanishQtTexts(const SpanishQtTexts&) = delete;
+    SpanishQtTexts& operator=(const SpanishQtTexts&) = delete;
+
+  private:
+    QTranslator translator_;
+};
 
 class WindowProgramPlatform {
   public:
@@ -43,11 +65,11 @@ class WindowProgramPlatform {
     BackgroundSoundPlayer player_{sdl_};
 };
 
-// Everything the program sets up, in the order it starts: look, platform layer, window.
-// Needs a QApplication.
+// Everything the program sets up, in the order it starts: look, Qt's texts in Spanish,
+// platform layer, window. Needs a QApplication.
 class WindowProgram {
   public:
-    WindowProgram() { SetWindowProgramLook(); }
+    WindowProgram() = default;
     // Shows the window at its laid-out size (or the given one) and opens the level named on
     // the command line, if any, as "Abrir" would.
     void Start(const std::string& level, QSize size = {}) {
@@ -57,6 +79,11 @@ class WindowProgram {
     }
 
   private:
+    // Set up before the window, in this order (members are made in the order they stand).
+    struct Look {
+        Look() { SetWindowProgramLook(); }
+    } look_;
+    SpanishQtTexts qtTexts_;
     WindowProgramPlatform platformLayer_;
 
   public:

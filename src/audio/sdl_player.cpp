@@ -14,16 +14,30 @@ namespace {
 
 constexpr int MaxChannels = 8;  // what an SDL2 device accepts
 
+// SDL's reason when its audio subsystem did not start (kept, since SDL's error text
+// belongs to the thread that met it and is overwritten by later calls).
+std::string& StartError() {
+    static std::string error;
+    return error;
+}
+
 // Starts SDL's audio subsystem once per process; false when no audio driver could start.
 bool AudioReady() {
     static const bool ready = [] {
         SDL_SetMainReady();
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            StartError() = SDL_GetError();
+            return false;
+        }
         std::atexit([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
         return true;
     }();
     return ready;
+}
+
+std::string AudioStartError() {
+    return StartError();
 }
 
 using Clock = std::chrono::steady_clock;
@@ -46,7 +60,11 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
     last_ = Failure::None;
     if (sound->Frames() == 0) return true;  // nothing to sound
     last_ = Failure::NoDevice;
-    if (!AudioReady()) return false;
+    sdlError_.clear();
+    if (!AudioReady()) {
+        sdlError_ = AudioStartError();
+        return false;
+    }
 
     SDL_AudioSpec want{};
     want.freq = sound->Rate;
@@ -56,11 +74,15 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts rate, format and channels to the hardware's itself.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) return false;
+    if (device == 0) {
+        sdlError_ = SDL_GetError();
+        return false;
+    }
     last_ = Failure::None;
 
     const auto bytes = sound->Samples.size() * sizeof(float);
     if (SDL_QueueAudio(device, sound->Samples.data(), static_cast<Uint32>(bytes)) != 0) {
+        sdlError_ = SDL_GetError();
         SDL_CloseAudioDevice(device);
         last_ = Failure::NoDevice;
         return false;
@@ -95,4 +117,21 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
     SDL_CloseAudioDevice(device);  // silences the device at once
     if (!finished) last_ = failure;
     return finished;
+}
+
+std::string SdlSoundPlayer::WhyNotPlayed() const {
+    switch (last_) {
+        case Failure::None:
+        case Failure::Stopped:
+            return {};
+        case Failure::Undecodable:
+            return "la muestra no es audio que se pueda decodificar";
+        case Failure::Stalled:
+            return "el dispositivo de sonido dejó de responder";
+        case Failure::NoDevice:
+            break;
+    }
+    std::string text = "no hay ningún dispositivo de sonido";
+    if (!sdlError_.empty()) text += " (" + sdlError_ + ")";
+    return text;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -25,8 +26,11 @@ class SdlSoundPlayer final : public ISoundPlayer {
     // Why the last PlayWav returned false, for callers that report it.
     enum class Failure { None, Undecodable, NoDevice, Stalled, Stopped };
     Failure LastFailure() const { return last_; }
+    // The same in words, with SDL's own reason when no device could be opened.
+    std::string WhyNotPlayed() const override;
 
   private:
     Failure last_ = Failure::None;
+    std::string sdlError_;  // SDL_GetError() of the last NoDevice failure
     std::atomic<bool> stopped_{false};
 };

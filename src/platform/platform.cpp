@@ -27,6 +27,7 @@ class DefaultMessageBox final : public IMessageBox {
 class SilentPlayer final : public ISoundPlayer {
   public:
     bool PlayWav(const std::uint8_t*, std::size_t) override { return false; }
+    std::string WhyNotPlayed() const override { return "no hay ningún reproductor de sonido"; }
 };
 
 class StderrErrorBox final : public IErrorBox {
@@ -95,6 +96,10 @@ int MessageBoxA(const std::string& text, const std::string& caption, unsigned ty
 
 bool PlaySoundMemory(const std::uint8_t* data, std::size_t size) {
     return gPlayer->PlayWav(data, size);
+}
+
+std::string SoundFailureText() {
+    return gPlayer->WhyNotPlayed();
 }
 
 void StopSound() {

@@ -18,8 +18,14 @@ enum : unsigned {
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    // Which button Enter presses: the first (Yes or OK, the default), the second (No) or
+    // the third (Cancel). A question whose Yes may lose or spoil data defaults to No.
+    MB_DEFBUTTON1 = 0x000,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
     MB_TYPEMASK = 0x0F,
     MB_ICONMASK = 0xF0,
+    MB_DEFMASK = 0xF00,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -44,13 +50,18 @@ class ISoundPlayer {
     virtual void Stop() {}
     // Lets PlayWav play again after Stop().
     virtual void Resume() {}
+    // Why the last PlayWav returned false, in words for the user ("no hay ningún
+    // dispositivo de sonido (...)"); empty when it returned false because it was stopped,
+    // and after a PlayWav that played. Read on the thread that called PlayWav, after it.
+    virtual std::string WhyNotPlayed() const { return "el reproductor no lo reprodujo"; }
 };
 
 class TOpenDialog;
 
-// What a file dialog is shown for: choosing a file to read, or a name to write to (which
-// need not exist; nothing asks before an existing file is replaced).
-enum class FileDialogMode { Open, Save };
+// What a file dialog is shown for: choosing a file to read, a name to write to (which
+// need not exist; nothing asks before an existing file is replaced), or a folder (which
+// need not exist either).
+enum class FileDialogMode { Open, Save, Folder };
 
 // Shows a file dialog for the given dialog object; on acceptance stores the chosen name
 // in its FileName and returns true.
@@ -108,8 +119,10 @@ std::string ApplicationTitle();
 // Shows a message box with no owner window (platform::SetMessageBox decides how).
 int MessageBoxA(const std::string& text, const std::string& caption, unsigned type);
 
-// Plays a WAV image in memory synchronously; the result says whether it could be played.
+// Plays a WAV image in memory synchronously; the result says whether it could be played,
+// and SoundFailureText why not (see ISoundPlayer::WhyNotPlayed).
 bool PlaySoundMemory(const std::uint8_t* data, std::size_t size);
+std::string SoundFailureText();
 
 // Stops the sound PlaySoundMemory is playing, and those that would follow, until
 // ResumeSound() (see ISoundPlayer::Stop).

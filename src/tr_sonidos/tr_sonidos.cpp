@@ -62,22 +62,57 @@ const TR2_SoundDetail* SlotEntry(const TR2_Nivel& level, std::int32_t slot) {
     return &level.SoundDetails[static_cast<std::size_t>(e)];
 }
 
-void PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx) {
+namespace {
+
+// Plays places [from, from + count) of the slot's samples. Every sample is reached before
+// the first one plays, so that a refusal (an image MAIN.SFX does not have) plays nothing.
+PlayResult PlayPlaces(const TR2_Nivel& level, const TR2_SoundDetail& d, std::int32_t slot,
+                      const TMainSfx* sfx, int from, int count, const PlayingSample& playing) {
+    PlayResult result;
+    if (count == 0) return result;
+    auto store = SamplesOf(level, sfx);
+    RequireReadable(*store);
+    RequireRange(*store, d, slot);
+    std::vector<std::span<const std::uint8_t>> images;
+    for (int k = from; k < from + count; ++k)
+        images.push_back(store->Read(static_cast<std::size_t>(d.Sample + k)));
+    for (int k = 0; k < count; ++k) {
+        if (playing) playing(from + k);
+        const auto image = images[static_cast<std::size_t>(k)];
+        if (PlaySoundMemory(image.data(), image.size())) {
+            ++result.Played;
+            continue;
+        }
+        // A player says nothing about a sound the user stopped.
+        std::string why = SoundFailureText();
+        if (why.empty())
+            result.Stopped = true;
+        else if (result.FirstFailure.empty())
+            result.FirstFailure = std::move(why);
+    }
+    return result;
+}
+
+}  // namespace
+
+PlayResult PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx,
+                    const PlayingSample& playing) {
     const TR2_SoundDetail* d = SlotEntry(level, slot);
     if (d == nullptr) {
         MessageBoxA("Slot vacio sin sonido", "Error", MB_OK);
-        return;
+        return {};
     }
-    if (SampleCount(*d) == 0) return;
-    auto store = SamplesOf(level, sfx);
-    RequireReadable(*store);
-    RequireRange(*store, *d, slot);
-    // Every sample is reached before the first one plays, so that a refusal (an image
-    // MAIN.SFX does not have) plays nothing.
-    std::vector<std::span<const std::uint8_t>> images;
-    for (int k = 0; k < SampleCount(*d); ++k)
-        images.push_back(store->Read(static_cast<std::size_t>(d->Sample + k)));
-    for (auto image : images) PlaySoundMemory(image.data(), image.size());
+    return PlayPlaces(level, *d, slot, sfx, 0, SampleCount(*d), playing);
+}
+
+PlayResult PlaySlotSample(const TR2_Nivel& level, std::int32_t slot, std::int32_t place,
+                          const TMainSfx* sfx, const PlayingSample& playing) {
+    const TR2_SoundDetail* d = SlotEntry(level, slot);
+    if (d == nullptr) Refuse("Slot vacio sin sonido");
+    if (place < 0 || place >= SampleCount(*d))
+        Refuse("El slot " + std::to_string(slot) + " no tiene una muestra " +
+               std::to_string(place + 1) + " (tiene " + std::to_string(SampleCount(*d)) + ")");
+    return PlayPlaces(level, *d, slot, sfx, place, 1, playing);
 }
 
 void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {

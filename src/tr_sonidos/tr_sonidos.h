@@ -10,12 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "trformato/trformato.h"
 #include "base/block.h"
+#include "trformato/trformato.h"
 
 class TMainSfx;
 
@@ -34,10 +35,28 @@ inline int SampleCount(const TR2_SoundDetail& d) {
     return (d.Flags >> 2) & 0x3F;
 }
 
+// What a play did: the samples played to their end, whether the user stopped it, and why
+// the first sample that was not played (and not stopped) failed, as the player says it.
+struct PlayResult {
+    int Played = 0;
+    bool Stopped = false;
+    std::string FirstFailure;
+    // Nothing sounded and the user did not stop it: the caller may say why.
+    bool NothingPlayed() const { return Played == 0 && !Stopped && !FirstFailure.empty(); }
+};
+
+// Told the place (from 0, within the slot's samples) of each sample just before it plays.
+using PlayingSample = std::function<void(int place)>;
+
 // Plays every sample of the slot in order, each after the previous one has ended. An empty
 // slot shows "Slot vacio sin sonido"; a sample the player cannot play is skipped. sfx is
 // the level's MAIN.SFX, for the layouts that keep their samples there.
-void PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx = nullptr);
+PlayResult PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx = nullptr,
+                    const PlayingSample& playing = {});
+// Plays the slot's sample at place (from 0) alone; refuses (ESoundError) an empty slot and a
+// place the slot does not have.
+PlayResult PlaySlotSample(const TR2_Nivel& level, std::int32_t slot, std::int32_t place,
+                          const TMainSfx* sfx = nullptr, const PlayingSample& playing = {});
 
 // Adds the WAV file as one more sample of the slot, behind its last sample, creating the
 // slot's entry when the slot is empty; the entries whose samples lie at or behind the new

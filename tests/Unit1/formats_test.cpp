@@ -3,16 +3,19 @@
 // level's samples, and each answer stores the file as it is, converted, or not at all, in
 // memory and in the saved file. The sample lines' tooltips describe each sample.
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <cmath>
 
 #include "audio/encode.h"
+#include "audio/wavformat.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "audio/wavformat.h"
 #include "trformato/trformato.h"
 #include "window_harness.h"
 
@@ -89,6 +92,38 @@ fx::Bytes BytesOf(std::span<const std::uint8_t> s) {
     return fx::Bytes(s.begin(), s.end());
 }
 
+// The waveform picture a tooltip carries (a PNG in a data URL); a null image for none.
+QImage PictureOf(const QString& tip) {
+    static const QRegularExpression png(QStringLiteral("data:image/png;base64,([A-Za-z0-9+/=]+)"));
+    const QRegularExpressionMatch m = png.match(tip);
+    return m.hasMatch() ? QImage::fromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG")
+                        : QImage();
+}
+
+// The words of a tooltip, a line each, without its picture.
+QString WordsOf(const QString& tip) {
+    if (!tip.startsWith(QLatin1String("<img"))) return tip;
+    QStringList lines =
+        tip.mid(tip.indexOf(QLatin1String("<br>")) + 4).split(QLatin1String("<br>"));
+    for (QString& line : lines) line = QTextDocumentFragment::fromHtml(line).toPlainText();
+    return lines.join(u'\n');
+}
+
+// How many pixels of the waveform's colour a column of the picture has.
+int Ink(const QImage& picture, int x) {
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y) ink += picture.pixel(x, y) == WaveformColor;
+    return ink;
+}
+
+// A sound that is loud (a 5 kHz tone at 0.8 of full scale) for its first half and silent
+// for its second, in the codec given.
+fx::Bytes LoudThenSilent(int format) {
+    std::vector<short> v = audiotest::Sine(5000, 0.8, 4410, 1, 22050);
+    std::fill(v.begin() + 2205, v.end(), short(0));
+    return audiotest::Encode(SF_FORMAT_WAV | format, 22050, 1, v);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(LevelKind)
@@ -112,6 +147,8 @@ class FormatsTest : public QObject {
     void failedConversionStoresNothing();
     void fullSlotRefusedBeforeAsking();
     void sampleToolTips();
+    void waveformPictures_data();
+    void waveformPictures();
 };
 
 void FormatsTest::addAndReplaceAsk_data() {
@@ -141,10 +178,11 @@ void FormatsTest::addAndReplaceAsk_data() {
             Stored::AsIs);
         const QString textQuestion =
             notAudio + QStringLiteral("¿") + verb + QStringLiteral(" igualmente?");
-        row("text, Sí", LevelKind::Pcm16, FileKind::Text, IDYES, textQuestion, MB_YESNO,
-            Stored::AsIs);
-        row("text, No", LevelKind::Pcm16, FileKind::Text, IDNO, textQuestion, MB_YESNO,
-            Stored::Nothing);
+        // Storing what a game cannot play is never what Enter does: No is the default.
+        row("text, Sí", LevelKind::Pcm16, FileKind::Text, IDYES, textQuestion,
+            MB_YESNO | MB_DEFBUTTON2, Stored::AsIs);
+        row("text, No", LevelKind::Pcm16, FileKind::Text, IDNO, textQuestion,
+            MB_YESNO | MB_DEFBUTTON2, Stored::Nothing);
         const QString convert =
             differs + FormatText(LevelKind::Pcm16) + QStringLiteral(". ¿Convertirlo?");
         row("other format, Sí", LevelKind::Pcm16, FileKind::Stereo44k, IDYES, convert,
@@ -163,9 +201,9 @@ void FormatsTest::addAndReplaceAsk_data() {
                                  QStringLiteral(", un formato al que no se puede convertir. ¿") +
                                  verb + QStringLiteral(" sin convertir?");
         row("level format not writable, Sí", LevelKind::ULaw, FileKind::Stereo44k, IDYES, asIsOnly,
-            MB_YESNO, Stored::AsIs);
+            MB_YESNO | MB_DEFBUTTON2, Stored::AsIs);
         row("level format not writable, No", LevelKind::ULaw, FileKind::Stereo44k, IDNO, asIsOnly,
-            MB_YESNO, Stored::Nothing);
+            MB_YESNO | MB_DEFBUTTON2, Stored::Nothing);
     }
 }
 
@@ -241,7 +279,7 @@ void FormatsTest::addAndReplaceAsk() {
     if (replace) {
         // The line keeps its text and its place; its tooltip describes the new sample.
         QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"0.wav", "1.wav"}));
-        const QString tip = form()->ListBox3->item(1)->toolTip();
+        const QString tip = WordsOf(form()->ListBox3->item(1)->toolTip());
         const QString described = stored == Stored::Converted || file == FileKind::Fitting
                                       ? QStringLiteral("Formato: ") + FormatText(level)
                                   : file == FileKind::Text
@@ -360,28 +398,68 @@ void FormatsTest::sampleToolTips() {
             QString::number(adpcm.size()) + QStringLiteral(" bytes"),
         QStringLiteral("No es un archivo WAV que se pueda reproducir (") + TextReason() +
             QStringLiteral(")\nTamaño: 14 bytes")};
-    for (int i = 0; i < 3; ++i) QCOMPARE(form()->ListBox3->item(i)->toolTip(), expected[i]);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(WordsOf(form()->ListBox3->item(i)->toolTip()), expected[i]);
 
     // Hovering over a line shows it.
     QListWidget* list = form()->ListBox3;
     const QPoint at = list->visualItemRect(list->item(1)).center();
     QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(list->viewport(), &hover);
-    QTRY_COMPARE(QToolTip::text(), expected[1]);
+    QTRY_COMPARE(WordsOf(QToolTip::text()), expected[1]);
     QToolTip::hideText();
 
     // An entry naming a sample the level does not have.
     h->ClickSlot(1);
     QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"2.wav", "3.wav"}));
-    QCOMPARE(form()->ListBox3->item(0)->toolTip(), expected[2]);
+    QCOMPARE(WordsOf(form()->ListBox3->item(0)->toolTip()), expected[2]);
     QCOMPARE(form()->ListBox3->item(1)->toolTip(),
              QStringLiteral("La muestra 3 no existe (el nivel tiene 3)"));
     QVERIFY(h->errors.shown.empty());
+}
 
-    // Another level opened: the lines left over lose their tooltips.
-    h->Open(h->WriteLevel("g.tr4", FormatsSpec(LevelKind::Pcm16)));
-    QCOMPARE(form()->ListBox3->count(), 2);
-    for (int i = 0; i < 2; ++i) QVERIFY(form()->ListBox3->item(i)->toolTip().isEmpty());
+void FormatsTest::waveformPictures_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("16-bit PCM") << int(SF_FORMAT_PCM_16);
+    QTest::newRow("8-bit PCM") << int(SF_FORMAT_PCM_U8);
+    QTest::newRow("MS ADPCM") << int(SF_FORMAT_MS_ADPCM);
+}
+
+// The tooltip of a sample line shows the waveform drawn from the decoded sound, above the
+// words: tall where the sound is loud, flat where it is silent, whatever the codec. A
+// sample that is not audio shows why instead of a picture.
+void FormatsTest::waveformPictures() {
+    QFETCH(int, format);
+    fx::Spec spec;
+    spec.SoundMap.assign(SlotCount, -1);
+    spec.SoundMap[0] = 0;
+    spec.Details = {{0, 255, 10, 255, 0, 2 << 2}};
+    spec.Samples = {LoudThenSilent(format), TextFile};
+    h->Open(h->WriteLevel("w.tr4", spec));
+    h->ClickSlot(0);
+
+    // Hovering over the line shows it.
+    QListWidget* list = form()->ListBox3;
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    QToolTip::hideText();
+    const QImage picture = PictureOf(tip);
+    QCOMPARE(picture.size(), TWaveforms::PictureSize);
+    QVERIFY2(WordsOf(tip).startsWith(QLatin1String("Formato: 22050 Hz mono")),
+             qPrintable(WordsOf(tip)));
+    const int height = picture.height();
+    for (int x = 10; x < 90; ++x)  // loud: more than half the height
+        QVERIFY2(Ink(picture, x) >= height / 2, qPrintable(QString::number(x)));
+    for (int x = 150; x < 195; ++x)  // silent: at most a dot on the middle line
+        QVERIFY2(Ink(picture, x) <= 1, qPrintable(QString::number(x)));
+
+    const QString notAudio = list->item(1)->toolTip();
+    QVERIFY(PictureOf(notAudio).isNull());
+    QVERIFY(notAudio.startsWith(QLatin1String("No es un archivo WAV que se pueda reproducir (")));
+    QVERIFY(h->errors.shown.empty());
 }
 
 QTEST_MAIN(FormatsTest)

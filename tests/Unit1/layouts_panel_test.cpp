@@ -160,16 +160,9 @@ void LayoutsPanelTest::tr1SampleCommands() {
     Save(saved);
     QVERIFY(fx::ReadFile(saved) == fx::Build(expected).Bytes);
 
-    // The list shows 370 lines; the file has slots 0 to 255 only, which Add says at once.
-    h->ClickSlot(300);
-    const std::size_t dialogs = h->dialogs.shown.size();
-    const TR2_Nivel before = form()->Level;
-    h->Click(form()->Button4);
-    QCOMPARE(h->dialogs.shown.size(), dialogs);
-    QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message,
-             std::string("El slot 300 no existe en un nivel TR1 (sus slots van de 0 a 255)."));
-    QVERIFY(form()->Level == before);
+    // The list shows the file's slots 0 to 255, and no line for a slot it does not have.
+    QCOMPARE(form()->ListBox2->count(), 256);
+    QVERIFY(h->errors.shown.empty());
 }
 
 void LayoutsPanelTest::mainSfxSampleCommands_data() {

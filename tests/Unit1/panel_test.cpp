@@ -84,11 +84,15 @@ class PanelTest : public QObject {
     void muteAnsweredYesThenApply();
     void muteWithoutEntries();
     void playSlot();
+    void playOneSample();
+    void playSaysWhyNothingSounded();
     void addToEmptySlot();
     void addToSlotWithThreeSamples();
     void addExtensionInAnyCase_data();
     void addExtensionInAnyCase();
     void extractAndDialogTitles();
+    void extractOverExistingFile_data();
+    void extractOverExistingFile();
     void replaceKeepsLines();
     void sampleLineClickChangesNothing();
     void commandsWithoutSelection();
@@ -142,7 +146,8 @@ void PanelTest::emptySlotLook() {
         QVERIFY(!c->isChecked());
     for (QWidget* w : PanelControls()) QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QCOMPARE(form()->ListBox3->count(), 0);
-    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 3"));  // kept
+    // Nothing of the slot shown before stays: the empty slot has no samples.
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 0"));
     QVERIFY(form()->Button4->isEnabled());
     QVERIFY(form()->Button8->isEnabled());
     QVERIFY(form()->Button1->isEnabled());
@@ -482,6 +487,60 @@ void PanelTest::playSlot() {
     QVERIFY(h->errors.shown.empty());
 }
 
+// A double click on a sample line, or Enter on it, plays that sample alone; "Play >" plays
+// them all. The sample played is the one the line names, also for a slot whose samples
+// start far into the level.
+void PanelTest::playOneSample() {
+    OpenPanelLevel();
+    const auto& samples = form()->Level.Samples;
+    h->ClickSlot(3);  // 40.wav to 44.wav
+    QListWidget* list = form()->ListBox3;
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->item(2)).center());
+    QCOMPARE(h->player.Played, std::vector<fx::Bytes>{BytesOf(samples[42].Data)});
+    h->player.Played.clear();
+    h->ClickSample(4);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(h->player.Played, std::vector<fx::Bytes>{BytesOf(samples[44].Data)});
+    h->player.Played.clear();
+    // A double click with another button, or on no line, plays nothing.
+    QTest::mouseDClick(list->viewport(), Qt::RightButton, {},
+                       list->visualItemRect(list->item(1)).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       QPoint(5, list->viewport()->height() - 2));
+    QVERIFY(h->player.Played.empty());
+    QCOMPARE(form()->ListBox3->ItemIndex(), 4);
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(h->errors.shown.empty());
+}
+
+// When not a single sample could be played, "Play >" says why, once, with the first
+// failure's reason; a sample that fails among others that play is skipped silently.
+void PanelTest::playSaysWhyNothingSounded() {
+    OpenPanelLevel();
+    h->ClickSlot(1);  // three samples
+    h->player.Unplayable = {0, 1, 2};
+    h->Click(form()->Button3);
+    QCOMPARE(h->player.Played.size(), std::size_t(3));
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text,
+             std::string("No se pudo reproducir ningún sonido: la llamada 0 falló."));
+    QCOMPARE(h->boxes.shown[0].caption, std::string("Quenvar"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_ICONWARNING | MB_OK));
+    // One sample alone, and it fails: the same.
+    h->ClickSample(0);
+    h->player.Unplayable = {3};
+    QTest::keyClick(form()->ListBox3, Qt::Key_Return);  // call 3
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text,
+             std::string("No se pudo reproducir ningún sonido: la llamada 3 falló."));
+    h->player.Unplayable = {5};
+    h->Click(form()->Button3);  // calls 4 to 6: only 5 fails
+    QCOMPARE(h->player.Played.size(), std::size_t(7));
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QVERIFY(h->errors.shown.empty());
+}
+
 void PanelTest::addToEmptySlot() {
     OpenPanelLevel();
     const fx::Bytes wav = fx::Wav(100, 22050, 77);
@@ -597,6 +656,32 @@ void PanelTest::extractAndDialogTitles() {
     QCOMPARE(h->dialogs.shown.size(), std::size_t(5));
 }
 
+void PanelTest::extractOverExistingFile_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Sí replaces it") << int(IDYES);
+    QTest::newRow("No keeps it") << int(IDNO);
+}
+
+// A file that already stands where the sample would be written (the name ".wav" completes)
+// is replaced only when the user says so; the question defaults to No.
+void PanelTest::extractOverExistingFile() {
+    QFETCH(int, answer);
+    OpenPanelLevel();
+    const fx::Bytes kept = {'k', 'e', 'p', 't'};
+    const std::string existing = h->WriteBytes("41.wav", kept);
+    h->ClickSlot(3);
+    h->ClickSample(1);  // 41.wav
+    h->boxes.answers.push_back(answer);
+    h->dialogs.choices.push_back(h->Path("41"));
+    h->Click(form()->Button5);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("¿Reemplazar 41.wav?"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_YESNO | MB_DEFBUTTON2));
+    QCOMPARE(fx::ReadFile(existing),
+             answer == IDYES ? BytesOf(form()->Level.Samples[41].Data) : kept);
+    QVERIFY(h->errors.shown.empty());
+}
+
 void PanelTest::replaceKeepsLines() {
     OpenPanelLevel();
     h->ClickSlot(1);
@@ -648,7 +733,7 @@ void PanelTest::commandsWithoutSelection() {
     const std::string other = h->WriteLevel("typical.tr4", fx::TypicalTR4());
     h->Open(other);
     QCOMPARE(form()->ListBox2->ItemIndex(), -1);
-    QCOMPARE(form()->ListBox3->ItemIndex(), 0);  // lines of the previous level's slot
+    QCOMPARE(form()->ListBox3->count(), 0);  // no lines left of the previous level's slot
     const TR2_Nivel before = form()->Level;
     const std::size_t dialogs = h->dialogs.shown.size();
     for (QPushButton* b :
@@ -661,21 +746,22 @@ void PanelTest::commandsWithoutSelection() {
     QVERIFY(h->errors.shown.empty());
 }
 
-// After a first Open whose file was refused, every line of the empty level reads "vacio"
-// and acts as an empty slot; the sample commands say nothing.
+// After a first Open whose file was refused no level is open: the slot list is empty, so
+// neither the mouse nor the keyboard selects a slot, and the sample commands say nothing.
 void PanelTest::commandsBeforeAnyLevel() {
     h->Open(h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4}));
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));  // "Error Reading File"
-    QCOMPARE(form()->ListBox2->item(5)->text(), QStringLiteral("vacio"));
-    h->ClickSlot(5);
-    QCOMPARE(form()->ListBox2->ItemIndex(), 5);
-    for (QWidget* w : PanelControls()) QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(form()->ListBox2->count(), 0);
+    QTest::mouseClick(form()->ListBox2->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::keyClick(form()->ListBox2, Qt::Key_Down);
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
     QVERIFY(form()->Button4->isEnabled());
     h->dialogs.choices.push_back(h->WriteBytes("nuevo.wav", fx::Wav()));
-    h->Click(form()->Button4);
+    for (QPushButton* b : {form()->Button3, form()->Button4, form()->Button5}) h->Click(b);
     QCOMPARE(h->dialogs.shown.size(), std::size_t(1));  // the Open's alone
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));
     QVERIFY(h->errors.shown.empty());
+    QVERIFY(h->player.Played.empty());
     QCOMPARE(form()->Level, TR2_Nivel{});
 }
 

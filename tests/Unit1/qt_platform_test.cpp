@@ -22,35 +22,9 @@
 #include <new>
 #include <thread>
 
-#include "fixtures/fixtures.h"
 #include "audio/sdl_player.h"
+#include "fixtures/fixtures.h"
 #include "window_harness.h"
-
-namespace {
-
-// Runs act on the first modal dialog of type T that appears while the caller blocks.
-template <class T>
-class WhenShown {
-  public:
-    explicit WhenShown(std::function<void(T*)> act) : act_(std::move(act)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                poll_.stop();
-                seen_ = true;
-                act_(w);
-            }
-        });
-        poll_.start(5);
-    }
-    bool Seen() const { return seen_; }
-
-  private:
-    std::function<void(T*)> act_;
-    QTimer poll_;
-    bool seen_ = false;
-};
-
-}  // namespace
 
 class QtPlatformTest : public QObject {
     Q_OBJECT
@@ -60,6 +34,8 @@ class QtPlatformTest : public QObject {
     void nameFilters();
     void messageBox_data();
     void messageBox();
+    void enterPressesTheDefaultButton_data();
+    void enterPressesTheDefaultButton();
     void questionBoxSpeaksSpanish();
     void errorBox();
     void fileDialogChoosesNewFile_data();
@@ -150,6 +126,27 @@ void QtPlatformTest::messageBox() {
     QCOMPARE(shownIcon, icon);
     QCOMPARE(shownButtons, buttons);
     QVERIFY(!owned);
+}
+
+void QtPlatformTest::enterPressesTheDefaultButton_data() {
+    QTest::addColumn<unsigned>("type");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes/no") << unsigned(MB_YESNO) << int(IDYES);
+    QTest::newRow("yes/no, second") << unsigned(MB_YESNO | MB_DEFBUTTON2) << int(IDNO);
+    QTest::newRow("yes/no/cancel") << unsigned(MB_YESNOCANCEL) << int(IDYES);
+    QTest::newRow("yes/no/cancel, second") << unsigned(MB_YESNOCANCEL | MB_DEFBUTTON2) << int(IDNO);
+    QTest::newRow("yes/no/cancel, third")
+        << unsigned(MB_YESNOCANCEL | MB_DEFBUTTON3) << int(IDCANCEL);
+}
+
+// Enter answers with the button the type names, so that a risky question can default to No.
+void QtPlatformTest::enterPressesTheDefaultButton() {
+    QFETCH(unsigned, type);
+    QFETCH(int, answer);
+    WhenShown<QMessageBox> script([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    QtMessageBox boxes;
+    QCOMPARE(boxes.Show("¿Reemplazar nivel.tr4?", "Quenvar", type), answer);
+    QVERIFY(script.Seen());
 }
 
 // The buttons read as the rest of the program; Escape cancels a box that can be cancelled.

@@ -55,6 +55,26 @@ class UsageTest : public QObject {
         level = h->WriteLevel("uso.tr4", UsageSpec());
         h->Open(level);
     }
+    // Ticks or unticks "solo usados" in the slot list's context menu, with the mouse; true
+    // when the menu offered it.
+    bool ToggleSoloUsados() {
+        bool shown = false;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            shown = menu->actions().contains(form()->SoloUsados1);
+            QTest::mouseClick(menu, Qt::LeftButton, {},
+                              menu->actionGeometry(form()->SoloUsados1).center());
+        });
+        QWidget* viewport = form()->ListBox2->viewport();
+        QListWidgetItem* first = nullptr;
+        for (int i = 0; i < form()->ListBox2->count() && first == nullptr; ++i)
+            if (!form()->ListBox2->isRowHidden(i)) first = form()->ListBox2->item(i);
+        const QPoint at = first ? form()->ListBox2->visualItemRect(first).center() : QPoint(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &event);
+        return shown;
+    }
     // Waits until a new search starts with the next key typed into a list.
     static void PauseTyping() { QTest::qWait(QApplication::keyboardInputInterval() + 50); }
 
@@ -69,7 +89,9 @@ class UsageTest : public QObject {
 
     void typeToFindSlot();
     void onlyUsedSlots();
+    void hidingTheSelectedSlotClearsIt();
 
+    void playingLineAndButton();
     void secondClickOnPlayStops();
     void inputDuringPlaybackIsDropped();
     void closeDuringPlayback();
@@ -186,21 +208,7 @@ void UsageTest::typeToFindSlot() {
 void UsageTest::onlyUsedSlots() {
     OpenUsageLevel();
     h->ClickSlot(1);
-    auto toggleFromMenu = [this] {
-        bool shown = false;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) return;
-            shown = menu->actions().contains(form()->SoloUsados1);
-            QTest::mouseClick(menu, Qt::LeftButton, {},
-                              menu->actionGeometry(form()->SoloUsados1).center());
-        });
-        QWidget* viewport = form()->ListBox2->viewport();
-        const QPoint at = form()->ListBox2->visualItemRect(form()->ListBox2->item(5)).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-        QCoreApplication::sendEvent(viewport, &event);
-        return shown;
-    };
+    auto toggleFromMenu = [this] { return ToggleSoloUsados(); };
     QVERIFY(toggleFromMenu());
     QVERIFY(form()->SoloUsados1->isChecked());
     QCOMPARE(ShownLines(form()->ListBox2), (QList<int>{0, 1, 3, 4, 6}));
@@ -224,6 +232,32 @@ void UsageTest::onlyUsedSlots() {
     QCOMPARE(ShownLines(form()->ListBox2).size(), 370);
 }
 
+// An empty slot found by typing its number, then hidden by "solo usados": it is no longer
+// selected, the panel shows no slot, and "Agregar Wav" has no slot to add to.
+void UsageTest::hidingTheSelectedSlotClearsIt() {
+    OpenUsageLevel();
+    h->ClickSlot(1);
+    form()->ListBox2->setFocus();
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("300"));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 300);
+    QVERIFY(ToggleSoloUsados());
+    QVERIFY(form()->ListBox2->isRowHidden(300));
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados: -"));
+    QCOMPARE(form()->ListBox3->count(), 0);
+    const TR2_Nivel before = form()->Level;
+    h->dialogs.choices.push_back(h->WriteBytes("nuevo.wav", fx::Wav()));
+    h->Click(form()->Button4);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(1));  // the Open's alone
+    QVERIFY(form()->Level == before);
+    QVERIFY(!form()->Modified());
+    // The keyboard goes on from the top of what is shown.
+    QTest::keyClick(form()->ListBox2, Qt::Key_Down);
+    QCOMPARE(form()->ListBox2->ItemIndex(), 0);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("100"));
+    QVERIFY(h->errors.shown.empty());
+}
+
 namespace {
 
 // The program's player around a holding one, installed for one test.
@@ -237,7 +271,54 @@ class PlayerInstalled {
     BackgroundSoundPlayer player;
 };
 
+// Looks at the window as each sample starts (on the window's thread, as nothing plays
+// for real): what "Play >" reads and which sample lines are marked as playing.
+class ObservingPlayer final : public ISoundPlayer {
+  public:
+    explicit ObservingPlayer(TForm1& form) : form_(form) {}
+    bool PlayWav(const std::uint8_t*, std::size_t) override {
+        seen << form_.Button3->text() + QLatin1Char(':') + MarkedLines(form_).join(u',');
+        return true;
+    }
+    static QStringList MarkedLines(const TForm1& form) {
+        QStringList marked;
+        for (int i = 0; i < form.ListBox3->count(); ++i) {
+            const QListWidgetItem* line = form.ListBox3->item(i);
+            const bool bold = line->font().bold();
+            const bool coloured = line->data(Qt::BackgroundRole).isValid();
+            if (bold != coloured) return {QStringLiteral("half-marked")};
+            if (bold) marked << line->text();
+        }
+        return marked;
+    }
+    QStringList seen;
+
+  private:
+    TForm1& form_;
+};
+
 }  // namespace
+
+// While a slot or one sample plays, "Play >" reads "Detener" and the line of the sample
+// that sounds is marked, one line at a time; both are back to normal afterwards.
+void UsageTest::playingLineAndButton() {
+    OpenUsageLevel();
+    h->ClickSlot(1);  // 1.wav, 2.wav, 3.wav
+    ObservingPlayer observer(*form());
+    platform::SetSoundPlayer(&observer);
+    h->Click(form()->Button3);
+    QCOMPARE(observer.seen, (QStringList{"Detener:1.wav", "Detener:2.wav", "Detener:3.wav"}));
+    QCOMPARE(form()->Button3->text(), QStringLiteral("Play >"));
+    QCOMPARE(ObservingPlayer::MarkedLines(*form()), QStringList{});
+    observer.seen.clear();
+    QListWidget* list = form()->ListBox3;
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->item(1)).center());
+    QCOMPARE(observer.seen, QStringList{"Detener:2.wav"});
+    QCOMPARE(form()->Button3->text(), QStringLiteral("Play >"));
+    QCOMPARE(ObservingPlayer::MarkedLines(*form()), QStringList{});
+    platform::SetSoundPlayer(&h->player);
+}
 
 // A second click on "Play >" stops the slot's sound at once, the samples after it
 // included, and starts nothing; so does Escape. Each Play plays afresh.
@@ -254,6 +335,29 @@ void UsageTest::secondClickOnPlayStops() {
     h->Click(form()->Button3);
     QCOMPARE(p.holding.calls.load(), 2);
     QCOMPARE(p.holding.stoppedCalls.load(), 2);
+
+    // One sample, from a double click: "Detener" stops it, and so does a click on the
+    // sample list, which selects nothing meanwhile.
+    QListWidget* list = form()->ListBox3;
+    const auto doubleClick = [list] {
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->item(0)).center());
+    };
+    QString during;
+    QTimer::singleShot(30, [&] {
+        during = form()->Button3->text();
+        h->Click(form()->Button3);
+    });
+    doubleClick();
+    QCOMPARE(during, QStringLiteral("Detener"));
+    QCOMPARE(p.holding.calls.load(), 3);
+    QCOMPARE(p.holding.stoppedCalls.load(), 3);
+    QTimer::singleShot(30, [&] { h->ClickSample(2); });
+    doubleClick();
+    QCOMPARE(p.holding.calls.load(), 4);
+    QCOMPARE(p.holding.stoppedCalls.load(), 4);
+    QCOMPARE(form()->ListBox3->ItemIndex(), 0);
+    QCOMPARE(form()->Button3->text(), QStringLiteral("Play >"));
     QVERIFY(h->boxes.shown.empty());
     QVERIFY(h->errors.shown.empty());
 }

@@ -2,9 +2,12 @@
 // boxes, a recording error box and player, and a names file in a temporary program folder.
 #pragma once
 
+#include <QApplication>
 #include <QListWidget>
+#include <QTimer>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +20,29 @@
 
 class QAbstractButton;
 class QLineEdit;
+
+// Runs act on the first modal dialog of type T that appears while the caller blocks (the
+// Qt boxes and dialogs, shown for real).
+template <class T>
+class WhenShown {
+  public:
+    explicit WhenShown(std::function<void(T*)> act) : act_(std::move(act)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                poll_.stop();
+                seen_ = true;
+                act_(w);
+            }
+        });
+        poll_.start(5);
+    }
+    bool Seen() const { return seen_; }
+
+  private:
+    std::function<void(T*)> act_;
+    QTimer poll_;
+    bool seen_ = false;
+};
 
 struct ShownMessage {
     std::string text, caption;

@@ -101,12 +101,15 @@ class WindowTest : public QObject {
     void openTrailingBytes();
     void openUnreadableFile();
     void openWithoutNamesFile();
-    void secondOpenKeepsPanel();
+    void secondOpenClearsPanel();
+    void tr1ListsItsSlots();
     void openFromCommandLine();
 
     void saveExtension_data();
     void saveExtension();
     void saveOverOpenedFile();
+    void saveOverAnotherFile_data();
+    void saveOverAnotherFile();
     void saveBeforeAnyOpen();
     void saveProposesTheOpenLevel();
     void saveCancelled();
@@ -148,11 +151,12 @@ void WindowTest::startControls_data() {
     row("CheckBox3", "QCheckBox", "GroupBox4", 8, 48, 73, 17, "Variable");
     row("CheckBox4", "QCheckBox", "GroupBox4", 8, 64, 97, 17, "Pitch");
     row("Button8", "QPushButton", "GroupBox3", 8, 208, 89, 25, "Aplicar cambios");
-    row("GroupBox5", "QGroupBox", "GroupBox2", 192, 128, 153, 201, "Sample Wavs usados");
+    row("GroupBox5", "QGroupBox", "GroupBox2", 192, 128, 153, 233, "Sample Wavs usados");
     row("ListBox3", "QListWidget", "GroupBox5", 8, 24, 137, 73, "");
     row("Button4", "QPushButton", "GroupBox5", 8, 104, 73, 25, "Agregar Wav");
     row("Button5", "QPushButton", "GroupBox5", 8, 136, 73, 25, "Extraer Wav");
     row("Button6", "QPushButton", "GroupBox5", 8, 168, 105, 25, "Reemplazar Wav");
+    row("Button7", "QPushButton", "GroupBox5", 8, 200, 105, 25, "Quitar Wav");
     row("Button3", "QPushButton", "GroupBox2", 8, 376, 105, 33, "Play >");
 }
 
@@ -218,7 +222,7 @@ void WindowTest::largerWindow() {
     expected["ListBox2"] = QRect(8, 24, 249 + 200, 97 + 150);
     expected["Button1"] = QRect(264 + 200, 24, 89, 25);
     expected["GroupBox3"] = QRect(8, 128 + 150, 169, 241);
-    expected["GroupBox5"] = QRect(192, 128 + 150, 153, 201);
+    expected["GroupBox5"] = QRect(192, 128 + 150, 153, 233);
     expected["Button3"] = QRect(8, 376 + 150, 105, 33);
     QCOMPARE(geometries(), expected);
 
@@ -290,9 +294,13 @@ void WindowTest::menu() {
     QCOMPARE(form()->d1->title(), QStringLiteral("&Archivo"));
     QCOMPARE(form()->N3->title(), QStringLiteral("A&yuda"));
     const QList<QAction*> file = form()->d1->actions();
-    QCOMPARE(file, (QList<QAction*>{form()->N1, form()->f1, form()->N2, form()->Salir1}));
+    QCOMPARE(file, (QList<QAction*>{form()->N1, form()->f1, form()->Copiar1, form()->Exportar1,
+                                    form()->Importar1, form()->N2, form()->Salir1}));
     QCOMPARE(form()->N1->text(), QStringLiteral("&Abrir"));
     QCOMPARE(form()->f1->text(), QStringLiteral("&Guardar"));
+    QCOMPARE(form()->Copiar1->text(), QStringLiteral("&Copiar sonidos de otro nivel..."));
+    QCOMPARE(form()->Exportar1->text(), QStringLiteral("&Exportar sonidos..."));
+    QCOMPARE(form()->Importar1->text(), QStringLiteral("&Importar sonidos..."));
     QVERIFY(form()->N2->isSeparator());
     QCOMPARE(form()->Salir1->text(), QStringLiteral("&Salir"));
     QCOMPARE(form()->N3->actions(), QList<QAction*>{form()->Acerca1});
@@ -325,9 +333,10 @@ void WindowTest::shortcuts() {
 }
 
 void WindowTest::tabOrder() {
-    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",     "Edit4",
-                                  "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "Button8",
-                                  "ListBox3",  "Button4",   "Button5",   "Button6",   "Button1"};
+    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",
+                                  "Edit4",     "CheckBox1", "CheckBox2", "CheckBox3",
+                                  "CheckBox4", "Button8",   "ListBox3",  "Button4",
+                                  "Button5",   "Button6",   "Button7",   "Button1"};
     form()->Button1->setEnabled(true);  // a disabled button takes no focus
     QStringList order;
     QWidget* w = form()->ListBox2;
@@ -451,7 +460,15 @@ void WindowTest::openRefusedTag() {
     QCOMPARE(form()->Level, TR2_Nivel{});
     QVERIFY(form()->Button1->isEnabled());
     QCOMPARE(form()->SoundNames[1], std::string("NAME_1"));
-    QCOMPARE(WindowHarness::Lines(form()->ListBox2), QStringList(370, QStringLiteral("vacio")));
+    // No level is open: the list has no line to select, and "Silenciar sonidos" says so
+    // instead of pretending to silence something.
+    QCOMPARE(form()->ListBox2->count(), 0);
+    h->Click(form()->Button1);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text, std::string("No hay ningún nivel abierto."));
+    QCOMPARE(h->boxes.shown[1].caption, std::string("Quenvar"));
+    QCOMPARE(form()->Level, TR2_Nivel{});
+    QVERIFY(!form()->Modified());
     QVERIFY(h->errors.shown.empty());
 }
 
@@ -502,24 +519,52 @@ void WindowTest::openWithoutNamesFile() {
     QCOMPARE(form()->ListBox2->ItemIndex(), -1);
 }
 
-void WindowTest::secondOpenKeepsPanel() {
+// A second Open shows the new level with no slot selected, and nothing of the slot shown
+// before: the panel and the sample list are cleared, and the commands that act on a sample
+// line have none to act on.
+void WindowTest::secondOpenClearsPanel() {
     const std::string first = h->WriteLevel("typical.tr4", fx::TypicalTR4());
     h->Open(first);
     h->ClickSlot(1);
     h->ClickSample(2);
-    const QStringList samples = WindowHarness::Lines(form()->ListBox3);
-    QCOMPARE(samples, (QStringList{"1.wav", "2.wav", "3.wav"}));
-    const QString label = form()->Label2->text(), volume = form()->Edit1->text();
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"1.wav", "2.wav", "3.wav"}));
     h->Open(h->WriteLevel("list.tr4", ListSpec()));
     QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
     QCOMPARE(h->dialogs.shown[1].proposed, first);
     QCOMPARE(form()->ListBox2->ItemIndex(), -1);
-    QCOMPARE(WindowHarness::Lines(form()->ListBox3), samples);
-    QCOMPARE(form()->ListBox3->ItemIndex(), 2);
-    QCOMPARE(form()->Label2->text(), label);
-    QCOMPARE(form()->Edit1->text(), volume);
-    QVERIFY(form()->Edit1->isEnabled());
-    QVERIFY(form()->Button6->isEnabled());
+    QCOMPARE(form()->ListBox3->count(), 0);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados: -"));
+    for (QLineEdit* e : {form()->Edit1, form()->Edit3, form()->Edit4}) {
+        QCOMPARE(e->text(), QString());
+        QVERIFY(!e->isEnabled());
+    }
+    for (QCheckBox* c :
+         {form()->CheckBox1, form()->CheckBox2, form()->CheckBox3, form()->CheckBox4})
+        QVERIFY(!c->isChecked() && !c->isEnabled());
+    QVERIFY(!form()->Button6->isEnabled());
+    // "Extraer Wav" has no line to extract: no dialog.
+    h->Click(form()->Button5);
+    QCOMPARE(h->dialogs.shown.size(), std::size_t(2));
+    QVERIFY(h->errors.shown.empty());
+}
+
+// A TR1 file has 256 slots: the list shows those and no line for a slot it does not have.
+void WindowTest::tr1ListsItsSlots() {
+    fx::Spec spec;
+    spec.Kind = 1;
+    spec.SoundMap.assign(SlotCountTR1, -1);
+    spec.SoundMap[0] = 0;
+    spec.SoundMap[255] = 0;
+    spec.Details = {{0, 0, 0x40, 0, 0x40, 1 << 2}};
+    spec.Samples = {fx::Wav8(30)};
+    h->Open(h->WriteLevel("nivel.phd", spec));
+    QCOMPARE(form()->ListBox2->count(), SlotCountTR1);
+    QCOMPARE(form()->ListBox2->item(255)->text(), QStringLiteral("Sound ID #255 NAME_255"));
+    form()->ListBox2->setFocus();
+    // No slot 300: typing its number stops at slot 30, the last number typed that names one.
+    QTest::keyClicks(form()->ListBox2, QStringLiteral("300"));
+    QCOMPARE(form()->ListBox2->ItemIndex(), 30);
+    QVERIFY(h->errors.shown.empty());
 }
 
 void WindowTest::openFromCommandLine() {
@@ -633,6 +678,38 @@ void WindowTest::saveOverOpenedFile() {
 
 // With no level open there is nothing to save: a short message, no dialog, no file. So
 // also after a first Open whose file was refused, which lists the empty level.
+void WindowTest::saveOverAnotherFile_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Sí replaces it") << int(IDYES);
+    QTest::newRow("No keeps it") << int(IDNO);
+}
+
+// Another file that already exists is replaced only when the user says so; the question
+// defaults to No. Saving over the level's own file asks nothing (saveOverOpenedFile).
+void WindowTest::saveOverAnotherFile() {
+    QFETCH(int, answer);
+    const fx::Bytes victimBytes = fx::Build(ListSpec()).Bytes;
+    const std::string victim = h->WriteBytes("victim.phd", victimBytes);
+    h->Open(h->WriteLevel("typical.tr4", fx::TypicalTR4()));
+    h->boxes.answers.push_back(answer);
+    h->dialogs.choices.push_back(victim);
+    form()->f1->trigger();
+    QCOMPARE(h->boxes.shown.at(0).text, std::string("¿Reemplazar victim.phd?"));
+    QCOMPARE(h->boxes.shown[0].type, unsigned(MB_YESNO | MB_DEFBUTTON2));
+    if (answer == IDYES) {
+        QCOMPARE(h->boxes.shown.at(1).text, std::string("Guardado"));
+        TR2_Nivel saved;
+        QCOMPARE(LoadLevel(saved, victim), LoadDone);
+        QVERIFY(saved == form()->Level);
+        QCOMPARE(form()->LevelFileName(), victim);
+    } else {
+        QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+        QCOMPARE(fx::ReadFile(victim), victimBytes);
+        QCOMPARE(form()->LevelFileName(), h->Path("typical.tr4"));
+    }
+    QVERIFY(h->errors.shown.empty());
+}
+
 void WindowTest::saveBeforeAnyOpen() {
     const std::string junk = h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4});
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -2,6 +2,8 @@
 // files it writes, its exit status and its messages on stderr.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli_harness.h"
 #include "fixtures/fixtures.h"
 #include "tr_sonidos/mainsfx.h"
@@ -483,6 +485,9 @@ TEST_F(Cli, SixteenBitLayoutsListSetAndMute) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         Json j = Json::parse(r.out);
+        // A TR1 file has 256 slots; no line stands for one it does not have.
+        EXPECT_EQ(j.size(), kind == 1 ? 256u : 370u);
+        EXPECT_EQ(j.back()["slot"], kind == 1 ? 255 : 369);
         EXPECT_EQ(j[0]["volume_percent"], 99);  // 0x7F00
         EXPECT_EQ(j[0]["chance_percent"], 100);
         EXPECT_EQ(j[20]["volume_percent"], 157);  // 0xC95E: outside the engine's range
@@ -494,6 +499,7 @@ TEST_F(Cli, SixteenBitLayoutsListSetAndMute) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("vol  99%  chance 100%  radius   -  loop=0"), std::string::npos)
             << r.out.substr(0, 200);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), kind == 1 ? 256 : 370);
 
         const fx::Bytes before = fx::ReadFile(level);
         r = Run({"set", level, "0", "--radius", "5", "--volume", "10"});

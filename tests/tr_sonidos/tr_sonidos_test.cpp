@@ -360,6 +360,56 @@ TEST_F(PlaySlotTest, EmptySlotShowsAMessageAndCountZeroDoesNothing) {
     EXPECT_TRUE(player.Played.empty());
 }
 
+// One sample alone: the one at the place asked for, and the place told before it plays.
+TEST_F(PlaySlotTest, PlaysOneSampleOfTheSlotAlone) {
+    TR2_Nivel level =
+        MakeLevel(305, {Entry(0, 2), Entry(300, 3), Entry(303, 2)}, {{10, 0}, {11, 1}, {12, 2}});
+    std::vector<int> told;
+    const PlayResult r =
+        PlaySlotSample(level, 11, 1, nullptr, [&](int place) { told.push_back(place); });
+    EXPECT_EQ(player.Played, (std::vector<Bytes>{BytesOf(level.Samples[301])}));
+    EXPECT_EQ(told, (std::vector<int>{1}));
+    EXPECT_EQ(r.Played, 1);
+    for (std::int32_t place : {-1, 3})
+        EXPECT_THROW(PlaySlotSample(level, 11, place), ESoundError) << place;
+    EXPECT_THROW(PlaySlotSample(level, 4, 0), ESoundError);  // empty slot
+    EXPECT_EQ(player.Played.size(), 1u);
+    EXPECT_TRUE(box.Calls.empty());
+}
+
+// What a play tells its caller: how many samples sounded, the first reason a sample failed,
+// and whether the user stopped it, so that the window speaks up only when nothing sounded
+// for a reason it can name.
+TEST_F(PlaySlotTest, TellsWhatPlayedAndTheFirstFailure) {
+    TR2_Nivel level = MakeLevel(305, {Entry(300, 3)}, {{11, 0}});
+    struct Case {
+        const char* name;
+        std::set<std::size_t> unplayable, stopped;
+        int played;
+        std::string firstFailure;
+        bool nothingPlayed;
+    };
+    const Case cases[] = {
+        {"all play", {}, {}, 3, "", false},
+        {"the middle fails", {1}, {}, 2, "la llamada 1 falló", false},
+        {"all fail", {0, 1, 2}, {}, 0, "la llamada 0 falló", true},
+        {"the first fails, then stopped", {0}, {1, 2}, 0, "la llamada 0 falló", false},
+    };
+    for (const Case& c : cases) {
+        player.Played.clear();
+        player.Unplayable = c.unplayable;
+        player.Stopped = c.stopped;
+        std::vector<int> told;
+        const PlayResult r =
+            PlaySlot(level, 11, nullptr, [&](int place) { told.push_back(place); });
+        EXPECT_EQ(told, (std::vector<int>{0, 1, 2})) << c.name;
+        EXPECT_EQ(r.Played, c.played) << c.name;
+        EXPECT_EQ(r.FirstFailure, c.firstFailure) << c.name;
+        EXPECT_EQ(r.Stopped, !c.stopped.empty()) << c.name;
+        EXPECT_EQ(r.NothingPlayed(), c.nothingPlayed) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Refusals: indexes that reach outside the arrays, a full entry, a level without samples.
 // Each leaves the level exactly as it was, plays nothing and shows nothing.

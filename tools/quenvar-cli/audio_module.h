@@ -17,9 +17,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/platform.h"
 #include "audio/sdl_player.h"
 #include "audio/wavformat.h"
+#include "platform/platform.h"
 
 class SampleStore;
 
@@ -31,7 +31,7 @@ namespace cli {
 inline constexpr const char* AudioModuleFile = "quenvar-audio.so";
 inline constexpr const char* AudioModuleEntry = "quenvar_audio_module";
 // Raise when the table or a type it passes changes meaning.
-inline constexpr std::uint32_t AudioModuleVersion = 1;
+inline constexpr std::uint32_t AudioModuleVersion = 2;
 
 struct AudioModule {
     std::uint32_t Version = AudioModuleVersion;

@@ -207,7 +207,10 @@ std::vector<std::string> SlotNames(const TR2_Nivel& level, std::ostream& warn) {
 
 std::vector<SlotRow> SlotRows(const TR2_Nivel& level, const std::vector<std::string>& names) {
     std::vector<SlotRow> rows;
-    for (std::size_t s = 0; s < level.SoundMap.size(); ++s) {
+    // The slots the level's file has: 256 for TR1, whose model keeps a longer map.
+    const std::size_t count =
+        std::min(level.SoundMap.size(), static_cast<std::size_t>(SlotsInFile(level)));
+    for (std::size_t s = 0; s < count; ++s) {
         SlotRow row;
         row.Layout = &SoundLayoutOf(level);
         row.Slot = static_cast<int>(s);
