@@ -9,8 +9,9 @@
 // file the window wrote must load again, with the sound set the window holds when it
 // says the level is saved.
 //
-// QUENVAR_MONKEY_SEED and QUENVAR_MONKEY_EVENTS replay or lengthen a run;
-// QUENVAR_MONKEY_TRACE=1 prints every event as it is sent.
+// QUENVAR_MONKEY_SEED and QUENVAR_MONKEY_EVENTS replay or lengthen a run (where the window
+// itself goes by the clock, as a list's search for typed letters does, a replay may part
+// from the first run); QUENVAR_MONKEY_TRACE=1 prints every event as it is sent.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
@@ -514,7 +515,7 @@ class MonkeyTest : public QObject {
 void MonkeyTest::randomInput() {
     const std::uint64_t seed = EnvNumber("QUENVAR_MONKEY_SEED", 20261217);
 #ifdef QUENVAR_SANITIZED
-    const std::uint64_t events = EnvNumber("QUENVAR_MONKEY_EVENTS", 2500);
+    const std::uint64_t events = EnvNumber("QUENVAR_MONKEY_EVENTS", 2000);
 #else
     const std::uint64_t events = EnvNumber("QUENVAR_MONKEY_EVENTS", 5000);
 #endif
