@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 
@@ -472,34 +473,55 @@ void AddUnique(std::vector<std::int32_t>& to, std::int32_t slot) {
     if (std::find(to.begin(), to.end(), slot) == to.end()) to.push_back(slot);
 }
 
-}  // namespace
+// What an import will do, worked out from the folder before the level changes. The
+// plans point into File and into each other, so a plan is filled where it stands.
+struct ImportPlan {
+    fs::path Root;
+    std::string Json;
+    SoundsFile File;
+    const SoundLayout* Layout = nullptr;
+    std::int32_t Slots = 0;
+    std::unique_ptr<const SampleStore> Store;
+    bool Writable = false;
+    std::vector<SlotPlan> Plans;
+    std::set<std::int64_t> Seen;                 // slots the file lists
+    std::map<std::int32_t, SlotPlan*> ByRecord;  // the slot that speaks for each record
+    std::vector<SlotPlan*> Sharers;              // the other slots of those records
+    std::vector<std::pair<std::size_t, NewSample>> Replacements;  // by sample
 
-ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule,
-                          const TMainSfx* sfx, const WavConversion& conversion) {
-    const fs::path root(dir);
-    const std::string json = (root / SoundsJsonName).string();
-    const SoundsFile file = ReadSoundsFile(json);
+    bool Speaks(const SlotPlan& p) const { return p.Record < 0 || ByRecord.at(p.Record) == &p; }
+};
+
+// Reads sounds.json and every file it names, and checks each slot against the level:
+// nothing is changed, and any refusal names the file, line and key.
+void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& dir,
+                  const TMainSfx* sfx) {
+    plan.Root = fs::path(dir);
+    plan.Json = (plan.Root / SoundsJsonName).string();
+    plan.File = ReadSoundsFile(plan.Json);
+    const std::string& json = plan.Json;
     const SoundLayout& layout = SoundLayoutOf(level);
+    plan.Layout = &layout;
     if (layout.Kind == 0) Refuse("No hay ningún nivel abierto");
-    if (file.Layout.Value != layout.Name)
-        RefuseAt(json, file.Layout,
-                 "la carpeta describe un nivel " + file.Layout.Value + " y este nivel es " +
+    if (plan.File.Layout.Value != layout.Name)
+        RefuseAt(json, plan.File.Layout,
+                 "la carpeta describe un nivel " + plan.File.Layout.Value + " y este nivel es " +
                      layout.Name);
-    const std::int32_t slots = SlotsInFile(level);
-    const auto store = SamplesOf(level, sfx);
-    const bool writable = store->Writable();
+    const std::int32_t slots = plan.Slots = SlotsInFile(level);
+    plan.Store = SamplesOf(level, sfx);
+    const SampleStore& store = *plan.Store;
+    const bool writable = plan.Writable = store.Writable();
 
-    // 1. Every slot checked against the level and every file read, before any change.
-    std::vector<SlotPlan> plans;
-    std::set<std::int64_t> seen;
-    for (const SoundsFileSlot& s : file.Slots.Value) {
+    std::vector<SlotPlan>& plans = plan.Plans;
+    plans.reserve(plan.File.Slots.Value.size());
+    for (const SoundsFileSlot& s : plan.File.Slots.Value) {
         SlotPlan p;
         p.Entry = &s;
         if (s.Slot.Value < 0 || s.Slot.Value >= slots)
             RefuseAt(json, s.Slot,
                      "el slot " + std::to_string(s.Slot.Value) + " no existe en este nivel (0 a " +
                          std::to_string(slots - 1) + ")");
-        if (!seen.insert(s.Slot.Value).second)
+        if (!plan.Seen.insert(s.Slot.Value).second)
             RefuseAt(json, s.Slot,
                      "el slot " + std::to_string(s.Slot.Value) + " ya figura antes en la lista");
         p.Slot = static_cast<std::int32_t>(s.Slot.Value);
@@ -523,7 +545,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
                     json, *s.Files,
                     "un slot tiene como mucho " + std::to_string(MaxSamplesPerEntry) + " muestras");
             for (const Placed<std::string>& rel : s.Files->Value) {
-                const fs::path path = InsideFolder(json, root, rel);
+                const fs::path path = InsideFolder(json, plan.Root, rel);
                 try {
                     p.Files.push_back({&rel, ReadFileWhole(path.string())});
                 } catch (const EInOutError& e) {
@@ -535,7 +557,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
             if (!writable)
                 RefuseAt(json, s.Slot,
                          "el slot " + std::to_string(p.Slot) + " está vacío en el nivel, y " +
-                             store->WhyNotWritable());
+                             store.WhyNotWritable());
             if (p.Files.empty())
                 RefuseAt(json, s.Slot,
                          "el slot " + std::to_string(p.Slot) +
@@ -545,12 +567,10 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         plans.push_back(std::move(p));
     }
 
-    // 2. Slots that share a record must ask the same of it; the first of them speaks for it.
-    std::map<std::int32_t, SlotPlan*> byRecord;
-    std::vector<SlotPlan*> sharers;  // the others
+    // Slots that share a record must ask the same of it; the first of them speaks for it.
     for (SlotPlan& p : plans) {
         if (p.Record < 0) continue;
-        auto [it, first] = byRecord.emplace(p.Record, &p);
+        auto [it, first] = plan.ByRecord.emplace(p.Record, &p);
         if (first) continue;
         if (!SameRequest(*it->second, p))
             RefuseAt(json, p.Entry->Slot,
@@ -558,19 +578,25 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
                          std::to_string(p.Slot) +
                          " usan la misma entrada de sonido, y la carpeta les da detalles o "
                          "archivos distintos");
-        sharers.push_back(&p);
+        plan.Sharers.push_back(&p);
     }
-    auto speaks = [&](const SlotPlan& p) { return p.Record < 0 || byRecord.at(p.Record) == &p; };
+}
 
-    // 3. What happens to the samples: files compared with the samples in their places.
+// Works out what happens to the samples: the files compared with the samples in their
+// places, the samples that change, grow or go, and the rule applied to every file that
+// goes in. Still nothing is changed.
+void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
+                 const WavConversion& conversion) {
+    const std::string& json = plan.Json;
+    const SampleStore& store = *plan.Store;
     std::map<std::size_t, std::vector<std::pair<SlotPlan*, std::size_t>>> changed;  // by sample
-    for (SlotPlan& p : plans) {
-        if (!speaks(p) || !p.HasFiles || p.Record < 0) continue;
+    for (SlotPlan& p : plan.Plans) {
+        if (!plan.Speaks(p) || !p.HasFiles || p.Record < 0) continue;
         const TR2_SoundDetail& d = level.SoundDetails[std::size_t(p.Record)];
         const auto& where = *p.Entry->Files;
-        if (std::string why = store->WhyNotReadable(); !why.empty()) RefuseAt(json, where, why);
+        if (std::string why = store.WhyNotReadable(); !why.empty()) RefuseAt(json, where, why);
         try {
-            RequireRange(*store, d, "El slot " + std::to_string(p.Slot));
+            RequireRange(store, d, "El slot " + std::to_string(p.Slot));
         } catch (const ESoundError& e) {
             RefuseAt(json, where, e.what());
         }
@@ -578,15 +604,15 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         p.Keep = std::min(count, p.Files.size());
         bool same = p.Files.size() == count;
         for (std::size_t k = 0; k < p.Keep; ++k)
-            if (!SameSample(store->Read(first + k), p.Files[k], json, conversion)) {
+            if (!SameSample(store.Read(first + k), p.Files[k], json, conversion)) {
                 changed[first + k].push_back({&p, k});
                 same = false;
             }
         if (same) continue;
-        if (!writable)
+        if (!plan.Writable)
             RefuseAt(json, where,
                      "los archivos deben ser las muestras del slot tal como están: " +
-                         store->WhyNotWritable() + "; aquí solo se pueden cambiar los detalles");
+                         store.WhyNotWritable() + "; aquí solo se pueden cambiar los detalles");
         if (p.Files.size() > count) {
             // Added behind the record's last sample; a place inside another record's run
             // would split it.
@@ -597,7 +623,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
                              " del nivel: no se pueden agregar muestras detrás de ellas");
         }
     }
-    const auto users = SlotsUsingSamples(level, store->Count());
+    const auto users = SlotsUsingSamples(level, store.Count());
     for (auto& [sample, voters] : changed) {
         const ListedFile& chosen = voters.front().first->Files[voters.front().second];
         for (const auto& [p, k] : voters)
@@ -616,12 +642,12 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         voters.front().first->Replace.push_back({sample, voters.front().second});
     }
 
-    // 4. The rule on every file that goes in, before anything changes. A file that is a
+    // The rule on every file that goes in, before anything changes. A file that is a
     // sample of the level (exported from another slot) keeps the decoded size the level
     // records for it; any other records its length.
     std::map<std::size_t, std::vector<std::size_t>> bySize;  // the level's samples
-    if (writable)
-        for (std::size_t i = 0; i < store->Count(); ++i) bySize[store->Read(i).size()].push_back(i);
+    if (plan.Writable)
+        for (std::size_t i = 0; i < store.Count(); ++i) bySize[store.Read(i).size()].push_back(i);
     auto apply = [&](const ListedFile& f) {
         NewSample s;
         try {
@@ -630,40 +656,43 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
             RefuseAt(json, *f.Where, e.what());
         }
         for (std::size_t i : bySize[s.Image.size()])
-            if (SameBytes(store->Read(i), s.Image)) {
-                s.UncompressedSize = store->UncompressedSize(i);
+            if (SameBytes(store.Read(i), s.Image)) {
+                s.UncompressedSize = store.UncompressedSize(i);
                 break;
             }
         return s;
     };
-    std::vector<std::pair<std::size_t, NewSample>> replacements;
-    for (SlotPlan& p : plans) {
+    for (SlotPlan& p : plan.Plans) {
         for (const auto& [sample, k] : p.Replace)
-            replacements.emplace_back(sample, apply(p.Files[k]));
-        if (!speaks(p)) continue;
+            plan.Replacements.emplace_back(sample, apply(p.Files[k]));
+        if (!plan.Speaks(p)) continue;
         for (std::size_t k = p.Keep; k < p.Files.size(); ++k) {
             p.Add.push_back(apply(p.Files[k]));
             p.Report.Added.push_back(p.Files[k].Where->Value);
         }
     }
+}
 
-    // 5. The changes, on the side.
+// The planned changes made to a copy of the level's sound set, which is returned.
+TR2_Nivel ApplyPlan(ImportPlan& plan, const TR2_Nivel& level, const TMainSfx* sfx) {
+    const std::string& json = plan.Json;
+    const SoundLayout& layout = *plan.Layout;
     TR2_Nivel work = SoundSetOf(level);
     auto ws = SamplesOf(work, sfx);
-    for (auto& [sample, replacement] : replacements) {
+    for (auto& [sample, replacement] : plan.Replacements) {
         ws->Replace(sample, std::move(replacement.Image));
         if (replacement.UncompressedSize)
             ws->SetUncompressedSize(sample, *replacement.UncompressedSize);
     }
-    for (SlotPlan& p : plans) {
-        if (p.Record < 0 || !speaks(p)) continue;
+    for (SlotPlan& p : plan.Plans) {
+        if (p.Record < 0 || !plan.Speaks(p)) continue;
         TR2_SoundDetail& d = work.SoundDetails[std::size_t(p.Record)];
         const Wanted w = WantedDetails(layout, d, *p.Entry);
         StoreDetails(layout, d, w);
         p.Report.Details = w.Report;
     }
-    for (SlotPlan& p : plans) {  // fewer files than samples: the last ones go
-        if (p.Record < 0 || !speaks(p) || !p.HasFiles) continue;
+    for (SlotPlan& p : plan.Plans) {  // fewer files than samples: the last ones go
+        if (p.Record < 0 || !plan.Speaks(p) || !p.HasFiles) continue;
         TR2_SoundDetail& d = work.SoundDetails[std::size_t(p.Record)];
         const std::size_t count = std::size_t(SampleCount(d));
         if (p.Files.size() >= count) continue;
@@ -677,7 +706,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
             }
         }
     }
-    for (SlotPlan& p : plans) {  // more files than samples: added behind the last
+    for (SlotPlan& p : plan.Plans) {  // more files than samples: added behind the last
         if (p.Record < 0 || p.Add.empty()) continue;
         TR2_SoundDetail& d = work.SoundDetails[std::size_t(p.Record)];
         const int count = SampleCount(d);
@@ -691,7 +720,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         grown.Flags =
             static_cast<std::uint16_t>((grown.Flags & ~FlagCountMask) | (p.Files.size() << 2));
     }
-    for (SlotPlan& p : plans) {  // slots without sound get a record of their own
+    for (SlotPlan& p : plan.Plans) {  // slots without sound get a record of their own
         if (p.Record >= 0) continue;
         if (work.NumSoundDetails >= MaxLevelRecords ||
             work.SoundDetails.size() != work.NumSoundDetails)
@@ -712,17 +741,20 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         p.Report.NewRecord = true;
         p.Report.Details = w.Report;
     }
+    return work;
+}
 
-    // 6. What was done, and the new sound set in place.
+// What the import did, slot by slot, told against the level as it was.
+ImportResult ReportImport(ImportPlan& plan, const TR2_Nivel& level) {
     ImportResult r;
-    for (SlotPlan& p : plans) {
-        if (!speaks(p)) continue;
+    for (SlotPlan& p : plan.Plans) {
+        if (!plan.Speaks(p)) continue;
         SlotImport& rep = p.Report;
         const bool any = rep.NewRecord || !rep.Details.empty() || !rep.Replaced.empty() ||
                          !rep.Added.empty() || rep.Dropped > 0;
         if (any && p.Record >= 0) {
             // Every slot that names the same record changes with it.
-            for (std::size_t s = 0; s < std::size_t(slots); ++s)
+            for (std::size_t s = 0; s < std::size_t(plan.Slots); ++s)
                 if (level.SoundMap[s] == p.Record && std::int32_t(s) != p.Slot)
                     AddUnique(rep.AlsoChanged, std::int32_t(s));
         }
@@ -732,13 +764,27 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         else
             r.Unchanged.push_back(p.Slot);
     }
-    for (SlotPlan* p : sharers)
-        if (std::find(r.Unchanged.begin(), r.Unchanged.end(), byRecord.at(p->Record)->Slot) !=
+    for (SlotPlan* p : plan.Sharers)
+        if (std::find(r.Unchanged.begin(), r.Unchanged.end(), plan.ByRecord.at(p->Record)->Slot) !=
             r.Unchanged.end())
             r.Unchanged.push_back(p->Slot);
     std::sort(r.Unchanged.begin(), r.Unchanged.end());
-    for (std::int32_t s = 0; s < slots; ++s)
-        if (level.SoundMap[std::size_t(s)] != -1 && !seen.count(s)) r.NotListed.push_back(s);
+    for (std::int32_t s = 0; s < plan.Slots; ++s)
+        if (level.SoundMap[std::size_t(s)] != -1 && !plan.Seen.count(s)) r.NotListed.push_back(s);
+    return r;
+}
+
+}  // namespace
+
+// In three phases: everything read and checked, then planned, before the level changes;
+// the changes are made on a copy of the sound set that replaces the level's only whole.
+ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule,
+                          const TMainSfx* sfx, const WavConversion& conversion) {
+    ImportPlan plan;
+    ReadAndCheck(plan, level, dir, sfx);
+    PlanSamples(plan, level, rule, conversion);
+    TR2_Nivel work = ApplyPlan(plan, level, sfx);
+    ImportResult r = ReportImport(plan, level);
     PutSoundSet(level, work);
     return r;
 }

@@ -20,17 +20,6 @@ namespace {
 
 using Bytes = fx::Bytes;
 
-// The message of what f raises, or "" when it raises nothing.
-template <typename F>
-std::string Refusal(F f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 class SlotSamples : public testing::TestWithParam<int> {
   protected:
     int Kind() const { return GetParam(); }
@@ -149,10 +138,10 @@ TEST_P(SlotSamples, AddMovesTheRecordsThatNameSamplesBehindTheNewOneWhereverThey
     TR2_Nivel level =
         Load(Spec({{0, 0}, {1, 1}}, {{0, 1, 0, 1, 0, 2 << 2}, {0, 2, 0, 2, 0, 3 << 2}}, 3));
     const TR2_Nivel before = level;
-    EXPECT_EQ(Refusal([&] { RequireRoomForSample(level, 0); }),
+    EXPECT_EQ(fx::Refusal([&] { RequireRoomForSample(level, 0); }),
               "No se pueden poner muestras en el lugar 2: partiría las muestras de la entrada 1 "
               "(de la 0 a la 2)");
-    EXPECT_NE(Refusal([&] { AddWavToSlot(level, 0, dir / "new.wav"); }), "");
+    EXPECT_NE(fx::Refusal([&] { AddWavToSlot(level, 0, dir / "new.wav"); }), "");
     EXPECT_TRUE(level == before);
 }
 
@@ -275,7 +264,7 @@ TEST_P(SlotSamples, RemoveRefusesAndLeavesTheLevelAsItWas) {
         {[&] { RemoveSampleFromSlot(level, 370, 0); }, "El slot 370 no existe (0 a 369)"},
     };
     for (const auto& [op, message] : cases) {
-        EXPECT_EQ(Refusal(op), message);
+        EXPECT_EQ(fx::Refusal(op), message);
         EXPECT_TRUE(level == before) << message;
     }
     // A level with every record it can have: a slot whose record is shared cannot get one
@@ -283,10 +272,10 @@ TEST_P(SlotSamples, RemoveRefusesAndLeavesTheLevelAsItWas) {
     level.SoundDetails.resize(32767, level.SoundDetails[0]);
     level.NumSoundDetails = 32767;
     const TR2_Nivel full = level;
-    EXPECT_EQ(Refusal([&] { RemoveSampleFromSlot(level, 20, 1); }),
+    EXPECT_EQ(fx::Refusal([&] { RemoveSampleFromSlot(level, 20, 1); }),
               "El nivel ya tiene el máximo de entradas de sonido");
     EXPECT_TRUE(level == full);
-    EXPECT_EQ(Refusal([&] { RemoveSampleFromSlot(level, 10, 0); }), "");
+    EXPECT_EQ(fx::Refusal([&] { RemoveSampleFromSlot(level, 10, 0); }), "");
 }
 
 }  // namespace

@@ -39,17 +39,6 @@ std::vector<Bytes> Samples(const TR2_Nivel& l) {
     return out;
 }
 
-// The message of what f raises, or "" when it raises nothing.
-template <typename F>
-std::string Refusal(F f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 class TransferCore : public ::testing::Test {
   protected:
     fx::TempDir dir;
@@ -110,7 +99,7 @@ TEST_F(TransferCore, ACopyRefusedHalfWayLeavesTheLevelAsItWas) {
         if (asked.size() == 2) throw Exception("no fits");
         return image;
     };
-    EXPECT_EQ(Refusal([&] { CopySlot(src, 2, dst, 2, rule); }), "no fits");
+    EXPECT_EQ(fx::Refusal([&] { CopySlot(src, 2, dst, 2, rule); }), "no fits");
     EXPECT_EQ(asked, (std::vector<std::string>{"la muestra 0 del slot 2 del nivel de origen",
                                                "la muestra 1 del slot 2 del nivel de origen"}));
     EXPECT_TRUE(dst == before);
@@ -119,17 +108,17 @@ TEST_F(TransferCore, ACopyRefusedHalfWayLeavesTheLevelAsItWas) {
     dst.Samples.resize(32766, dst.Samples[0]);
     dst.NumSamples = 32766;
     const TR2_Nivel full = dst;
-    EXPECT_EQ(Refusal([&] { CopySlot(src, 2, dst, 9); }), "El nivel pasaría de 32767 muestras");
+    EXPECT_EQ(fx::Refusal([&] { CopySlot(src, 2, dst, 9); }), "El nivel pasaría de 32767 muestras");
     EXPECT_TRUE(dst == full);
     dst = before;
     dst.SoundDetails.resize(32767);
     dst.NumSoundDetails = 32767;
     const TR2_Nivel records = dst;
-    EXPECT_NE(Refusal([&] { CopySlot(src, 2, dst, 9); }).find("máximo de entradas de sonido"),
+    EXPECT_NE(fx::Refusal([&] { CopySlot(src, 2, dst, 9); }).find("máximo de entradas de sonido"),
               std::string::npos);
     EXPECT_TRUE(dst == records);
     // Over a slot that has sound, no record is added: the copy goes in.
-    EXPECT_EQ(Refusal([&] { CopySlot(src, 2, dst, 2); }), "");
+    EXPECT_EQ(fx::Refusal([&] { CopySlot(src, 2, dst, 2); }), "");
 }
 
 TEST(SlotFolderName, KeepsNamesInsideTheFolder) {
@@ -200,7 +189,7 @@ TEST_F(ImportCore, ASharedSampleChangesThroughOneSlotOrSeveralAlike) {
     Put("005/0.wav", wavs[6]);
     Put("009/0.wav", wavs[6]);
     l = level;
-    EXPECT_NE(Refusal([&] { ImportSounds(l, folder); })
+    EXPECT_NE(fx::Refusal([&] { ImportSounds(l, folder); })
                   .find("la muestra 2 la comparten los slots 1 y 5, y sus archivos 001/1.wav y "
                         "005/0.wav son distintos"),
               std::string::npos);
@@ -209,7 +198,7 @@ TEST_F(ImportCore, ASharedSampleChangesThroughOneSlotOrSeveralAlike) {
     Put("009/0.wav", wavs[2]);
     Put("009/1.wav", wavs[7]);
     Put("001/1.wav", wavs[2]);
-    EXPECT_NE(Refusal([&] { ImportSounds(l, folder); })
+    EXPECT_NE(fx::Refusal([&] { ImportSounds(l, folder); })
                   .find("los slots 5 y 9 usan la misma entrada de sonido, y la carpeta les da "
                         "detalles o archivos distintos"),
               std::string::npos);
@@ -241,7 +230,7 @@ TEST_F(ImportCore, DroppingASharedSampleKeepsItAndAddingInsideAnotherRunIsRefuse
                   "\"001/1.wav\", \"more.wav\"");
     write(grown);
     l = level;
-    EXPECT_NE(Refusal([&] { ImportSounds(l, folder); })
+    EXPECT_NE(fx::Refusal([&] { ImportSounds(l, folder); })
                   .find("clave \"slots[1].files\": las muestras de este slot se solapan con las "
                         "de la entrada 2"),
               std::string::npos);
@@ -252,9 +241,9 @@ TEST_F(ImportCore, AnExportCutShortLeavesNoSoundsJsonBehind) {
     // Slot 5's folder cannot be made: a file of that name is in the way.
     fs::remove_all(folder + "/005");
     Put("005", {'x'});
-    EXPECT_NE(Refusal([&] { ExportSounds(level, {}, folder); }), "");
+    EXPECT_NE(fx::Refusal([&] { ExportSounds(level, {}, folder); }), "");
     EXPECT_FALSE(fs::exists(folder + "/" + SoundsJsonName));
-    EXPECT_NE(Refusal([&] { ImportSounds(level, folder); }).find("File not found"),
+    EXPECT_NE(fx::Refusal([&] { ImportSounds(level, folder); }).find("File not found"),
               std::string::npos);
 }
 
@@ -268,13 +257,13 @@ TEST_F(ImportCore, AnExportThatFailedCanBeDoneAgain) {
             SCOPED_TRACE(into + (stage == DiskStage::Write ? " write" : " rename"));
             int calls = 0;  // the third file fails: 001/1.wav
             SetDiskFaultHook([&](DiskStage s) { return s == stage && ++calls == 3 ? ENOSPC : 0; });
-            const std::string failed = Refusal([&] { ExportSounds(level, {}, into); });
+            const std::string failed = fx::Refusal([&] { ExportSounds(level, {}, into); });
             SetDiskFaultHook({});
             EXPECT_EQ(failed, into + "/001/1.wav: Disk full");
             EXPECT_FALSE(fs::exists(into + "/" + SoundsJsonName));
             EXPECT_EQ(fx::ReadFile(into + "/000/0.wav"), wavs[0]);
 
-            EXPECT_EQ(Refusal([&] { ExportSounds(level, {}, into); }), "");
+            EXPECT_EQ(fx::Refusal([&] { ExportSounds(level, {}, into); }), "");
             TR2_Nivel l = level;
             const ImportResult r = ImportSounds(l, into);
             EXPECT_TRUE(r.Changed.empty());
@@ -309,7 +298,7 @@ TEST_F(ImportCore, AFolderWithoutSoundsJsonMustHoldOnlyWhatAnExportWrites) {
             fs::create_directories(fs::path(into + "/" + f).parent_path());
             fx::WriteFile(into + "/" + f, {'x'});
         }
-        const std::string message = Refusal([&] { ExportSounds(level, {}, into); });
+        const std::string message = fx::Refusal([&] { ExportSounds(level, {}, into); });
         if (c.refused.empty()) {
             EXPECT_EQ(message, "");
             EXPECT_EQ(fx::ReadFile(into + "/001/1.wav"), wavs[2]);
@@ -326,7 +315,7 @@ TEST_F(ImportCore, AFolderWithoutSoundsJsonMustHoldOnlyWhatAnExportWrites) {
     fs::create_directories(own / "into");
     fs::create_directories(own / "elsewhere");
     fs::create_directory_symlink(own / "elsewhere", own / "into/777");
-    EXPECT_NE(Refusal([&] {
+    EXPECT_NE(fx::Refusal([&] {
                   ExportSounds(level, {}, own / "into");
               }).find(own / "into/777 no es de una exportación"),
               std::string::npos);
@@ -366,11 +355,11 @@ TEST(SoundsJson, RefusalsNameTheLineAndKey) {
     const std::string path = dir / "sounds.json";
     for (const Case& c : cases) {
         fx::WriteFile(path, Bytes(c.text.begin(), c.text.end()));
-        const std::string message = Refusal([&] { ReadSoundsFile(path); });
+        const std::string message = fx::Refusal([&] { ReadSoundsFile(path); });
         EXPECT_EQ(message.rfind(path + ", " + c.message, 0), 0u) << c.text << "\n" << message;
     }
     fs::remove(path);
-    EXPECT_EQ(Refusal([&] { ReadSoundsFile(path); }), path + ": File not found");
+    EXPECT_EQ(fx::Refusal([&] { ReadSoundsFile(path); }), path + ": File not found");
 }
 
 // A hostile sounds.json is refused at once and in little memory, and what its message
@@ -393,7 +382,7 @@ TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
     fx::WriteFile(path, Bytes(deep.begin(), deep.end()));
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
-    EXPECT_NE(Refusal([&] { ReadSoundsFile(path); }), "");
+    EXPECT_NE(fx::Refusal([&] { ReadSoundsFile(path); }), "");
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB";
 
@@ -434,7 +423,7 @@ TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fx::WriteFile(path, Bytes(c.text.begin(), c.text.end()));
-        const std::string message = Refusal([&] { ReadSoundsFile(path); });
+        const std::string message = fx::Refusal([&] { ReadSoundsFile(path); });
         EXPECT_EQ(message.rfind(path + ", " + c.message, 0), 0u) << message.substr(0, 400);
         EXPECT_LT(message.size(), path.size() + 400) << message.substr(0, 400);
     }
@@ -442,7 +431,7 @@ TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
     // 64 MiB and one byte, all holes: refused before it is read.
     fx::WriteFile(path, {});
     fs::resize_file(path, (64u << 20) + 1);
-    EXPECT_EQ(Refusal([&] { ReadSoundsFile(path); }),
+    EXPECT_EQ(fx::Refusal([&] { ReadSoundsFile(path); }),
               path +
                   ": el archivo pasa de 64 MiB, mucho más de lo que ocupa la descripción de un "
                   "nivel");
