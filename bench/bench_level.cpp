@@ -30,7 +30,7 @@
 #include "real_levels.h"
 #include "synth/synth.h"
 #include "trformato/trformato.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 
 extern char** environ;
 

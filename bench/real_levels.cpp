@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "synth/synth.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 
 namespace real {
 

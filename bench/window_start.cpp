@@ -45,16 +45,9 @@ int main(int argc, char** argv) {
     }
     // The same start as the window program's.
     QApplication app(argc, argv);
-    SetWindowProgramLook();
-    WindowProgramPlatform platformLayer;
-    int status = 0;
-    {
-        TForm1 Form1;
-        FirstListPaint watch(Form1.ListBox2);
-        Form1.ListBox2->viewport()->installEventFilter(&watch);
-        Form1.show();
-        Form1.OpenFromCommandLine(argv[1]);
-        status = QApplication::exec();
-    }
-    return status;
+    WindowProgram program;
+    FirstListPaint watch(program.Form1.ListBox2);
+    program.Form1.ListBox2->viewport()->installEventFilter(&watch);
+    program.Start(argv[1]);
+    return QApplication::exec();
 }

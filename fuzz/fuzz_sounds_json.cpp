@@ -11,9 +11,9 @@
 #include "platform/exceptions.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/samplestore.h"
-#include "tr_sonidos/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "tr_sonidos/transfer.h"
+#include "transfer/soundsjson.h"
+#include "transfer/transfer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/wavformat.h"
 #include "fuzz_common.h"
-#include "tr_sonidos/wavformat.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // InspectWav, DecideWav and DecodeWav on an arbitrary sound file image: what is called
 // audio has a rate and channels, decodes to no more frames than inspection counted, and
 // nothing is printed on standard output.
+#include "audio/wavformat.h"
 #include "fuzz_common.h"
-#include "tr_sonidos/wavformat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::WatchStdout();

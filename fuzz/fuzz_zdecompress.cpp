@@ -1,6 +1,6 @@
 // ZDecompressBuffer on arbitrary bytes, with a size guess taken from the first two bytes;
 // a stream that decompresses must come back through ZCompressBuffer unchanged.
-#include "zfiles/le.h"
+#include "base/le.h"
 #include "zfiles/zfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,8 +11,8 @@
 #include "fixtures/fixtures.h"
 #include "fuzz_levels.h"
 #include "tr_sonidos/mainsfx.h"
-#include "tr_sonidos/soundsjson.h"
-#include "tr_sonidos/transfer.h"
+#include "transfer/soundsjson.h"
+#include "transfer/transfer.h"
 
 namespace {
 

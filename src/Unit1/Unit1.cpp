@@ -5,19 +5,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -27,12 +22,12 @@
 #include <stdexcept>
 
 #include "Unit1/qt_platform.h"
+#include "audio/wavformat.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "tr_sonidos/wavformat.h"
 #include "trformato/soundnames.h"
 #include "zfiles/zfiles.h"
 
@@ -42,9 +37,6 @@ constexpr int ClientWidth = 381;
 constexpr int ClientHeight = 455;
 constexpr int WindowLeft = 304;
 constexpr int WindowTop = 111;
-constexpr int ListLineHeight = 13;
-
-const char* const WindowFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 // The Open dialog's filters: every layout the reader takes first (the file dialog tells
 // capitals apart), then TR4 levels alone.
@@ -111,228 +103,7 @@ std::string Text(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
 
-// Gives every line of a list box the same height.
-class FixedLineDelegate final : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(ListLineHeight);
-        return size;
-    }
-};
-
-template <class W>
-W* Place(W* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
-                        int width, int height) {
-    auto* b =
-        Place(new QPushButton(QString::fromUtf8(caption), parent), name, left, top, width, height);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
-                  int width, int height) {
-    auto* l = Place(new QLabel(QString::fromUtf8(caption), parent), name, left, top, width, height);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
-// A group box drawn the classic way: an etched frame whose top line runs through the
-// middle of the title, the title set in at the left. Children are placed from the box's
-// own top-left corner, not below the title.
-class TGroupBox final : public QGroupBox {
-  public:
-    using QGroupBox::QGroupBox;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QFontMetrics fm(font());
-        const QRect frame = rect().adjusted(0, fm.height() / 2, -1, -1);
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawRect(frame.adjusted(0, 0, -1, -1));
-        p.setPen(palette().color(QPalette::Light));
-        p.drawRect(frame.adjusted(1, 1, 0, 0));
-        if (title().isEmpty()) return;
-        const int inset = 8, pad = 2;
-        const QRect text(inset, 0, fm.horizontalAdvance(title()) + 2 * pad, fm.height());
-        p.fillRect(text, palette().color(QPalette::Window));
-        style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextSingleLine, palette(),
-                              isEnabled(), title(), QPalette::WindowText);
-    }
-};
-
-// Labels size themselves to their text, so that a longer caption set later is shown whole.
-void SetLabelCaption(QLabel* label, const QString& caption) {
-    label->setText(caption);
-    label->resize(label->fontMetrics().horizontalAdvance(caption), label->height());
-}
-
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int left, int top,
-                     int width, int height) {
-    auto* g =
-        Place(new TGroupBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
-    g->setFocusPolicy(Qt::NoFocus);
-    return g;
-}
-
-// A check box that toggles on a click anywhere within its bounds, not only on the box and
-// its text.
-class TCheckBox final : public QCheckBox {
-  public:
-    using QCheckBox::QCheckBox;
-
-  protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, int left, int top,
-                     int width, int height) {
-    return Place(new TCheckBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    return Place(new QLineEdit(parent), name, left, top, width, height);
-}
-
 }  // namespace
-
-QFont WindowFont() {
-    static const QString family = [] {
-        int id = QFontDatabase::addApplicationFont(QString::fromLatin1(WindowFontFile));
-        if (id >= 0) {
-            QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty()) return families.first();
-        }
-        return QStringLiteral("Liberation Sans");
-    }();
-    QFont font(family);
-    // 8 points at 96 dots per inch: a character height of 11 pixels whatever the screen's
-    // resolution, since every control is laid out in pixels.
-    font.setPixelSize(11);
-    return font;
-}
-
-// ---------------------------------------------------------------------------------------
-// TListBox
-
-TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformItemSizes(true);
-    setItemDelegate(new FixedLineDelegate(this));
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
-
-int TListBox::ItemIndex() const {
-    QListWidgetItem* item = currentItem();
-    return item != nullptr && item->isSelected() ? row(item) : -1;
-}
-
-void TListBox::SetItemIndex(int index) {
-    if (index < 0 || index >= count()) {
-        setCurrentRow(-1);
-        clearSelection();
-        return;
-    }
-    setCurrentRow(index);
-    scrollToItem(item(index));
-}
-
-// The right and middle buttons (and any other but the left) select nothing: the line the
-// user sees selected is always the one the window's commands act on.
-void TListBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    QListWidget::mousePressEvent(event);
-    pressedOnItem_ = indexAt(event->position().toPoint()).isValid();
-}
-
-void TListBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    QListWidget::mouseReleaseEvent(event);
-    bool click = pressedOnItem_ && ItemIndex() >= 0;
-    pressedOnItem_ = false;
-    if (click) emit Click();
-}
-
-void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    QListWidget::mouseDoubleClickEvent(event);
-}
-
-void TListBox::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
-        event->accept();
-        return;
-    }
-    QListWidget::mouseMoveEvent(event);
-}
-
-void TListBox::keyPressEvent(QKeyEvent* event) {
-    int before = ItemIndex();
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && Finding())
-        keyboardSearch(QStringLiteral(" "));  // a blank within the text being typed
-    else
-        QListWidget::keyPressEvent(event);
-    int after = ItemIndex();
-    if (after >= 0 && after != before) emit Click();
-}
-
-void TListBox::SetFind(LineMatcher matches) {
-    matches_ = std::move(matches);
-}
-
-bool TListBox::Finding() const {
-    return matches_ && lastKey_.isValid() &&
-           lastKey_.elapsed() < QApplication::keyboardInputInterval();
-}
-
-void TListBox::keyboardSearch(const QString& search) {
-    if (!matches_) {
-        QListWidget::keyboardSearch(search);
-        return;
-    }
-    const bool more = Finding();
-    typed_ = more ? typed_ + search : search;
-    lastKey_.start();
-    const int n = count();
-    const int current = currentRow();
-    // A longer text may still fit the line found so far; a new one looks past it.
-    const int first = current < 0 ? 0 : more ? current : current + 1;
-    for (int k = 0; k < n; ++k) {
-        const int line = (first + k) % n;
-        if (!isRowHidden(line) && matches_(line, typed_)) {
-            setCurrentRow(line);
-            scrollToItem(item(line));
-            return;
-        }
-    }
-}
-
-// A line stays selected until another one is: Ctrl+click does not clear the selection.
-QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
-                                                               const QEvent* event) const {
-    auto command = QListWidget::selectionCommand(index, event);
-    if (index.isValid() &&
-        (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
-        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-    return command;
-}
 
 // ---------------------------------------------------------------------------------------
 // TForm1: the window

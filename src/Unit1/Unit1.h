@@ -3,8 +3,6 @@
 // whole run; each click handler is the entry point of one command.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QFont>
 #include <QListWidget>
 #include <QMainWindow>
 #include <functional>
@@ -12,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Unit1/controls.h"
+#include "Unit1/listbox.h"
+#include "base/block.h"
 #include "platform/platform.h"
 #include "tr_sonidos/mainsfx.h"
 #include "trformato/trformato.h"
-#include "zfiles/block.h"
 
 class QAction;
 class QCheckBox;
@@ -27,50 +27,6 @@ class QMenuBar;
 class QPushButton;
 class SampleStore;
 struct TR2_SoundDetail;
-
-// The window's font: "MS Sans Serif" at 8 points (11 pixels at 96 dots per inch), taken
-// from the look-alike shipped with Wine, which has to be registered with Qt because
-// fontconfig does not list it; Liberation Sans when it is missing.
-QFont WindowFont();
-
-// A single-selection list box with fixed 13-pixel lines. Only the left mouse button and
-// the keyboard select a line; the other buttons leave the selection alone. Click() is
-// emitted whenever the user selects a line that way, never when code selects one.
-class TListBox : public QListWidget {
-    Q_OBJECT
-  public:
-    explicit TListBox(QWidget* parent);
-    // Index of the selected line, -1 when none is selected.
-    int ItemIndex() const;
-    // Selects a line (-1: none) without emitting Click().
-    void SetItemIndex(int index);
-
-    // Typing in the list selects the next shown line, from the selected one on, for which
-    // matches(line, typed text) holds; the typed text grows while the keys follow each
-    // other quickly. Without it, lines are found by how they begin.
-    using LineMatcher = std::function<bool(int line, const QString& typed)>;
-    void SetFind(LineMatcher matches);
-
-  signals:
-    void Click();
-
-  protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyboardSearch(const QString& search) override;
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override;
-
-  private:
-    bool Finding() const;
-    bool pressedOnItem_ = false;
-    LineMatcher matches_;
-    QString typed_;
-    QElapsedTimer lastKey_;
-};
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

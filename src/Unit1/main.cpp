@@ -59,30 +59,22 @@ void SelectFirstSlotWithSound(TForm1& form) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    SetWindowProgramLook();
-
     const Options options = ParseArguments(QApplication::arguments());
     if (!options.ok) {
         std::fprintf(stderr, "usage: quenvar [LEVEL] [--size WIDTHxHEIGHT] [--screenshot FILE]\n");
         return 2;
     }
 
-    WindowProgramPlatform platformLayer;
-    int status = 0;
-    {
-        TForm1 Form1;
-        Form1.show();
-        if (options.size.isValid()) Form1.resize(options.size);
-        if (!options.level.empty()) Form1.OpenFromCommandLine(options.level);
-        if (!options.screenshot.isEmpty()) {
-            SelectFirstSlotWithSound(Form1);
-            QTimer::singleShot(200, &Form1, [&] {
-                const bool saved = Form1.grab().save(options.screenshot);
-                if (!saved) std::fprintf(stderr, "quenvar: cannot write the screenshot\n");
-                QCoreApplication::exit(saved ? 0 : 1);
-            });
-        }
-        status = QApplication::exec();
+    WindowProgram program;
+    TForm1& Form1 = program.Form1;
+    program.Start(options.level, options.size);
+    if (!options.screenshot.isEmpty()) {
+        SelectFirstSlotWithSound(Form1);
+        QTimer::singleShot(200, &Form1, [&] {
+            const bool saved = Form1.grab().save(options.screenshot);
+            if (!saved) std::fprintf(stderr, "quenvar: cannot write the screenshot\n");
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
     }
-    return status;
+    return QApplication::exec();
 }

@@ -1,15 +1,16 @@
-// What the window program sets up around its window: the application's look, and the Qt
-// and SDL versions of the platform layer, installed for as long as the object lives. The
-// program's start and the benchmark of that start share it, so they cannot drift apart.
+// The window program's start: the application's look, the Qt and SDL versions of the
+// platform layer (installed for as long as the object lives) and the window. The program's
+// main and the benchmark of its start share it, so they cannot drift apart.
 #pragma once
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <string>
 
 #include "Unit1/Unit1.h"
 #include "Unit1/qt_platform.h"
+#include "audio/sdl_player.h"
 #include "platform/platform.h"
-#include "platform/sdl_player.h"
 
 // Every control is laid out in pixels; Fusion draws them the same on every desktop.
 inline void SetWindowProgramLook() {
@@ -40,4 +41,24 @@ class WindowProgramPlatform {
     QtErrorBox errorBox_;
     SdlSoundPlayer sdl_;
     BackgroundSoundPlayer player_{sdl_};
+};
+
+// Everything the program sets up, in the order it starts: look, platform layer, window.
+// Needs a QApplication.
+class WindowProgram {
+  public:
+    WindowProgram() { SetWindowProgramLook(); }
+    // Shows the window at its laid-out size (or the given one) and opens the level named on
+    // the command line, if any, as "Abrir" would.
+    void Start(const std::string& level, QSize size = {}) {
+        Form1.show();
+        if (size.isValid()) Form1.resize(size);
+        if (!level.empty()) Form1.OpenFromCommandLine(level);
+    }
+
+  private:
+    WindowProgramPlatform platformLayer_;
+
+  public:
+    TForm1 Form1;
 };

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "zfiles/block.h"
+#include "base/block.h"
 
 // Reads the whole regular file. Raises EInOutError ("File not found", "File access
 // denied", ...) when it cannot; needs read permission only and changes nothing on disk.

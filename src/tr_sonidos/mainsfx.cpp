@@ -8,7 +8,7 @@
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 
 const char* const MainSfxNotFound =
     "Los sonidos de este nivel están en MAIN.SFX, que no se encontró junto a él";

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "trformato/trformato.h"
-#include "zfiles/block.h"
+#include "base/block.h"
 
 class TMainSfx {
   public:

@@ -6,7 +6,7 @@
 #include "platform/exceptions.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "trformato/trformato.h"
-#include "zfiles/block.h"
+#include "base/block.h"
 
 class TMainSfx;
 

@@ -15,8 +15,8 @@
 
 #include "platform/exceptions.h"
 #include "trformato/trformato.h"
-#include "zfiles/block.h"
-#include "zfiles/le.h"
+#include "base/block.h"
+#include "base/le.h"
 
 // Reads numbers and blocks from a byte span. Running past its end raises "Read beyond end
 // of file"; every count is checked against the bytes left before anything is allocated.

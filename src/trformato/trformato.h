@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "zfiles/block.h"
+#include "base/block.h"
 
 // Slots of a classic sound map, and the length of a TR1 map.
 inline constexpr int SlotCount = 370;

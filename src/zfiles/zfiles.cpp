@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/diskio.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 
 namespace {
 

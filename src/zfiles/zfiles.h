@@ -12,7 +12,7 @@
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
-#include "zfiles/block.h"
+#include "base/block.h"
 
 // Spare room left behind every growth of a memory file's buffer.
 inline constexpr std::int32_t ZGrowthStep = 262144;

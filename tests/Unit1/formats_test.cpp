@@ -12,7 +12,7 @@
 #include "audio/encode.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "tr_sonidos/wavformat.h"
+#include "audio/wavformat.h"
 #include "trformato/trformato.h"
 #include "window_harness.h"
 

@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "fixtures/fixtures.h"
-#include "platform/sdl_player.h"
+#include "audio/sdl_player.h"
 #include "window_harness.h"
 
 namespace {

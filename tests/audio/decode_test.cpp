@@ -6,8 +6,8 @@
 #include <random>
 
 #include "encode.h"
-#include "platform/sdl_player.h"
-#include "tr_sonidos/wavformat.h"
+#include "audio/sdl_player.h"
+#include "audio/wavformat.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "encode.h"
-#include "platform/sdl_player.h"
-#include "tr_sonidos/wavformat.h"
+#include "audio/sdl_player.h"
+#include "audio/wavformat.h"
 
 namespace {
 

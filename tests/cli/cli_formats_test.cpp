@@ -8,7 +8,7 @@
 #include "fixtures/fixtures.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "tr_sonidos/wavformat.h"
+#include "audio/wavformat.h"
 
 namespace {
 

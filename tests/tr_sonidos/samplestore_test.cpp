@@ -20,7 +20,7 @@
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 
 namespace {
 

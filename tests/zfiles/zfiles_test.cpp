@@ -26,7 +26,7 @@
 
 #include "fixtures/fixtures.h"
 #include "platform/diskio.h"
-#include "zfiles/le.h"
+#include "base/le.h"
 
 namespace {
 

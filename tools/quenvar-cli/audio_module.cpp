@@ -4,8 +4,8 @@
 // entry function is exported.
 #include "audio_module.h"
 
-#include "platform/sdl_player.h"
-#include "tr_sonidos/wavformat.h"
+#include "audio/sdl_player.h"
+#include "audio/wavformat.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl_player.h"
-#include "tr_sonidos/wavformat.h"
+#include "audio/sdl_player.h"
+#include "audio/wavformat.h"
 
 class SampleStore;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "tr_sonidos/wavformat.h"
-#include "zfiles/block.h"
+#include "audio/wavformat.h"
+#include "base/block.h"
 
 class TMainSfx;
 

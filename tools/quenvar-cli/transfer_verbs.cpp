@@ -9,7 +9,7 @@
 #include "formats.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/samplestore.h"
-#include "tr_sonidos/transfer.h"
+#include "transfer/transfer.h"
 
 namespace cli {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "zfiles/le.h"
+#include "base/le.h"
 
 namespace synth {
 

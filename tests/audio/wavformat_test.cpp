@@ -3,7 +3,7 @@
 // from several formats to each level format (format, plain layout, length, pitch and
 // level of the result). Files that are no sound, cut or lying in their headers must be
 // refused cleanly.
-#include "tr_sonidos/wavformat.h"
+#include "audio/wavformat.h"
 
 #include <gtest/gtest.h>
 

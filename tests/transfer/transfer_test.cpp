@@ -3,7 +3,7 @@
 // refusals that must leave the level exactly as it was (the rule failing half way, the
 // 16-bit limits), samples that several records share on import, and the line and key
 // that sounds.json's refusals name.
-#include "tr_sonidos/transfer.h"
+#include "transfer/transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "fixtures/fixtures.h"
 #include "platform/exceptions.h"
-#include "tr_sonidos/soundsjson.h"
+#include "transfer/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
 
 namespace {

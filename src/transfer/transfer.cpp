@@ -1,4 +1,4 @@
-#include "tr_sonidos/transfer.h"
+#include "transfer/transfer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "platform/exceptions.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "tr_sonidos/soundsjson.h"
+#include "transfer/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
-#include "zfiles/block.h"
+#include "base/block.h"
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 void Block::ResizeUninit(std::size_t n) {
     if (n == size_) return;

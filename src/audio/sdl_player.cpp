@@ -1,4 +1,4 @@
-#include "platform/sdl_player.h"
+#include "audio/sdl_player.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tr_sonidos/wavformat.h"
+#include "audio/wavformat.h"
 
 namespace {
 

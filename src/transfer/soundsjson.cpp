@@ -1,4 +1,4 @@
-#include "tr_sonidos/soundsjson.h"
+#include "transfer/soundsjson.h"
 
 #include <algorithm>
 #include <initializer_list>

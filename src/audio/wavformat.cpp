@@ -1,4 +1,4 @@
-#include "tr_sonidos/wavformat.h"
+#include "audio/wavformat.h"
 
 #include <samplerate.h>
 #include <sndfile.h>

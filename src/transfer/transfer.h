@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "trformato/trformato.h"
-#include "zfiles/block.h"
+#include "base/block.h"
 
 class TMainSfx;
 
