@@ -3,9 +3,9 @@
 // save in that folder works and leaves nothing but the target: no temporary file stays.
 //
 // A child process saves the level while the parent kills it, either after a random time
-// over the length of a whole save, or a random moment after the child reported reaching
-// a stage of the disk write (creating the temporary file, writing, flushing, naming),
-// so that every stage is hit whatever the machine's speed.
+// over the length of a whole save, or while the child stands at a stage of the disk write
+// (the file created, written, flushed, under its temporary name), so that every stage is
+// hit whatever the machine's speed and load.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,8 +67,10 @@ struct Child {
 };
 
 // Forks a child that saves level to path and exits 0, or 3 when the save raised. named:
-// the child saves as on a file system without unnamed files.
-Child StartSave(const TR2_Nivel& level, const std::string& path, int kind, bool named) {
+// the child saves as on a file system without unnamed files. Given a stage, the child
+// stops there, after it has reported it, until it is killed.
+Child StartSave(const TR2_Nivel& level, const std::string& path, int kind, bool named,
+                std::optional<DiskStage> stopAt = std::nullopt) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");
     const pid_t pid = ::fork();
@@ -75,11 +78,12 @@ Child StartSave(const TR2_Nivel& level, const std::string& path, int kind, bool 
     if (pid == 0) {
         ::close(fds[0]);
         const int out = fds[1];
-        SetDiskFaultHook([out, named](DiskStage s) {
+        SetDiskFaultHook([out, named, stopAt](DiskStage s) {
             const char c = static_cast<char>(s);
             if (::write(out, &c, 1) != 1) {
                 // The parent stopped listening: it has what it needs.
             }
+            while (stopAt == s) ::pause();
             return named && s == DiskStage::Unnamed ? EOPNOTSUPP : 0;
         });
         TR2_Nivel copy = level;
@@ -175,21 +179,28 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFileAndNothingElse) {
     std::sort(runs.begin(), runs.end());
     const auto whole = runs[1];
 
-    const DiskStage anchors[] = {DiskStage::Create, DiskStage::Write, DiskStage::Sync,
-                                 c.named ? DiskStage::Rename : DiskStage::Link};
+    // The stages at which the file being written exists: created (before the write),
+    // written (before the flush), flushed (before the unnamed file is linked), and under
+    // its temporary name (before the rename; an unnamed file has one only there).
+    const std::vector<DiskStage> stops =
+        c.named ? std::vector<DiskStage>{DiskStage::Write, DiskStage::Sync, DiskStage::Rename}
+                : std::vector<DiskStage>{DiskStage::Write, DiskStage::Sync, DiskStage::Link,
+                                         DiskStage::Rename};
     std::mt19937 rng(static_cast<unsigned>(c.kind * 1000 + c.named));
     int killedMidway = 0, leftBehind = 0;
     for (int k = 0; k < kKills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k));
-        Child child = StartSave(newLevel, path, c.kind, c.named);
+        Child child;
         if (k % 2 == 0) {
+            // At a random time over the length of a whole save.
+            child = StartSave(newLevel, path, c.kind, c.named);
             SleepFor(std::chrono::duration_cast<Clock::duration>(
                 whole * std::uniform_real_distribution<double>(0, 1.2)(rng)));
         } else {
-            // A random moment within 150 microseconds of reaching the stage (writing the
-            // level takes a few hundred).
-            const DiskStage at = anchors[rng() % std::size(anchors)];
-            if (AwaitStage(child.stages, at)) SleepFor(std::chrono::microseconds(rng() % 150));
+            // Stopped at a stage of the write, however busy the machine is.
+            const DiskStage at = stops[std::size_t(k / 2) % stops.size()];
+            child = StartSave(newLevel, path, c.kind, c.named, at);
+            ASSERT_TRUE(AwaitStage(child.stages, at)) << "the save never reached stage " << int(at);
         }
         const bool finished = KillAndReap(child);
 
@@ -215,7 +226,6 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFileAndNothingElse) {
         ASSERT_EQ(fx::ReadFile(path), oldBytes);
         ASSERT_EQ(Temporaries(dir, target), std::vector<std::string>{});
     }
-    EXPECT_GT(killedMidway, kKills / 5) << "the kills came too late to interrupt saves";
     std::printf(
         "%s: %d saves, %d killed before they ended, %d left a temporary file for the "
         "next save to remove; a whole save takes %.1f ms here\n",
