@@ -262,6 +262,46 @@ int NameUnnamed(TempFile& tmp, int dir, const std::string& leaf) {
     }
     return EEXIST;
 }
+
+// Replaces the file leaf of the folder dir (opened, O_PATH will do) with the parts. The
+// new contents go into a file that has no name while it is written, so that a save cut
+// short leaves nothing behind; where the file system cannot make one, into a named
+// temporary file, which a later save removes if it is left. The rename replaces whatever
+// has the name, never the file a link there points to. The caller has checked the target.
+void ReplaceAt(int dir, const std::string& leaf,
+               std::span<const std::span<const std::uint8_t>> parts) {
+    struct stat st;
+    const bool existing =
+        ::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    const mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
+    // A folder that may be written but not listed is still saved into; its leftovers are
+    // then not looked for and the new name is not flushed.
+    const Fd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing.get() >= 0) RemoveStaleTemporaries(listing.get());
+
+    TempFile tmp = CreateTemporary(dir, true);
+    int err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+    if (err == 0 && !tmp.named) {
+        err = NameUnnamed(tmp, dir, existing ? "" : leaf);
+        if (err == kNoUnnamedLink) {
+            // The unnamed file cannot be given a name here: write a named one instead.
+            tmp = CreateTemporary(dir, false);
+            err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+        }
+    }
+    // A new target may already have its name (linked straight to it); otherwise the
+    // temporary name replaces the target in one step.
+    if (err == 0 && !tmp.name.empty() && (err = Fault(DiskStage::Rename)) == 0 &&
+        ::renameat(dir, tmp.name.c_str(), dir, leaf.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        if (!tmp.name.empty()) ::unlinkat(dir, tmp.name.c_str(), 0);
+        RaiseOSError(err);
+    }
+    // Make the new name itself durable; a failure here no longer risks the contents.
+    if (listing.get() >= 0) ::fsync(listing.get());
+}
+
 }  // namespace
 
 void SetDiskFaultHook(std::function<int(DiskStage)> hook) {
@@ -357,40 +397,56 @@ void ReplaceFileContents(const std::string& name,
                          std::span<const std::span<const std::uint8_t>> parts) {
     CheckCanReplace(name);
     const std::string target = ResolveTarget(name);
-    const std::string leaf = std::filesystem::path(target).filename().string();
-    struct stat st;
-    const bool existing = ::stat(target.c_str(), &st) == 0;
-    const mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
-    // A folder that may be written but not listed is still saved into; its leftovers are
-    // then not looked for and the new name is not flushed.
-    Fd dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 && errno == EACCES)
-        dir = Fd(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // O_PATH: a folder that may be written but not listed is fine.
+    Fd dir(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) RaiseOSError(errno);
-    RemoveStaleTemporaries(dir.get());
+    ReplaceAt(dir.get(), std::filesystem::path(target).filename().string(), parts);
+}
 
-    // The new contents go into a file that has no name while it is written, so that a
-    // save cut short leaves nothing behind; where the file system cannot make one, into a
-    // named temporary file, which a later save removes if it is left.
-    TempFile tmp = CreateTemporary(dir.get(), true);
-    int err = Fill(tmp, parts, existing ? &st : nullptr, mode);
-    if (err == 0 && !tmp.named) {
-        err = NameUnnamed(tmp, dir.get(), existing ? "" : leaf);
-        if (err == kNoUnnamedLink) {
-            // The unnamed file cannot be given a name here: write a named one instead.
-            tmp = CreateTemporary(dir.get(), false);
-            err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+std::string FirstLinkInside(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::filesystem::path prefix;
+        for (const auto& part : std::filesystem::path(name)) {
+            prefix /= part;
+            struct stat st;
+            const std::string path = (std::filesystem::path(folder) / prefix).string();
+            if (::lstat(path.c_str(), &st) != 0) break;  // missing: nothing below it either
+            if (S_ISLNK(st.st_mode)) return prefix.string();
         }
     }
-    // A new target may already have its name (linked straight to it); otherwise the
-    // temporary name replaces the target in one step.
-    if (err == 0 && !tmp.name.empty() && (err = Fault(DiskStage::Rename)) == 0 &&
-        ::renameat(dir.get(), tmp.name.c_str(), dir.get(), leaf.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        if (!tmp.name.empty()) ::unlinkat(dir.get(), tmp.name.c_str(), 0);
-        RaiseOSError(err);
+    return {};
+}
+
+void ReplaceFileInside(const std::string& folder, const std::string& name,
+                       std::span<const std::span<const std::uint8_t>> parts) {
+    // Each step opens the next folder relative to the last one, without following a link,
+    // so that a link put in place meanwhile cannot lead the write out.
+    Fd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) RaiseOSError(errno);
+    const std::filesystem::path path(name);
+    if (path.empty() || path.has_root_path()) RaiseInOutError(IOERR_FILE_NOT_FOUND);
+    std::string last;
+    for (const auto& part : path) {
+        if (!last.empty()) {
+            if (::mkdirat(dir.get(), last.c_str(), 0777) != 0 && errno != EEXIST)
+                RaiseOSError(errno);
+            Fd next(
+                ::openat(dir.get(), last.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            // A link (ELOOP) or a file (ENOTDIR) where a folder should be.
+            if (next.get() < 0) RaiseOSError(errno == ELOOP || errno == ENOTDIR ? EACCES : errno);
+            dir = std::move(next);
+        }
+        last = part.string();
+        if (last == "..") RaiseInOutError(IOERR_ACCESS_DENIED);
     }
-    // Make the new name itself durable; a failure here no longer risks the contents.
-    ::fsync(dir.get());
+    struct stat st;
+    if (::fstatat(dir.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Only a regular file is replaced, never a link, a folder or a device.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+            ::faccessat(dir.get(), last.c_str(), W_OK, AT_EACCESS) != 0)
+            RaiseInOutError(IOERR_ACCESS_DENIED);
+    } else if (errno != ENOENT) {
+        RaiseOSError(errno);
+    }
+    ReplaceAt(dir.get(), last, parts);
 }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/block.h"
 
@@ -63,6 +64,22 @@ void ReplaceFileContents(const std::string& name,
                          std::span<const std::span<const std::uint8_t>> parts);
 void ReplaceFileContents(const std::string& name,
                          std::initializer_list<std::span<const std::uint8_t>> parts);
+
+// Writing inside a folder and nowhere else, for commands that write many files into a
+// folder the user named: the folder itself may be a symbolic link the user chose, but
+// every name inside it (a subfolder, a file) is reached relative to it and never through
+// a symbolic link.
+//
+// The first of names (paths relative to folder, such as "005_NAME/0.wav") that is a
+// symbolic link or lies below one, as a relative path ("005_NAME"); empty when none is.
+// Names that do not exist are no links.
+std::string FirstLinkInside(const std::string& folder, const std::vector<std::string>& names);
+// Replaces the contents of the file `name` inside folder as ReplaceFileContents does,
+// creating the folders on its way that are missing. A link on the way or at the file
+// itself, a ".." and an existing target that is not a regular file that may be written
+// raise EInOutError ("File access denied") with nothing written.
+void ReplaceFileInside(const std::string& folder, const std::string& name,
+                       std::span<const std::span<const std::uint8_t>> parts);
 
 // Test seam: the stages of a disk operation at which a fault can be injected. Create is
 // asked before each attempt to create the temporary file; Unnamed too, before the attempt

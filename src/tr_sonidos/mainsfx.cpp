@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
@@ -37,7 +38,21 @@ bool SameNameIgnoringCase(const std::string& a, const char* b) {
 TMainSfx TMainSfx::Load(const std::string& path) {
     TMainSfx sfx;
     sfx.path_ = path;
-    sfx.bytes_ = ReadFileWhole(path);
+    const std::string tooLarge = "El archivo " + path + " es demasiado grande para ser un MAIN.SFX";
+    // Measured on the open file, before anything is read or held.
+    std::unique_ptr<TFileReader> file;
+    try {
+        file = std::make_unique<TFileReader>(path);
+    } catch (const EOutOfMemory&) {  // beyond what the reader opens at all
+        throw ESoundError(tooLarge + " (más de " + std::to_string(MainSfxMaxBytes) + " bytes)");
+    }
+    if (file->Size() > MainSfxMaxBytes)
+        throw ESoundError(tooLarge + " (" + std::to_string(file->Size()) + " bytes; como mucho " +
+                          std::to_string(MainSfxMaxBytes) + ")");
+    sfx.bytes_.ResizeUninit(static_cast<std::size_t>(file->Size()));
+    const std::span<std::uint8_t> all(sfx.bytes_.data(), sfx.bytes_.size());
+    if (file->ReadAt(0, {&all, 1}) != all.size())
+        RaiseInOutError(IOERR_READ_BEYOND_EOF);  // the file shrank meanwhile
     const Block& b = sfx.bytes_;
     const std::size_t n = b.size();
     std::size_t pos = 0;
@@ -98,6 +113,8 @@ TMainSfx MainSfxBeside(const TR2_Nivel& level, const std::string& levelPath) {
     } catch (const ESoundError& e) {
         return TMainSfx::Unavailable(e.what());
     } catch (const EInOutError& e) {
+        return TMainSfx::Unavailable("No se pudo leer " + path + ": " + e.what());
+    } catch (const EOutOfMemory& e) {
         return TMainSfx::Unavailable("No se pudo leer " + path + ": " + e.what());
     }
 }

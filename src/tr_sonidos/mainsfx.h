@@ -13,15 +13,20 @@
 #include "trformato/trformato.h"
 #include "base/block.h"
 
+// The largest MAIN.SFX read: the whole file is held while a level is open, and a game's
+// is a few MiB.
+inline constexpr std::uint64_t MainSfxMaxBytes = 256u << 20;
+
 class TMainSfx {
   public:
     // Nothing loaded and nothing missing: a level whose samples are elsewhere.
     TMainSfx() = default;
 
     // Reads the file and finds its WAV images by their RIFF headers and chunk lengths.
-    // Raises EInOutError when the file cannot be read and ESoundError, naming the file
-    // and the place, when it is not a run of complete RIFF/WAVE images (one zero pad byte
-    // after an image of odd length is allowed, as RIFF pads chunks to even lengths).
+    // Raises EInOutError when the file cannot be read and ESoundError, naming the file:
+    // for a file larger than MainSfxMaxBytes (measured before anything is read), and,
+    // with the place, for one that is not a run of complete RIFF/WAVE images (one zero pad
+    // byte after an image of odd length is allowed, as RIFF pads chunks to even lengths).
     static TMainSfx Load(const std::string& path);
     // Not loaded, with the reason that the sample commands show instead of playing.
     static TMainSfx Unavailable(std::string why);
@@ -52,7 +57,7 @@ extern const char* const MainSfxNotFound;
 std::string FindMainSfx(const std::string& levelPath);
 
 // For a level whose samples live in MAIN.SFX, the one beside the level file, loaded, or
-// unavailable with the reason (not found, unreadable, damaged). For any other layout an
+// unavailable with the reason (not found, unreadable, too large, damaged). For any other layout an
 // empty TMainSfx.
 TMainSfx MainSfxBeside(const TR2_Nivel& level, const std::string& levelPath);
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <limits>
 
+#include "base/le.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "base/le.h"
 
 namespace {
 
@@ -86,6 +86,16 @@ class RecordStore final : public StoreBase {
         RequireIndex(i, Count());
         L.Samples.erase(L.Samples.begin() + static_cast<std::ptrdiff_t>(i));
         L.NumSamples--;
+    }
+    std::optional<std::uint32_t> UncompressedSize(std::size_t i) const override {
+        RequireReadable();
+        RequireIndex(i, Count());
+        return L.Samples[i].UncompressedSize;
+    }
+    void SetUncompressedSize(std::size_t i, std::uint32_t size) override {
+        RequireWritable();
+        RequireIndex(i, Count());
+        L.Samples[i].UncompressedSize = size;
     }
 
   private:
@@ -220,7 +230,7 @@ class MainSfxStore final : public StoreBase {
         return {};
     }
     std::string WhyNotWritable() const override {
-        return std::string("No se pueden agregar ni reemplazar sonidos en un nivel ") +
+        return std::string("No se pueden agregar, reemplazar ni quitar sonidos en un nivel ") +
                SoundLayoutOf(L).Name +
                ": sus sonidos están en MAIN.SFX, que comparten todos los niveles del juego";
     }

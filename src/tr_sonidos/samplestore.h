@@ -5,17 +5,18 @@
 // go through this and never ask which layout they have.
 //
 // A store changes samples only. The sound records that name samples by index are the
-// caller's to renumber (AddWavToSlot does so for an insertion behind a slot).
+// caller's to renumber (sampleruns.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "trformato/trformato.h"
 #include "base/block.h"
+#include "trformato/trformato.h"
 
 class TMainSfx;
 
@@ -45,6 +46,21 @@ class SampleStore {
     virtual void Remove(std::size_t i) = 0;
     // Each of the three raises ESoundError, changing nothing, when the store is not
     // writable, i is out of range or the result would not fit the layout's 32-bit fields.
+
+    // The decoded length the layout records beside sample i (TR4's UncompressedSize, which
+    // for a compressed sample differs from its image's length); nothing for layouts that
+    // record none. Raises as Read does.
+    virtual std::optional<std::uint32_t> UncompressedSize(std::size_t i) const {
+        Read(i);  // the same refusals
+        return std::nullopt;
+    }
+    // Records size as sample i's decoded length where the layout records one (raising as
+    // Replace does); layouts that record none ignore it. An inserted or replaced sample
+    // otherwise records its image's length, as a WAV file has no other.
+    virtual void SetUncompressedSize(std::size_t, std::uint32_t) {}
+    // Both are defined here: a virtual function defined in samplestore.cpp would make that
+    // unit the home of the class's tables, which the audio module (built position
+    // independent, taking stores by reference) would then have to link.
 };
 
 // The store of the level's layout. sfx is the level's MAIN.SFX (TR2 and TR3 only; without

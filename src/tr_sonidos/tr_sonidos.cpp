@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "tr_sonidos/sampleruns.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "zfiles/zfiles.h"
@@ -95,6 +96,12 @@ void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
     }
     if (store->Count() >= 32767 || level.SoundDetails.size() != level.NumSoundDetails)
         Refuse("El nivel ya tiene el máximo de muestras");
+    if (entry != nullptr)
+        RequireInsertable(level, *store,
+                          static_cast<std::size_t>(entry->Sample + SampleCount(*entry)), 1,
+                          static_cast<std::size_t>(level.SoundMap[std::size_t(slot)]));
+    else
+        RequireInsertable(level, *store, store->Count(), 1, level.SoundDetails.size());
 }
 
 void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) {
@@ -105,26 +112,95 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) 
 void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav) {
     RequireRoomForSample(level, slot);
     auto store = SamplesOf(level);
+    std::vector<NewSample> one;
+    one.push_back({std::move(wav), std::nullopt});
 
     std::int16_t e = level.SoundMap[static_cast<std::size_t>(slot)];
     if (e == -1) {
         TR2_SoundDetail d;
         d.Sample = static_cast<std::int16_t>(store->Count());
         d.Flags = FlagUserDefined | (1 << 2);
-        level.SoundDetails.reserve(level.SoundDetails.size() + 1);  // the push cannot fail
-        store->Insert(store->Count(), std::move(wav));
-        SetSlotEntry(level, slot, static_cast<std::int16_t>(level.NumSoundDetails));
-        level.SoundDetails.push_back(d);
-        level.NumSoundDetails++;
+        level.SoundDetails.reserve(level.SoundDetails.size() + 1);  // the append cannot fail
+        InsertSamples(level, *store, store->Count(), std::move(one), level.SoundDetails.size());
+        AppendRecord(level, slot, d);
         return;
     }
     TR2_SoundDetail& d = level.SoundDetails[static_cast<std::size_t>(e)];
     int count = SampleCount(d);
-    // The samples from the insertion place on move up one, their bytes with them.
-    store->Insert(static_cast<std::size_t>(d.Sample + count), std::move(wav));
+    // The samples from the insertion place on move up one, their bytes with them, and so
+    // do the entries that name them.
+    InsertSamples(level, *store, static_cast<std::size_t>(d.Sample + count), std::move(one),
+                  static_cast<std::size_t>(e));
     d.Flags = static_cast<std::uint16_t>((d.Flags & 0xFE03) | ((count + 1) << 2));
-    for (std::size_t i = static_cast<std::size_t>(e) + 1; i < level.SoundDetails.size(); ++i)
-        level.SoundDetails[i].Sample = static_cast<std::int16_t>(level.SoundDetails[i].Sample + 1);
+}
+
+SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int32_t place) {
+    RequireWritable(*SamplesOf(level));
+    RequireSlotInFile(level, slot);
+    const TR2_SoundDetail* entry = SlotEntry(level, slot);
+    const std::string who = "El slot " + std::to_string(slot);
+    if (entry == nullptr) Refuse(who + " está vacío: no tiene muestras que quitar");
+    RequireRange(*SamplesOf(level), *entry, slot);
+    const int count = SampleCount(*entry);
+    if (count == 0) Refuse(who + " no tiene muestras que quitar");
+    if (place < 0 || place >= count)
+        Refuse(who + " no tiene muestra " + std::to_string(place) +
+               " (las suyas van de la 0 a la " + std::to_string(count - 1) + ")");
+    if (count == 1)
+        Refuse("No se puede quitar la única muestra del slot " + std::to_string(slot) +
+               ": un slot con sonido tiene al menos una muestra");
+
+    // On the side, so that a refusal half way leaves the level as it was.
+    TR2_Nivel work = SoundSetOf(level);
+    auto store = SamplesOf(work);
+    const auto e = static_cast<std::size_t>(work.SoundMap[static_cast<std::size_t>(slot)]);
+    const auto first = static_cast<std::size_t>(entry->Sample);
+    const std::size_t i = first + static_cast<std::size_t>(place);
+    const bool edge = place == 0 || place == count - 1;  // the rest stays one run in place
+    auto rest = [&] {
+        std::vector<NewSample> samples;
+        for (int k = 0; k < count; ++k)
+            if (k != place) samples.push_back(CopyOfSample(*store, first + std::size_t(k)));
+        return samples;
+    };
+    TR2_SoundDetail d = work.SoundDetails[e];
+    d.Flags = static_cast<std::uint16_t>((d.Flags & ~FlagCountMask) | ((count - 1) << 2));
+    if (place == 0) d.Sample = static_cast<std::int16_t>(d.Sample + 1);
+
+    SampleRemoval r;
+    r.Sample = i;
+    r.Entry = static_cast<std::int32_t>(e);
+    r.KeptBy = OtherSlotsOfRecord(work, e, slot);
+    if (!r.KeptBy.empty()) {
+        // The other slots keep the entry and its samples as they are.
+        r.NewEntry = true;
+        if (edge) {
+            r.Entry = static_cast<std::int32_t>(AppendRecord(work, slot, d));
+        } else {
+            std::vector<NewSample> samples = rest();
+            r.Copied = samples.size();
+            d.Sample = static_cast<std::int16_t>(store->Count());
+            const std::size_t at = store->Count();
+            r.Entry = static_cast<std::int32_t>(AppendRecord(work, slot, d));
+            InsertSamples(work, *store, at, std::move(samples), std::size_t(r.Entry));
+        }
+    } else if (!UsedByOtherRecord(work, i, e)) {
+        // The entry starts at or before i: the samples behind close up and it keeps its
+        // place.
+        RemoveSample(work, *store, i);
+        r.RemovedFromLevel = true;
+        work.SoundDetails[e].Flags = d.Flags;
+    } else if (edge) {
+        work.SoundDetails[e] = d;
+    } else {
+        // A middle sample that another entry also uses stays for it; the rest move (or,
+        // where other entries use them too, are copied) into one run.
+        const RunChange c = ReplaceRun(work, *store, e, rest());
+        r.Copied = c.Kept - 1;
+        work.SoundDetails[e].Flags = d.Flags;
+    }
+    PutSoundSet(level, work);
+    return r;
 }
 
 void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index) {

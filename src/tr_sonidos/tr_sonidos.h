@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "trformato/trformato.h"
 #include "base/block.h"
@@ -39,8 +40,8 @@ inline int SampleCount(const TR2_SoundDetail& d) {
 void PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx = nullptr);
 
 // Adds the WAV file as one more sample of the slot, behind its last sample, creating the
-// slot's entry when the slot is empty; the entries after the slot's in the array name
-// their samples one higher.
+// slot's entry when the slot is empty; the entries whose samples lie at or behind the new
+// one name them one higher (sampleruns.h), wherever they stand in the array.
 void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name);
 // The same for a WAV image already in memory (a converted file, a sample of another
 // level).
@@ -49,9 +50,38 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav);
 // Refuses (ESoundError) everything AddWavToSlot refuses before it reads its file: samples
 // that cannot be changed, a slot outside the map or the level's file, a map value naming
 // no entry, an entry whose samples run outside the store or that already has
-// MaxSamplesPerEntry, a level with no room for another entry or sample. A command calls it
-// before it reads, asks about or converts a file that could not go in anyway.
+// MaxSamplesPerEntry, a place behind the slot's samples that lies inside another entry's
+// run of samples (the new sample would split it), a level with no room for another entry
+// or sample. A command calls it before it reads, asks about or converts a file that could
+// not go in anyway.
 void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot);
+
+// What RemoveSampleFromSlot did.
+struct SampleRemoval {
+    std::size_t Sample = 0;            // the sample the slot no longer has (its index before)
+    bool RemovedFromLevel = false;     // no other entry used it: it left the level
+    std::int32_t Entry = -1;           // the slot's entry now
+    bool NewEntry = false;             // the slot got an entry of its own (see below)
+    std::vector<std::int32_t> KeptBy;  // the slots that shared its entry and keep it
+    std::size_t Copied = 0;            // samples copied so that the slot's run stays one run
+};
+
+// Takes the sample at place `place` (from 0) of the slot's samples out of the slot. The
+// slot's entry keeps its other samples in order, with its details; only this slot changes:
+// - the sample leaves the level when no other entry uses it (the samples behind it move
+//   down one, and the entries that name them with them);
+// - an entry that other slots share stays as it is for them, and the slot gets a new
+//   entry of its own (appended, the same details) naming its remaining samples;
+// - an entry names one run of samples, so when the remaining samples cannot stay where
+//   they are as one run (a middle sample that another entry also uses, or a shared entry
+//   that loses a middle sample), the slot's entry gets copies of them, put where its run
+//   began (or at the end for a new entry); samples no other entry uses are moved rather
+//   than copied.
+// Samples keep their recorded sizes. Refuses (ESoundError, the level unchanged) samples
+// that cannot be changed (TR2 and TR3: the store's reason), a slot outside the map, an
+// empty slot, a place the slot does not have, the slot's only sample, and a result beyond
+// the level's limits.
+SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int32_t place);
 
 // Puts the WAV file in place of sample index.
 void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index);

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
@@ -59,19 +59,49 @@ std::string Join(const std::string& path, const std::string& key) {
     return path.empty() ? key : path + "." + key;
 }
 
-// Builds the document as the parser reads it and notes the line of every key and of
-// every element of a list, by path ("slots[2].files[0]"). A key that stands twice in one
-// object stops the reading.
+// Bounds that keep a hostile file from taking the memory or the time of the program: an
+// export of the largest level is a few MiB, its deepest value lies six lists and objects
+// down, and its objects have at most nine keys.
+constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+constexpr std::size_t kMaxDepth = 64;
+constexpr std::size_t kMaxKeys = 64;
+// At most this much of a key, or of the parser's own account of a syntax error, goes into
+// a message.
+constexpr std::size_t kMaxQuoted = 80;
+
+// The first bytes of text, at most max of them, not cutting a UTF-8 sequence, with "…"
+// when something was left out.
+std::string Shortened(const std::string& text, std::size_t max) {
+    if (text.size() <= max) return text;
+    std::size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "…";
+}
+
+// Where a value of the document stands, in the order the parser meets the values (a list
+// or an object before what it holds): the line of its key (of the value itself for an
+// element of a list and for the whole document) and how many values it spans, itself
+// included. A value's contents follow it, so the values a list or an object holds are
+// found by stepping from one to the next by their spans.
+struct Place {
+    int Line = 0;
+    std::uint32_t Span = 1;
+};
+
+// Builds the document as the parser reads it and notes where every value stands. Reading
+// stops at a key that stands twice in one object, at an object with more than kMaxKeys
+// keys and at a list or an object nested deeper than kMaxDepth. Memory stays a small
+// multiple of the file's size: no value keeps its key path; a path is made only for a
+// message, from the lists and objects open at that moment.
 class LinedBuilder final : public nlohmann::json_sax<Json> {
   public:
     explicit LinedBuilder(const Cursor& c) : c_(c) {}
 
     Json Root;
-    std::map<std::string, int> Lines;
-    std::string LastKey;  // the path of the last key read, for a syntax error
-    std::string Duplicate;
-    std::string SyntaxDetail;
-    int StopLine = 0;  // where the reading stopped, when it did
+    std::vector<Place> Places;
+    // Why the reading stopped early, where (line and key path), when it did.
+    std::string StopWhat, StopKey;
+    int StopLine = 0;
 
     bool null() override { return Put(nullptr); }
     bool boolean(bool v) override { return Put(v); }
@@ -86,75 +116,110 @@ class LinedBuilder final : public nlohmann::json_sax<Json> {
     bool end_array() override { return Close(); }
 
     bool key(string_t& k) override {
-        const Frame& top = stack_.back();
-        keyPath_ = Join(top.Path, k);
-        LastKey = keyPath_;
-        if (top.Node->contains(k)) {
-            Duplicate = keyPath_;
-            StopLine = c_.LastLine;
-            return false;
-        }
-        Lines[keyPath_] = c_.LastLine;
-        key_ = k;
+        Frame& top = frames_.back();
+        top.Key = k;
+        top.KeyLine = c_.LastLine;
+        if (top.Node->contains(k)) return Stop("esta clave ya estaba en el mismo objeto", true);
+        if (top.Node->size() == kMaxKeys)
+            return Stop("hay más de " + std::to_string(kMaxKeys) + " claves en un mismo objeto",
+                        true);
         return true;
     }
 
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& e) override {
-        StopLine = c_.LastLine;
         // nlohmann's text is "[json.exception.parse_error.101] parse error at line L,
-        // column C: what"; the place is told separately.
+        // column C: what"; the place is told separately. "what" ends with the text read
+        // last, which may be a whole long string.
         std::string what = e.what();
         std::size_t column = what.find("column ");
         std::size_t colon = what.find(": ", column == std::string::npos ? 0 : column);
-        SyntaxDetail = colon == std::string::npos ? what : what.substr(colon + 2);
-        return false;
+        return Stop("no es JSON válido: " +
+                        Shortened(colon == std::string::npos ? what : what.substr(colon + 2),
+                                  2 * kMaxQuoted),
+                    true);
     }
 
   private:
     struct Frame {
         Json* Node;
-        std::string Path;
+        std::size_t Place;
+        // For an object: its last key read (the key of the value being read or last read)
+        // and that key's line (0 before the first key).
+        std::string Key;
+        int KeyLine = 0;
     };
+
+    // The key path of where the parser is: through every open list and object to the one
+    // read now; withKey adds the last key read in that one, when it is an object.
+    std::string Path(bool withKey) const {
+        std::string path;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            const bool top = i + 1 == frames_.size();
+            if (f.Node->is_array()) {
+                if (!top) path += "[" + std::to_string(f.Node->size() - 1) + "]";
+            } else if ((!top || withKey) && f.KeyLine != 0) {
+                path = Join(path, Shortened(f.Key, kMaxQuoted));
+            }
+        }
+        return path;
+    }
+
+    bool Stop(const std::string& what, bool withKey) {
+        StopWhat = what;
+        StopKey = Path(withKey);
+        StopLine = c_.LastLine;
+        return false;
+    }
 
     // Puts a value in its place: the root, the end of the open list, or the open object
     // under the key just read. Parents are never changed while a child is open, so the
     // pointers on the stack stay valid.
     bool Put(Json v) {
-        if (stack_.empty()) {
+        if (frames_.empty()) {
             Root = std::move(v);
             last_ = &Root;
-            lastPath_.clear();
-            Lines[lastPath_] = c_.LastLine;
+            Places.push_back({c_.LastLine, 1});
             return true;
         }
-        Frame& top = stack_.back();
+        Frame& top = frames_.back();
         if (top.Node->is_array()) {
-            lastPath_ = top.Path + "[" + std::to_string(top.Node->size()) + "]";
             top.Node->push_back(std::move(v));
             last_ = &top.Node->back();
-            Lines[lastPath_] = c_.LastLine;
+            Places.push_back({c_.LastLine, 1});
         } else {
-            lastPath_ = keyPath_;
-            last_ = &((*top.Node)[key_] = std::move(v));
+            last_ = &((*top.Node)[top.Key] = std::move(v));
+            Places.push_back({top.KeyLine, 1});
         }
         return true;
     }
     bool Open(Json empty) {
         Put(std::move(empty));
-        stack_.push_back({last_, lastPath_});
+        frames_.push_back({last_, Places.size() - 1, {}, 0});
+        if (frames_.size() > kMaxDepth)
+            return Stop(
+                "hay más de " + std::to_string(kMaxDepth) + " listas u objetos uno dentro de otro",
+                false);
         return true;
     }
     bool Close() {
-        stack_.pop_back();
+        const std::size_t at = frames_.back().Place;
+        Places[at].Span = static_cast<std::uint32_t>(Places.size() - at);
+        frames_.pop_back();
         return true;
     }
 
     const Cursor& c_;
-    std::vector<Frame> stack_;
-    std::string key_, keyPath_;
+    std::vector<Frame> frames_;
     Json* last_ = nullptr;
-    std::string lastPath_;
+};
+
+// A value of the document, where it stands and its key path ("slots[2].volume_percent").
+struct Node {
+    const Json* V;
+    std::size_t Place;
+    std::string Key;
 };
 
 // Walks the document and refuses, with the place, what the format does not have.
@@ -162,94 +227,103 @@ class Checker {
   public:
     Checker(const std::string& path, const LinedBuilder& doc) : path_(path), doc_(doc) {}
 
-    [[noreturn]] void Refuse(const std::string& key, const std::string& what) const {
-        auto it = doc_.Lines.find(key);
-        throw ESoundError(WhereText(path_, it == doc_.Lines.end() ? 1 : it->second, key, what));
+    Node Root() const { return {&doc_.Root, 0, ""}; }
+
+    [[noreturn]] void Refuse(const Node& n, const std::string& what) const {
+        throw ESoundError(WhereText(path_, Line(n), n.Key, what));
     }
 
-    void Object(const Json& v, const std::string& key) const {
-        if (!v.is_object()) Refuse(key, "debe ser un objeto ({...})");
+    void Object(const Node& n) const {
+        if (!n.V->is_object()) Refuse(n, "debe ser un objeto ({...})");
     }
-    void List(const Json& v, const std::string& key) const {
-        if (!v.is_array()) Refuse(key, "debe ser una lista ([...])");
+    void List(const Node& n) const {
+        if (!n.V->is_array()) Refuse(n, "debe ser una lista ([...])");
     }
 
-    // Refuses the first key of obj that is not among known.
-    void OnlyKeys(const Json& obj, const std::string& path,
-                  std::initializer_list<const char*> known) const {
-        for (const auto& item : obj.items()) {
-            if (std::any_of(known.begin(), known.end(),
-                            [&](const char* k) { return item.key() == k; }))
-                continue;
+    // Calls fn(child, key) for every value the list or object n holds, in the file's
+    // order (key: its key in an object, empty in a list).
+    template <typename Fn>
+    void EachChild(const Node& n, Fn fn) const {
+        std::size_t place = n.Place + 1;
+        if (n.V->is_array()) {
+            for (std::size_t k = 0; k < n.V->size(); ++k) {
+                fn(Node{&(*n.V)[k], place, n.Key + "[" + std::to_string(k) + "]"}, std::string());
+                place += doc_.Places[place].Span;
+            }
+        } else {
+            for (const auto& item : n.V->items()) {
+                fn(Node{&item.value(), place, Join(n.Key, item.key())}, item.key());
+                place += doc_.Places[place].Span;
+            }
+        }
+    }
+
+    // Refuses the first key of object n that is not among known.
+    void OnlyKeys(const Node& n, std::initializer_list<const char*> known) const {
+        EachChild(n, [&](const Node& child, const std::string& key) {
+            if (std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+                return;
             std::string list;
             for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-            Refuse(Join(path, item.key()), "clave desconocida (aquí solo valen: " + list + ")");
-        }
+            Refuse(child, "clave desconocida (aquí solo valen: " + list + ")");
+        });
     }
 
-    // The member named key of obj, or nullptr when it is absent (refused when required,
-    // at the object's own line).
-    const Json* Member(const Json& obj, const std::string& path, const char* key,
-                       bool required) const {
-        auto it = obj.find(key);
-        if (it != obj.end()) return &*it;
-        if (required) {
-            auto line = doc_.Lines.find(path);
-            throw ESoundError(WhereText(path_, line == doc_.Lines.end() ? 1 : line->second,
-                                        Join(path, key), "falta esta clave"));
-        }
-        return nullptr;
+    // The member named key of object n, or nothing when it is absent (refused when
+    // required, at the object's own line). Called after OnlyKeys, so n has few members.
+    std::optional<Node> Member(const Node& n, const char* key, bool required) const {
+        std::optional<Node> found;
+        EachChild(n, [&](const Node& child, const std::string& k) {
+            if (!found && k == key) found = child;
+        });
+        if (!found && required)
+            throw ESoundError(WhereText(path_, Line(n), Join(n.Key, key), "falta esta clave"));
+        return found;
     }
 
-    Placed<std::int64_t> Int(const Json& v, const std::string& key) const {
-        if (!v.is_number_integer()) Refuse(key, "debe ser un número entero");
+    Placed<std::int64_t> Int(const Node& n) const {
+        const Json& v = *n.V;
+        if (!v.is_number_integer()) Refuse(n, "debe ser un número entero");
         if (v.is_number_unsigned() &&
             v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            Refuse(key, "el número es demasiado grande");
-        return Placed<std::int64_t>{v.get<std::int64_t>(), Line(key), key};
+            Refuse(n, "el número es demasiado grande");
+        return Placed<std::int64_t>{v.get<std::int64_t>(), Line(n), n.Key};
     }
-    Placed<bool> Bool(const Json& v, const std::string& key) const {
-        if (!v.is_boolean()) Refuse(key, "debe ser true o false");
-        return Placed<bool>{v.get<bool>(), Line(key), key};
+    Placed<bool> Bool(const Node& n) const {
+        if (!n.V->is_boolean()) Refuse(n, "debe ser true o false");
+        return Placed<bool>{n.V->get<bool>(), Line(n), n.Key};
     }
-    Placed<std::string> Text(const Json& v, const std::string& key) const {
-        if (!v.is_string()) Refuse(key, "debe ser un texto entre comillas");
-        return Placed<std::string>{v.get<std::string>(), Line(key), key};
+    Placed<std::string> Text(const Node& n) const {
+        if (!n.V->is_string()) Refuse(n, "debe ser un texto entre comillas");
+        return Placed<std::string>{n.V->get<std::string>(), Line(n), n.Key};
     }
-    int Line(const std::string& key) const {
-        auto it = doc_.Lines.find(key);
-        return it == doc_.Lines.end() ? 1 : it->second;
-    }
+    int Line(const Node& n) const { return doc_.Places[n.Place].Line; }
 
   private:
     const std::string& path_;
     const LinedBuilder& doc_;
 };
 
-SoundsFileSlot ReadSlot(const Checker& c, const Json& v, const std::string& path) {
-    c.Object(v, path);
-    c.OnlyKeys(v, path,
-               {"slot", "name", "volume_percent", "chance_percent", "radius", "pitch", "flags",
-                "files", "shared"});
+SoundsFileSlot ReadSlot(const Checker& c, const Node& v) {
+    c.Object(v);
+    c.OnlyKeys(v, {"slot", "name", "volume_percent", "chance_percent", "radius", "pitch", "flags",
+                   "files", "shared"});
     SoundsFileSlot s;
-    s.Slot = c.Int(*c.Member(v, path, "slot", true), Join(path, "slot"));
-    if (const Json* name = c.Member(v, path, "name", false))
-        s.Name = c.Text(*name, Join(path, "name")).Value;
+    s.Slot = c.Int(*c.Member(v, "slot", true));
+    if (auto name = c.Member(v, "name", false)) s.Name = c.Text(*name).Value;
     auto optionalInt = [&](const char* key, std::optional<Placed<std::int64_t>>& to) {
-        if (const Json* m = c.Member(v, path, key, false)) to = c.Int(*m, Join(path, key));
+        if (auto m = c.Member(v, key, false)) to = c.Int(*m);
     };
     optionalInt("volume_percent", s.VolumePercent);
     optionalInt("chance_percent", s.ChancePercent);
     optionalInt("radius", s.Radius);
     optionalInt("pitch", s.Pitch);
 
-    if (const Json* flags = c.Member(v, path, "flags", false)) {
-        const std::string fpath = Join(path, "flags");
-        c.Object(*flags, fpath);
-        c.OnlyKeys(*flags, fpath, {"loop", "radio", "variable", "pitch"});
+    if (auto flags = c.Member(v, "flags", false)) {
+        c.Object(*flags);
+        c.OnlyKeys(*flags, {"loop", "radio", "variable", "pitch"});
         auto flag = [&](const char* key, std::optional<Placed<bool>>& to) {
-            if (const Json* m = c.Member(*flags, fpath, key, false))
-                to = c.Bool(*m, Join(fpath, key));
+            if (auto m = c.Member(*flags, key, false)) to = c.Bool(*m);
         };
         flag("loop", s.Loop);
         flag("radio", s.Radio);
@@ -257,38 +331,31 @@ SoundsFileSlot ReadSlot(const Checker& c, const Json& v, const std::string& path
         flag("pitch", s.PitchFlag);
     }
 
-    if (const Json* files = c.Member(v, path, "files", false)) {
-        const std::string fpath = Join(path, "files");
-        c.List(*files, fpath);
-        Placed<std::vector<Placed<std::string>>> list{{}, c.Line(fpath), fpath};
-        for (std::size_t k = 0; k < files->size(); ++k)
-            list.Value.push_back(c.Text((*files)[k], fpath + "[" + std::to_string(k) + "]"));
+    if (auto files = c.Member(v, "files", false)) {
+        c.List(*files);
+        Placed<std::vector<Placed<std::string>>> list{{}, c.Line(*files), files->Key};
+        c.EachChild(*files,
+                    [&](const Node& f, const std::string&) { list.Value.push_back(c.Text(f)); });
         s.Files = std::move(list);
     }
 
     // Written for the reader; only its shape is checked.
-    if (const Json* shared = c.Member(v, path, "shared", false)) {
-        const std::string spath = Join(path, "shared");
-        c.List(*shared, spath);
-        for (std::size_t k = 0; k < shared->size(); ++k) {
-            const std::string ipath = spath + "[" + std::to_string(k) + "]";
-            const Json& item = (*shared)[k];
-            c.Object(item, ipath);
-            c.OnlyKeys(item, ipath, {"file", "sample", "also_in_slots"});
+    if (auto shared = c.Member(v, "shared", false)) {
+        c.List(*shared);
+        c.EachChild(*shared, [&](const Node& item, const std::string&) {
+            c.Object(item);
+            c.OnlyKeys(item, {"file", "sample", "also_in_slots"});
             SoundsFileShared note;
-            if (const Json* f = c.Member(item, ipath, "file", false))
-                note.File = c.Text(*f, Join(ipath, "file")).Value;
-            if (const Json* n = c.Member(item, ipath, "sample", false))
-                note.Sample = c.Int(*n, Join(ipath, "sample")).Value;
-            if (const Json* also = c.Member(item, ipath, "also_in_slots", false)) {
-                const std::string apath = Join(ipath, "also_in_slots");
-                c.List(*also, apath);
-                for (std::size_t j = 0; j < also->size(); ++j)
-                    note.AlsoInSlots.push_back(
-                        c.Int((*also)[j], apath + "[" + std::to_string(j) + "]").Value);
+            if (auto f = c.Member(item, "file", false)) note.File = c.Text(*f).Value;
+            if (auto n = c.Member(item, "sample", false)) note.Sample = c.Int(*n).Value;
+            if (auto also = c.Member(item, "also_in_slots", false)) {
+                c.List(*also);
+                c.EachChild(*also, [&](const Node& slot, const std::string&) {
+                    note.AlsoInSlots.push_back(c.Int(slot).Value);
+                });
             }
             s.Shared.push_back(std::move(note));
-        }
+        });
     }
     return s;
 }
@@ -298,42 +365,47 @@ SoundsFileSlot ReadSlot(const Checker& c, const Json& v, const std::string& path
 std::string WhereText(const std::string& path, int line, const std::string& key,
                       const std::string& what) {
     return path + ", línea " + std::to_string(line) +
-           (key.empty() ? std::string() : ", clave \"" + key + "\"") + ": " + what;
+           (key.empty() ? std::string() : ", clave \"" + Shortened(key, kMaxQuoted) + "\"") + ": " +
+           what;
 }
 
 SoundsFile ReadSoundsFile(const std::string& path) {
     Block bytes;
     try {
-        bytes = ReadFileWhole(path);
+        // Measured on the open file, before anything is read.
+        TFileReader file(path);
+        if (file.Size() > kMaxFileBytes) throw EOutOfMemory();
+        bytes.ResizeUninit(static_cast<std::size_t>(file.Size()));
+        const std::span<std::uint8_t> all(bytes.data(), bytes.size());
+        if (file.ReadAt(0, {&all, 1}) != bytes.size()) RaiseInOutError(IOERR_READ_BEYOND_EOF);
     } catch (const EInOutError& e) {
         throw EInOutError(e.ErrorCode, path + ": " + e.what());
+    } catch (const EOutOfMemory&) {  // also a file beyond what the reader opens at all
+        throw ESoundError(path + ": el archivo pasa de " + std::to_string(kMaxFileBytes >> 20) +
+                          " MiB, mucho más de lo que ocupa la descripción de un nivel");
     }
     const char* text = reinterpret_cast<const char*>(bytes.data());
     Cursor cursor;
     LinedBuilder doc(cursor);
     const bool read = Json::sax_parse(CountingIterator(text, &cursor),
                                       CountingIterator(text + bytes.size(), &cursor), &doc);
-    if (!doc.Duplicate.empty())
-        throw ESoundError(WhereText(path, doc.StopLine, doc.Duplicate,
-                                    "esta clave ya estaba en el mismo objeto"));
-    if (!read)
-        throw ESoundError(
-            WhereText(path, doc.StopLine, doc.LastKey, "no es JSON válido: " + doc.SyntaxDetail));
+    if (!read || !doc.StopWhat.empty())
+        throw ESoundError(WhereText(path, doc.StopLine, doc.StopKey, doc.StopWhat));
 
     const Checker c(path, doc);
-    const Json& root = doc.Root;
-    c.Object(root, "");
-    c.OnlyKeys(root, "", {"layout", "map_length", "note", "slots"});
+    const Node root = c.Root();
+    c.Object(root);
+    c.OnlyKeys(root, {"layout", "map_length", "note", "slots"});
     SoundsFile f;
-    f.Layout = c.Text(*c.Member(root, "", "layout", true), "layout");
-    if (const Json* n = c.Member(root, "", "map_length", false))
-        f.MapLength = c.Int(*n, "map_length");
-    if (const Json* n = c.Member(root, "", "note", false)) f.Note = c.Text(*n, "note").Value;
-    const Json& slots = *c.Member(root, "", "slots", true);
-    c.List(slots, "slots");
-    f.Slots = {{}, c.Line("slots"), "slots"};
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        f.Slots.Value.push_back(ReadSlot(c, slots[i], "slots[" + std::to_string(i) + "]"));
+    f.Layout = c.Text(*c.Member(root, "layout", true));
+    if (auto n = c.Member(root, "map_length", false)) f.MapLength = c.Int(*n);
+    if (auto n = c.Member(root, "note", false)) f.Note = c.Text(*n).Value;
+    const Node slots = *c.Member(root, "slots", true);
+    c.List(slots);
+    f.Slots = {{}, c.Line(slots), slots.Key};
+    c.EachChild(slots, [&](const Node& slot, const std::string&) {
+        f.Slots.Value.push_back(ReadSlot(c, slot));
+    });
     return f;
 }
 

@@ -4,21 +4,19 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
+#include "tr_sonidos/sampleruns.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "transfer/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "transfer/soundsjson.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sample and record indices are 16-bit in the records and the map.
-constexpr std::size_t kMaxSamples = 32767;
-constexpr std::uint32_t kMaxRecords = 32767;
 
 [[noreturn]] void Refuse(const std::string& message) {
     throw ESoundError(message);
@@ -30,95 +28,12 @@ template <typename T>
     throw ESoundError(WhereText(json, where.Line, where.Key, what));
 }
 
-// The sound set of a level (map, records, samples) without the rest, to change on the
-// side and put in place when the whole operation has succeeded.
-TR2_Nivel SoundSetOf(const TR2_Nivel& l) {
-    TR2_Nivel s;
-    s.FormatKind = l.FormatKind;
-    s.VersionTag = l.VersionTag;
-    s.SoundMapTR1 = l.SoundMapTR1;
-    s.SoundMap = l.SoundMap;
-    s.NumSoundDetails = l.NumSoundDetails;
-    s.SoundDetails = l.SoundDetails;
-    s.NumSampleIndices = l.NumSampleIndices;
-    s.SampleIndices = l.SampleIndices;
-    s.NumRawSampleBytes = l.NumRawSampleBytes;
-    s.RawSamples = l.RawSamples;
-    s.NumSamples = l.NumSamples;
-    s.Samples = l.Samples;
-    return s;
-}
-
-void PutSoundSet(TR2_Nivel& l, TR2_Nivel& s) noexcept {
-    l.SoundMapTR1 = s.SoundMapTR1;
-    l.SoundMap = std::move(s.SoundMap);
-    l.NumSoundDetails = s.NumSoundDetails;
-    l.SoundDetails = std::move(s.SoundDetails);
-    l.NumSampleIndices = s.NumSampleIndices;
-    l.SampleIndices = std::move(s.SampleIndices);
-    l.NumRawSampleBytes = s.NumRawSampleBytes;
-    l.RawSamples = std::move(s.RawSamples);
-    l.NumSamples = s.NumSamples;
-    l.Samples = std::move(s.Samples);
-}
-
-std::int64_t End(const TR2_SoundDetail& d) {
-    return std::int64_t{d.Sample} + SampleCount(d);
-}
-
-bool Uses(const TR2_SoundDetail& d, std::size_t i) {
-    return SampleCount(d) > 0 && d.Sample >= 0 && std::int64_t(i) >= d.Sample &&
-           std::int64_t(i) < End(d);
-}
-
-// Whether a record other than `except` has sample i among its samples.
-bool UsedByOther(const TR2_Nivel& l, std::size_t i, std::size_t except) {
-    for (std::size_t j = 0; j < l.SoundDetails.size(); ++j)
-        if (j != except && Uses(l.SoundDetails[j], i)) return true;
-    return false;
-}
-
 // Refuses a record whose samples run outside the store.
 void RequireRange(const SampleStore& store, const TR2_SoundDetail& d, const std::string& who) {
-    if (d.Sample < 0 || std::uint64_t(End(d)) > store.Count())
+    if (d.Sample < 0 || std::uint64_t(RunEnd(d)) > store.Count())
         Refuse(who + " usa muestras que el nivel no tiene (de la " + std::to_string(d.Sample) +
-               " a la " + std::to_string(End(d) - 1) + "; el nivel tiene " +
+               " a la " + std::to_string(RunEnd(d) - 1) + "; el nivel tiene " +
                std::to_string(store.Count()) + ")");
-}
-
-// Takes sample i out of the level; the records whose samples lie after it name them one
-// lower.
-void RemoveSample(TR2_Nivel& l, SampleStore& store, std::size_t i) {
-    store.Remove(i);
-    for (TR2_SoundDetail& d : l.SoundDetails)
-        if (d.Sample > std::int64_t(i)) d.Sample = static_cast<std::int16_t>(d.Sample - 1);
-}
-
-// Puts the images in as samples at, at + 1, ...; the records (other than owner) whose
-// samples lie at or after that place name them that much higher. A place inside another
-// record's run of samples would split it: refused.
-void InsertSamples(TR2_Nivel& l, SampleStore& store, std::size_t at, std::vector<Block> images,
-                   std::size_t owner) {
-    const std::size_t n = images.size();
-    if (n == 0) return;
-    if (store.Count() + n > kMaxSamples)
-        Refuse("El nivel pasaría de " + std::to_string(kMaxSamples) + " muestras");
-    for (std::size_t j = 0; j < l.SoundDetails.size(); ++j) {
-        const TR2_SoundDetail& d = l.SoundDetails[j];
-        if (j == owner) continue;
-        if (SampleCount(d) > 0 && d.Sample < std::int64_t(at) && std::int64_t(at) < End(d))
-            Refuse("No se pueden poner muestras en el lugar " + std::to_string(at) +
-                   ": partiría las muestras de la entrada " + std::to_string(j) + " (de la " +
-                   std::to_string(d.Sample) + " a la " + std::to_string(End(d) - 1) + ")");
-        if (d.Sample >= std::int64_t(at) && d.Sample + std::int64_t(n) > std::int64_t(kMaxSamples))
-            Refuse("El nivel pasaría de " + std::to_string(kMaxSamples) + " muestras");
-    }
-    for (std::size_t k = 0; k < n; ++k) store.Insert(at + k, std::move(images[k]));
-    for (std::size_t j = 0; j < l.SoundDetails.size(); ++j) {
-        TR2_SoundDetail& d = l.SoundDetails[j];
-        if (j != owner && d.Sample >= std::int64_t(at))
-            d.Sample = static_cast<std::int16_t>(d.Sample + std::int64_t(n));
-    }
 }
 
 // Refuses a slot the level's file does not have.
@@ -138,6 +53,40 @@ Placed<T> Given(T value) {
 
 Block Apply(const WavRule& rule, Block image, const std::string& what) {
     return rule ? rule(std::move(image), what) : image;
+}
+
+// Whether name is made of digits only (and at least one).
+bool Digits(std::string_view name) {
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first thing in the folder root that an export does not write (a path relative to
+// root), or "" when it holds only what one writes: slot folders ("005" or "005_NAME")
+// with sample files ("0.wav") in them, and temporary files an interrupted write left. So
+// an export that failed half way, which leaves no sounds.json, can be done again.
+std::string NotFromAnExport(const fs::path& root) {
+    auto temporary = [](const fs::directory_entry& e, const std::string& name) {
+        return name.rfind(".quenvar-", 0) == 0 && e.is_regular_file() && !e.is_symlink();
+    };
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (temporary(*it, name)) continue;
+        const std::string_view number = std::string_view(name).substr(0, name.find('_'));
+        const bool slotFolder =
+            !it->is_symlink() && it->is_directory() && number.size() >= 3 && Digits(number);
+        if (!slotFolder) return name;
+        for (fs::directory_iterator in(it->path(), ec); !ec && in != end; in.increment(ec)) {
+            const std::string file = in->path().filename().string();
+            const bool sample = file.size() > 4 && file.ends_with(".wav") &&
+                                Digits(std::string_view(file).substr(0, file.size() - 4)) &&
+                                in->is_regular_file() && !in->is_symlink();
+            if (!sample && !temporary(*in, file)) return name + "/" + file;
+        }
+    }
+    if (ec) RaiseOSError(ec.value());
+    return {};
 }
 
 }  // namespace
@@ -161,6 +110,13 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
     CopyResult r;
     TR2_Nivel work = SoundSetOf(dst);
     auto store = SamplesOf(work);
+    // Other slots that name the target's record keep it as it is: the target gets a record
+    // of its own, appended.
+    if (to != nullptr) {
+        r.OldEntry = dst.SoundMap[static_cast<std::size_t>(dstSlot)];
+        r.KeptBy = OtherSlotsOfRecord(dst, static_cast<std::size_t>(r.OldEntry), dstSlot);
+    }
+    const bool ownRecord = to == nullptr || !r.KeptBy.empty();
     if (!store->Writable()) {
         if (layout.Samples != SampleHome::MainSfx) Refuse(store->WhyNotWritable());
         // The samples stay where they are (in MAIN.SFX): only the details move, onto a
@@ -169,16 +125,22 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
             Refuse(target + " está vacío: en un nivel " + layout.Name +
                    " los sonidos están en MAIN.SFX, que comparten todos los niveles del juego, "
                    "así que solo se copian los detalles sobre un slot que ya tiene sonido");
-        const auto e = static_cast<std::size_t>(dst.SoundMap[static_cast<std::size_t>(dstSlot)]);
         TR2_SoundDetail d = *from;
         d.Sample = to->Sample;
         d.Flags = static_cast<std::uint16_t>((from->Flags & ~FlagCountMask) |
                                              (to->Flags & FlagCountMask));
-        dst.SoundDetails[e] = d;
         r.DetailsOnly = true;
-        r.Entry = static_cast<std::int32_t>(e);
+        if (ownRecord) {
+            r.NewRecord = true;
+            r.Entry =
+                static_cast<std::int32_t>(AppendRecord(work, dstSlot, d, "El nivel de destino"));
+        } else {
+            r.Entry = r.OldEntry;
+            work.SoundDetails[static_cast<std::size_t>(r.Entry)] = d;
+        }
         r.FirstSample = static_cast<std::size_t>(std::max<int>(d.Sample, 0));
         r.SampleCount = static_cast<std::size_t>(SampleCount(d));
+        PutSoundSet(dst, work);
         return r;
     }
 
@@ -187,59 +149,40 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
         Refuse("Las muestras del nivel de origen no se pueden leer: " + why);
     RequireRange(*srcStore, *from, "El slot " + std::to_string(srcSlot) + " del nivel de origen");
     const int count = SampleCount(*from);
-    std::vector<Block> images;
-    for (int k = 0; k < count; ++k)
-        images.push_back(Apply(rule,
-                               Block(srcStore->Read(static_cast<std::size_t>(from->Sample + k))),
-                               "la muestra " + std::to_string(k) + " del slot " +
-                                   std::to_string(srcSlot) + " del nivel de origen"));
+    std::vector<NewSample> samples;
+    for (int k = 0; k < count; ++k) {
+        NewSample s = CopyOfSample(*srcStore, static_cast<std::size_t>(from->Sample + k));
+        Block fitted = Apply(rule, s.Image,
+                             "la muestra " + std::to_string(k) + " del slot " +
+                                 std::to_string(srcSlot) + " del nivel de origen");
+        // A sample that goes in as it is keeps the decoded size its level records; a
+        // converted one is a new image, as long as its bytes say.
+        if (!(fitted == s.Image)) s.UncompressedSize.reset();
+        s.Image = std::move(fitted);
+        samples.push_back(std::move(s));
+    }
 
     TR2_SoundDetail copy = *from;
-    if (to == nullptr) {
-        if (work.NumSoundDetails >= kMaxRecords || work.SoundDetails.size() != work.NumSoundDetails)
-            Refuse("El nivel de destino ya tiene el máximo de entradas de sonido");
+    if (ownRecord) {
         const std::size_t at = store->Count();
-        InsertSamples(work, *store, at, std::move(images), work.SoundDetails.size());
         copy.Sample = static_cast<std::int16_t>(at);
+        // The record first, so that a level with no room for one is refused before the
+        // samples are copied in.
+        r.Entry =
+            static_cast<std::int32_t>(AppendRecord(work, dstSlot, copy, "El nivel de destino"));
+        InsertSamples(work, *store, at, std::move(samples), std::size_t(r.Entry));
         r.NewRecord = true;
-        r.Entry = static_cast<std::int32_t>(work.NumSoundDetails);
-        SetSlotEntry(work, dstSlot, static_cast<std::int16_t>(work.NumSoundDetails));
-        work.SoundDetails.push_back(copy);
-        work.NumSoundDetails++;
         r.FirstSample = at;
     } else {
-        const auto e = static_cast<std::size_t>(work.SoundMap[static_cast<std::size_t>(dstSlot)]);
-        TR2_SoundDetail& old = work.SoundDetails[e];
-        RequireRange(*store, old, target);
-        const std::size_t first = static_cast<std::size_t>(old.Sample);
-        // From the last down, so that the indices still to visit stay where they are.
-        for (std::size_t i = first + static_cast<std::size_t>(SampleCount(old)); i-- > first;) {
-            if (UsedByOther(work, i, e)) {
-                r.Kept++;
-            } else {
-                RemoveSample(work, *store, i);
-                r.Removed++;
-            }
-        }
-        // The copies go where the old samples began, or just behind a run of another
-        // record that this place would split (a kept sample of this record's is shared).
-        std::size_t at = first;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (std::size_t j = 0; j < work.SoundDetails.size(); ++j) {
-                const TR2_SoundDetail& d = work.SoundDetails[j];
-                if (j != e && SampleCount(d) > 0 && d.Sample < std::int64_t(at) &&
-                    std::int64_t(at) < End(d)) {
-                    at = static_cast<std::size_t>(End(d));
-                    moved = true;
-                }
-            }
-        }
-        InsertSamples(work, *store, at, std::move(images), e);
-        copy.Sample = static_cast<std::int16_t>(at);
+        const auto e = static_cast<std::size_t>(r.OldEntry);
+        RequireRange(*store, work.SoundDetails[e], target);
+        const RunChange c = ReplaceRun(work, *store, e, std::move(samples));
+        copy.Sample = work.SoundDetails[e].Sample;
         work.SoundDetails[e] = copy;
-        r.Entry = static_cast<std::int32_t>(e);
-        r.FirstSample = at;
+        r.Entry = r.OldEntry;
+        r.FirstSample = c.First;
+        r.Removed = c.Removed;
+        r.Kept = c.Kept;
     }
     r.SampleCount = static_cast<std::size_t>(count);
     PutSoundSet(dst, work);
@@ -330,36 +273,50 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
     }
 
     const fs::path root(dir);
+    std::vector<std::string> written{SoundsJsonName};
+    for (const Out& o : outs) written.push_back(o.Rel);
     std::error_code ec;
     if (fs::exists(root, ec)) {
         if (!fs::is_directory(root, ec))
             Refuse("No se puede exportar a " + dir + ": existe y no es una carpeta");
-        const bool empty = fs::is_empty(root, ec);
-        if (ec) RaiseOSError(ec.value());
-        if (!empty && !fs::exists(root / SoundsJsonName, ec))
-            Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
-                   SoundsJsonName + " (elige una carpeta nueva o vacía)");
+        // What the export writes stays inside the folder.
+        if (const std::string link = FirstLinkInside(dir, written); !link.empty())
+            Refuse("No se puede exportar a " + dir + ": " + (root / link).string() +
+                   " es un enlace simbólico, y la exportación solo escribe dentro de la carpeta");
+        if (!fs::exists(fs::symlink_status(root / SoundsJsonName, ec))) {
+            if (const std::string other = NotFromAnExport(root); !other.empty())
+                Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
+                       SoundsJsonName + " (" + (root / other).string() +
+                       " no es de una exportación; elige una carpeta nueva o vacía)");
+        }
     }
-    auto makeFolder = [](const fs::path& p) {
-        std::error_code e;
-        fs::create_directories(p, e);
-        if (e) RaiseOSError(e.value());
+    // Disk errors name the file.
+    auto named = [](const std::string& path, auto step) {
+        try {
+            step();
+        } catch (const EInOutError& e) {
+            throw EInOutError(e.ErrorCode, path + ": " + e.what());
+        }
     };
-    makeFolder(root);
+    auto write = [&](const std::string& rel, std::span<const std::uint8_t> bytes) {
+        named((root / rel).string(), [&] { ReplaceFileInside(dir, rel, {&bytes, 1}); });
+    };
+    named(dir, [&] {
+        if (fs::create_directories(root, ec); ec) RaiseOSError(ec.value());
+    });
     // An earlier export's sounds.json goes first: beside files this export has half
-    // rewritten it would describe samples that are no longer there.
-    if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
+    // rewritten it would describe samples that are no longer there. The folder, holding
+    // only what an export writes, can take the export again.
+    named((root / SoundsJsonName).string(), [&] {
+        if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
+    });
     for (const Out& o : outs) {
-        const fs::path path = root / o.Rel;
-        makeFolder(path.parent_path());
-        ReplaceFileContents(path.string(), {o.Bytes});
+        write(o.Rel, o.Bytes);
         r.Files++;
     }
     // Last, so that an export cut short is not taken for a whole one.
     const std::string text = SoundsFileText(file);
-    ReplaceFileContents((root / SoundsJsonName).string(),
-                        {std::span<const std::uint8_t>(
-                            reinterpret_cast<const std::uint8_t*>(text.data()), text.size())});
+    write(SoundsJsonName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     return r;
 }
 
@@ -382,7 +339,7 @@ struct SlotPlan {
     // Filled for records whose samples change.
     std::vector<std::pair<std::size_t, std::size_t>> Replace;  // sample, file
     std::size_t Keep = 0;                                      // samples the record keeps
-    std::vector<Block> Add;                                    // images to add behind them
+    std::vector<NewSample> Add;                                // samples to add behind them
 };
 
 // The file a path in "files" names, inside root; refuses paths that leave it.
@@ -412,6 +369,21 @@ fs::path InsideFolder(const std::string& json, const fs::path& root,
 
 bool SameBytes(std::span<const std::uint8_t> a, const Block& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// Whether a file of the folder is the sample in its place: byte for byte, or once
+// converted to the level's format (an earlier import converted it).
+bool SameSample(std::span<const std::uint8_t> stored, const ListedFile& f, const std::string& json,
+                const WavConversion& conversion) {
+    if (SameBytes(stored, f.Bytes)) return true;
+    if (!conversion) return false;
+    std::optional<Block> converted;
+    try {
+        converted = conversion(f.Bytes);
+    } catch (const std::exception& e) {
+        RefuseAt(json, *f.Where, e.what());
+    }
+    return converted && SameBytes(stored, *converted);
 }
 
 // The details a slot of the file gives, as changes to what the record holds: a value
@@ -503,7 +475,7 @@ void AddUnique(std::vector<std::int32_t>& to, std::int32_t slot) {
 }  // namespace
 
 ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule,
-                          const TMainSfx* sfx) {
+                          const TMainSfx* sfx, const WavConversion& conversion) {
     const fs::path root(dir);
     const std::string json = (root / SoundsJsonName).string();
     const SoundsFile file = ReadSoundsFile(json);
@@ -542,6 +514,10 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         CheckValues(json, layout, d, s);
         if (s.Files) {
             p.HasFiles = true;
+            if (s.Files->Value.empty())
+                RefuseAt(json, *s.Files,
+                         "un slot con sonido tiene al menos una muestra: \"files\" no puede "
+                         "estar vacío (sin \"files\", las muestras del slot quedan como están)");
             if (s.Files->Value.size() > std::size_t(MaxSamplesPerEntry))
                 RefuseAt(
                     json, *s.Files,
@@ -602,7 +578,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         p.Keep = std::min(count, p.Files.size());
         bool same = p.Files.size() == count;
         for (std::size_t k = 0; k < p.Keep; ++k)
-            if (!SameBytes(store->Read(first + k), p.Files[k].Bytes)) {
+            if (!SameSample(store->Read(first + k), p.Files[k], json, conversion)) {
                 changed[first + k].push_back({&p, k});
                 same = false;
             }
@@ -614,16 +590,11 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         if (p.Files.size() > count) {
             // Added behind the record's last sample; a place inside another record's run
             // would split it.
-            const std::int64_t at = std::int64_t(first + count);
-            for (std::size_t j = 0; j < level.SoundDetails.size(); ++j) {
-                const TR2_SoundDetail& o = level.SoundDetails[j];
-                if (std::int32_t(j) != p.Record && SampleCount(o) > 0 && o.Sample < at &&
-                    at < End(o))
-                    RefuseAt(json, where,
-                             "las muestras de este slot se solapan con las de la entrada " +
-                                 std::to_string(j) +
-                                 " del nivel: no se pueden agregar muestras detrás de ellas");
-            }
+            if (auto j = RunSplitAt(level, first + count, std::size_t(p.Record)))
+                RefuseAt(json, where,
+                         "las muestras de este slot se solapan con las de la entrada " +
+                             std::to_string(*j) +
+                             " del nivel: no se pueden agregar muestras detrás de ellas");
         }
     }
     const auto users = SlotsUsingSamples(level, store->Count());
@@ -645,15 +616,27 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         voters.front().first->Replace.push_back({sample, voters.front().second});
     }
 
-    // 4. The rule on every file that goes in, before anything changes.
+    // 4. The rule on every file that goes in, before anything changes. A file that is a
+    // sample of the level (exported from another slot) keeps the decoded size the level
+    // records for it; any other records its length.
+    std::map<std::size_t, std::vector<std::size_t>> bySize;  // the level's samples
+    if (writable)
+        for (std::size_t i = 0; i < store->Count(); ++i) bySize[store->Read(i).size()].push_back(i);
     auto apply = [&](const ListedFile& f) {
+        NewSample s;
         try {
-            return Apply(rule, f.Bytes, f.Where->Value);
+            s.Image = Apply(rule, f.Bytes, f.Where->Value);
         } catch (const std::exception& e) {
             RefuseAt(json, *f.Where, e.what());
         }
+        for (std::size_t i : bySize[s.Image.size()])
+            if (SameBytes(store->Read(i), s.Image)) {
+                s.UncompressedSize = store->UncompressedSize(i);
+                break;
+            }
+        return s;
     };
-    std::vector<std::pair<std::size_t, Block>> replacements;
+    std::vector<std::pair<std::size_t, NewSample>> replacements;
     for (SlotPlan& p : plans) {
         for (const auto& [sample, k] : p.Replace)
             replacements.emplace_back(sample, apply(p.Files[k]));
@@ -667,7 +650,11 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
     // 5. The changes, on the side.
     TR2_Nivel work = SoundSetOf(level);
     auto ws = SamplesOf(work, sfx);
-    for (auto& [sample, image] : replacements) ws->Replace(sample, std::move(image));
+    for (auto& [sample, replacement] : replacements) {
+        ws->Replace(sample, std::move(replacement.Image));
+        if (replacement.UncompressedSize)
+            ws->SetUncompressedSize(sample, *replacement.UncompressedSize);
+    }
     for (SlotPlan& p : plans) {
         if (p.Record < 0 || !speaks(p)) continue;
         TR2_SoundDetail& d = work.SoundDetails[std::size_t(p.Record)];
@@ -684,7 +671,7 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
         d.Flags = static_cast<std::uint16_t>((d.Flags & ~FlagCountMask) | (p.Files.size() << 2));
         for (std::size_t i = first + count; i-- > first + p.Files.size();) {
             p.Report.Dropped++;
-            if (!UsedByOther(work, i, std::size_t(p.Record))) {
+            if (!UsedByOtherRecord(work, i, std::size_t(p.Record))) {
                 RemoveSample(work, *ws, i);
                 p.Report.Removed++;
             }
@@ -706,7 +693,8 @@ ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRul
     }
     for (SlotPlan& p : plans) {  // slots without sound get a record of their own
         if (p.Record >= 0) continue;
-        if (work.NumSoundDetails >= kMaxRecords || work.SoundDetails.size() != work.NumSoundDetails)
+        if (work.NumSoundDetails >= MaxLevelRecords ||
+            work.SoundDetails.size() != work.NumSoundDetails)
             RefuseAt(json, p.Entry->Slot, "el nivel ya tiene el máximo de entradas de sonido");
         TR2_SoundDetail d;
         d.Sample = static_cast<std::int16_t>(ws->Count());

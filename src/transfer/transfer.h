@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,22 @@ class TMainSfx;
 // every image byte for byte.
 using WavRule = std::function<Block(Block image, const std::string& what)>;
 
+// What a WAV file becomes when converted to the target level's sample format, or nothing
+// when it is in that format already or cannot be converted. ImportSounds asks it only
+// about a file that differs from the sample in its place, and takes a file whose
+// conversion is exactly that sample for the sample itself (an earlier import stored it
+// converted).
+using WavConversion = std::function<std::optional<Block>(const Block& file)>;
+
 // What CopySlot did.
 struct CopyResult {
-    bool DetailsOnly = false;     // TR2/TR3: only the details moved, the samples stayed
-    bool NewRecord = false;       // the target slot was empty and got a record of its own
-    std::int32_t Entry = -1;      // the target slot's record
+    bool DetailsOnly = false;  // TR2/TR3: only the details moved, the samples stayed
+    // The target slot got a record of its own: it was empty, or its record is shared.
+    bool NewRecord = false;
+    std::int32_t Entry = -1;     // the target slot's record
+    std::int32_t OldEntry = -1;  // the record it had (-1: it was empty)
+    // Other slots that named the target's old record; they keep it, unchanged.
+    std::vector<std::int32_t> KeptBy;
     std::size_t FirstSample = 0;  // the samples the target slot has now
     std::size_t SampleCount = 0;
     std::size_t Removed = 0;  // old samples of the target taken out of the level
@@ -47,14 +59,18 @@ struct CopyResult {
 // (TR4 levels with maps of different lengths are one layout). The target record becomes
 // the source record byte for byte (for TR1/TR2 the 16-bit volume and chance as they are;
 // the flags with every bit), except its Sample, which names the copies of the source
-// samples, added as new samples of dst:
-// - an empty target slot gets a new record at the end of the records, its samples at the
-//   end of the samples;
-// - a target slot with sound keeps its record's place; its old samples are taken out
-//   when no other record uses them (the samples and records after them move down) and
-//   kept when another record does, and the copies go in where its samples were.
+// samples, added as new samples of dst. A copied sample keeps the decoded size its source
+// level records for it (TR4's UncompressedSize); one the rule changed records its length.
+// - an empty target slot, and a target slot whose record other slots share, get a new
+//   record at the end of the records, its samples at the end of the samples; the other
+//   slots keep the shared record and its samples as they are;
+// - a target slot that alone has its record keeps the record's place; its old samples are
+//   taken out when no other record uses them (the samples behind them move down, and the
+//   records that name them) and kept when another record does, and the copies go in
+//   where its samples were.
 // Nothing else in dst changes. For TR2 and TR3 only the details move: the target must
-// have sound, and its record keeps its Sample and sample count.
+// have sound, and its record (or its new record, when the old one is shared) keeps its
+// Sample and sample count.
 // Refuses (ESoundError, dst unchanged) different layouts, a slot outside either level's
 // map, an empty source slot, a map value that names no record, source samples that
 // cannot be read, and a result beyond 32767 samples or records.
@@ -73,10 +89,14 @@ struct ExportResult {
 // a file name, K the sample's place in the slot from 0). A sample several slots use is
 // written once for each of them; "shared" in the JSON says so. names: the slot names in
 // UTF-8 by slot (missing ones empty). DIR is created when missing; an existing DIR must
-// be empty or hold an earlier export (a sounds.json). Every sample is read before
-// anything is written; an earlier sounds.json is removed first and the new one written
-// last, so that an export cut short leaves none to import. sfx is the level's MAIN.SFX
-// (TR2, TR3).
+// be empty, hold an earlier export (a sounds.json), or hold only what an export writes
+// (slot folders of numbered WAV files: what an export that failed half way leaves).
+// Everything written stays inside DIR: a symbolic link where the export would write (a
+// slot folder, a file, sounds.json) is refused before anything is written; DIR itself
+// may be a link. Every sample is read before anything is written; an earlier sounds.json
+// is removed first and the new one written last, so that an export cut short leaves none
+// to import, and can be done again. Disk errors name the file. sfx is the level's
+// MAIN.SFX (TR2, TR3).
 ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>& names,
                           const std::string& dir, const TMainSfx* sfx = nullptr);
 
@@ -114,10 +134,12 @@ struct ImportResult {
 // - the details given are stored through the layout's meaning (soundmeaning.h); a
 //   percentage equal to the one the level shows leaves the stored value as it is (the
 //   conversion to percent loses precision), others must lie in range;
-// - "files", when given, become the slot's samples in order: a file equal to the sample
-//   in its place leaves it untouched; a different one replaces it (through the rule); more
-//   files than samples are added behind them (through the rule); fewer drop the slot's
-//   last samples, taking out of the level those no other record uses;
+// - "files", when given (at least one), become the slot's samples in order: a file equal
+//   to the sample in its place, byte for byte or once converted (conversion), leaves it
+//   untouched; a different one replaces it (through the rule); more files than samples
+//   are added behind them (through the rule); fewer drop the slot's last samples, taking
+//   out of the level those no other record uses. A file that goes in keeps the decoded
+//   size the level records when it is one of the level's samples, else records its length;
 // - an empty slot gets a new record (flags 0x0400 and the sample count besides the four
 //   flags given) with its files as new samples at the end.
 // Slots that are not listed stay as they are. Several slots that share one record must
@@ -128,7 +150,7 @@ struct ImportResult {
 // they are (they can only be read, from sfx).
 // Every refusal names sounds.json with the line and key: a file that is not JSON, keys
 // and values sounds.json does not have, a layout other than the level's, slots twice or
-// outside the map, values out of range, files that cannot be read and refusals of the
-// rule. The level is unchanged by a refusal.
+// outside the map, values out of range, an empty "files", files that cannot be read and
+// refusals of the rule. The level is unchanged by a refusal.
 ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule = {},
-                          const TMainSfx* sfx = nullptr);
+                          const TMainSfx* sfx = nullptr, const WavConversion& conversion = {});

@@ -205,7 +205,7 @@ void LayoutsPanelTest::mainSfxSampleCommands() {
     const std::size_t dialogs = h->dialogs.shown.size();
     h->Click(form()->Button4);
     h->Click(form()->Button6);
-    const std::string why = "No se pueden agregar ni reemplazar sonidos en un nivel TR" +
+    const std::string why = "No se pueden agregar, reemplazar ni quitar sonidos en un nivel TR" +
                             std::to_string(kind) +
                             ": sus sonidos están en MAIN.SFX, que comparten todos los niveles "
                             "del juego.";

@@ -139,6 +139,28 @@ TEST_F(CliBatch, JsonOfSeveralLevelsIsOneDocument) {
     }
 }
 
+// A file name that is not UTF-8 (here Latin-1) goes into the JSON with its invalid bytes
+// replaced; the document is still printed whole.
+TEST_F(CliBatch, JsonOfSeveralLevelsTakesANameThatIsNotUtf8) {
+    const std::string good = Level(fx::TypicalTR4(), "good.tr4");
+    const std::string latin = Level(fx::TypicalTR4(), "caf\xE9.tr4");
+    const std::string gone = dir / "gone\xFF.tr4";
+    const std::string replaced = dir / "caf\xEF\xBF\xBD.tr4",
+                      goneReplaced = dir / "gone\xEF\xBF\xBD.tr4";
+    for (const std::string command : {"dump", "samples"}) {
+        SCOPED_TRACE(command);
+        Result r = Run({command, "--json", good, latin, gone});
+        EXPECT_EQ(r.status, 1);
+        const Json all = Json::parse(r.out);
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_EQ(all[0]["file"], good);
+        EXPECT_EQ(all[1]["file"], replaced);
+        EXPECT_EQ(all[1][command], all[0][command]);
+        EXPECT_EQ(all[2],
+                  (Json{{"file", goneReplaced}, {"error", goneReplaced + ": File not found"}}));
+    }
+}
+
 // Where changed levels go: over themselves, into an existing folder (-o, --into), or, for
 // one level, the file -o names as ever. Command lines that cannot say where are refused
 // before any level is touched.

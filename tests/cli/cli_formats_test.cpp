@@ -3,6 +3,8 @@
 // level, differ from it or are no sound at all.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "audio/encode.h"
 #include "cli_harness.h"
 #include "fixtures/fixtures.h"
@@ -116,6 +118,28 @@ TEST_F(CliFormats, AMissingModuleFailsOnlyTheCommandsThatNeedIt) {
     EXPECT_TRUE(fx::ReadFile(level) == before);
     Result r = RunProgram(exe, {"dump", "--json", level}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
+
+    // copy and import look at no file when none goes in: an untouched export goes back,
+    // and a copy refused for what it asks says why.
+    const std::string folder = dir / "sounds";
+    r = RunProgram(exe, {"export", level, folder}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunProgram(exe, {"import", level, folder, "-o", dir / "back.tr4"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("0 slots changed, 4 listed slots unchanged\n"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fx::ReadFile(dir / "back.tr4") == before);
+    r = RunProgram(exe, {"copy", level, "3", level, "--to", "4"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quenvar-cli: error: El slot 3 del nivel de origen está vacío\n");
+    // A file that differs from its sample must be looked at.
+    std::ifstream in(folder + "/sounds.json");
+    const std::string first = nlohmann::json::parse(in)["slots"][0]["files"][0];
+    fx::WriteFile(folder + "/" + first, fx::Wav(40, 11025, 3));
+    r = RunProgram(exe, {"import", level, folder}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the module quenvar-audio.so is missing"), std::string::npos) << r.err;
+    EXPECT_TRUE(fx::ReadFile(level) == before);
     r = RunProgram(exe, {"add", level, "2", wav, "--as-is"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
 
@@ -258,27 +282,34 @@ TEST_F(CliFormats, AddAndReplaceStoreFittingFilesAndConvertOrRefuseTheRest) {
          &stereo,
          {},
          Refused,
-         "stereo.wav is 44100 Hz estéreo 16 bits; the level's samples are 22050 Hz mono 16 bits "
-         "(--convert converts it, --as-is stores it as it is)"},
+         "stereo.wav es 44100 Hz estéreo 16 bits; las muestras de este nivel son 22050 Hz mono 16 "
+         "bits (con --convert se convierte, con --as-is se guarda tal como es)"},
         {"differs TR1",
          1,
          "replace",
          &fits16,
          {},
          Refused,
-         "is 22050 Hz mono 16 bits; the level's samples are 22050 Hz mono 8 bits"},
+         "input.wav es 22050 Hz mono 16 bits; las muestras de este nivel son 22050 Hz mono 8 "
+         "bits"},
         {"differs, converted", 4, "add", &stereo, {"--convert"}, Converted, ""},
         {"differs, converted", 4, "replace", &floating, {"--convert"}, Converted, ""},
         {"differs, converted to 8 bits", 1, "add", &stereo, {"--convert"}, Converted, ""},
         {"differs, as it is", 4, "replace", &stereo, {"--as-is"}, Stored, ""},
-        {"not audio", 4, "add", &text, {}, Refused, "notaudio.wav is not a WAV audio file ("},
+        {"not audio",
+         4,
+         "add",
+         &text,
+         {},
+         Refused,
+         "notaudio.wav no es un archivo WAV que se pueda reproducir ("},
         {"not audio, --convert",
          4,
          "replace",
          &text,
          {"--convert"},
          Refused,
-         "and cannot be converted; --as-is stores it anyway"},
+         ") ni se puede convertir; con --as-is se guarda igualmente"},
         {"not audio, as it is", 4, "add", &text, {"--as-is"}, Stored, ""},
         {"both flags", 4, "add", &stereo, {"--convert", "--as-is"}, Usage, "excludes"},
     };
@@ -311,7 +342,7 @@ TEST_F(CliFormats, AddAndReplaceStoreFittingFilesAndConvertOrRefuseTheRest) {
         // add puts the file behind slot 0's samples; replace puts it in sample 0.
         const int index = add ? (c.kind == 4 ? 1 : 2) : 0;
         const fx::Bytes stored = Sample(level, index);
-        EXPECT_EQ(r.out.find("converted from") != std::string::npos, c.expect == Converted)
+        EXPECT_EQ(r.out.find("se convirtió de") != std::string::npos, c.expect == Converted)
             << r.out;
         if (c.expect == Stored) {
             EXPECT_TRUE(stored == *c.file);
@@ -323,14 +354,17 @@ TEST_F(CliFormats, AddAndReplaceStoreFittingFilesAndConvertOrRefuseTheRest) {
         ASSERT_TRUE(out.Audio) << out.Reason;
         EXPECT_EQ(out.Format, level16);
         EXPECT_NEAR(out.Duration(), in.Duration(), in.Duration() / 100);
-        EXPECT_NE(r.out.find("converted from " +
-                             std::string(c.file == &stereo ? "44100 Hz estéreo 16 bits"
-                                                           : "48000 Hz mono 32 bits coma "
-                                                             "flotante") +
-                             " to " + audio::DescribeFormat(level16)),
-                  std::string::npos)
+        // The conversion is told on a line of its own, before the line of the change.
+        EXPECT_EQ(r.out.rfind(file + ": se convirtió de " +
+                                  std::string(c.file == &stereo ? "44100 Hz estéreo 16 bits"
+                                                                : "48000 Hz mono 32 bits coma "
+                                                                  "flotante") +
+                                  " a " + audio::DescribeFormat(level16) + "\n",
+                              0),
+                  0u)
             << r.out;
-        EXPECT_NE(r.out.find("(" + std::to_string(stored.size()) + " bytes, "), std::string::npos)
+        EXPECT_NE(r.out.find("(" + std::to_string(stored.size()) + " bytes); wrote "),
+                  std::string::npos)
             << r.out;
     }
 }

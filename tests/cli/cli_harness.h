@@ -40,10 +40,11 @@ inline std::string Text(const fx::Bytes& b) {
 }
 
 // Runs the program with the arguments and extra environment variables, stdout and stderr
-// caught in files of dir (stderr opened from errPath instead, when given).
+// caught in files of dir (stderr opened from errPath, stdout from outPath instead, when
+// given: a terminal or a device the caller chose).
 inline Result RunProgram(const std::string& exe, const std::vector<std::string>& args,
                          const fx::TempDir& dir, const std::map<std::string, std::string>& env = {},
-                         const std::string& errPath = "") {
+                         const std::string& errPath = "", const std::string& outPath = "") {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
@@ -59,8 +60,11 @@ inline Result RunProgram(const std::string& exe, const std::vector<std::string>&
     const std::string outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (outPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_NOCTTY, 0);
     if (errPath.empty())
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
@@ -78,7 +82,7 @@ inline Result RunProgram(const std::string& exe, const std::vector<std::string>&
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peakKilobytes = usage.ru_maxrss;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = Text(fx::ReadFile(outFile));
+    if (outPath.empty()) r.out = Text(fx::ReadFile(outFile));
     if (errPath.empty()) r.err = Text(fx::ReadFile(errFile));
     return r;
 }

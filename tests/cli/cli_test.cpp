@@ -348,11 +348,121 @@ TEST_F(Cli, PlaySoundsTheSlotThroughSdl) {
     EXPECT_GE(v.size(), 112u);
     EXPECT_GT(peak, 0.2f);  // the tone's amplitude is 8000 of 32768
 
-    // A sample that is no sound is passed over with a warning.
-    spec.Samples[4] = fx::Bytes(50, 0x33);
-    r = Run({"play", Level(spec, "bad.tr4"), "5"}, {{"SDL_AUDIODRIVER", "dummy"}});
+    // A sample that is no sound is passed over with a warning; the others play.
+    spec.Samples[2] = fx::Bytes(50, 0x33);
+    r = Run({"play", Level(spec, "bad.tr4"), "1"}, {{"SDL_AUDIODRIVER", "dummy"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("sample 4 could not be played"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sample 2 could not be played"), std::string::npos) << r.err;
+}
+
+// A play that plays nothing fails: no audio device, or no sample it can decode.
+TEST_F(Cli, PlayThatPlaysNothingFails) {
+    fx::Spec spec = fx::TypicalTR4();
+    spec.Samples[4] = fx::Bytes(50, 0x33);  // slot 5's only sample
+    const std::string level = Level(spec);
+    struct Case {
+        std::string slot, driver, why;
+    };
+    const Case cases[] = {
+        {"1", "no_such_driver", "sample 1 could not be played: no audio device could be opened"},
+        {"5", "dummy", "sample 4 could not be played: not a sound it can decode"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run({"play", level, c.slot}, {{"SDL_AUDIODRIVER", c.driver}});
+        EXPECT_EQ(r.status, 1) << c.driver;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("quenvar-cli: error: " + level + ": no sample of slot " + c.slot +
+                             " could be played\n"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+// Output that does not reach its file (here a full device) is a failure, whatever the
+// verb prints.
+TEST_F(Cli, OutputThatCannotBeWrittenFails) {
+    const std::string level = Level(fx::TypicalTR4());
+    const std::string other = Level(fx::TypicalTR4(), "other.tr4");
+    const std::vector<std::string> commands[] = {{"dump", "--json", level},
+                                                 {"dump", "--json", level, other},
+                                                 {"slots", level},
+                                                 {"samples", level},
+                                                 {"extract", level, "--all", "-o", dir / "all"}};
+    for (const auto& args : commands) {
+        Result r = RunProgram(QUENVAR_CLI, args, dir, {}, "", "/dev/full");
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("quenvar-cli: error: the output could not be written"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+// Each message names the file it is about: a missing WAV file, a MAIN.SFX given with
+// --sfx among several levels, a level cut short, a folder a level cannot be written to.
+TEST_F(Cli, MessagesNameTheFileTheyAreAbout) {
+    const std::string level = Level(fx::TypicalTR4());
+    fx::Spec tr2;
+    tr2.Kind = 2;
+    tr2.SoundMap.assign(370, -1);
+    tr2.SoundMap[0] = 0;
+    tr2.Details = {{0, 1, 2, 3, 4, 1 << 2}};
+    tr2.SampleIndices = std::vector<std::uint32_t>{0};
+    const std::string a = Level(tr2, "a.tr2"), b = Level(tr2, "b.tr2");
+    const fx::Bytes whole = fx::Build(fx::TypicalTR4()).Bytes;
+    const std::string cut = Write("cut.tr4", fx::Bytes(whole.begin(), whole.begin() + 20));
+    const std::string nothere = dir / "nothere.wav", nope = dir / "nope.sfx";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> messages;  // lines of stderr
+    };
+    const Case cases[] = {
+        {{"add", level, "2", nothere}, {nothere + ": File not found"}},
+        {{"replace", level, "0", nothere}, {nothere + ": File not found"}},
+        {{"samples", a, b, "--sfx", nope},
+         {a + ": " + nope + ": File not found", b + ": " + nope + ": File not found"}},
+        {{"play", a, "0", "--sfx", nope}, {nope + ": File not found"}},
+        {{"dump", cut}, {cut + ": Read beyond end of file"}},
+        {{"resave", level, dir / "no/such/folder.tr4"},
+         {dir / "no/such/folder.tr4" + ": File not found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        std::string expected;
+        for (const std::string& m : c.messages) expected += "quenvar-cli: error: " + m + "\n";
+        EXPECT_EQ(r.err, expected);
+    }
+}
+
+// -o naming an existing folder writes the level into it under its own name, for every
+// verb that writes a level, and leaves the level as it was.
+TEST_F(Cli, OutputFolderTakesTheLevelUnderItsOwnName) {
+    const fx::Spec spec = fx::TypicalTR4();
+    const std::string level = Level(spec), src = Level(spec, "src.tr4");
+    const std::string wav = Write("a.wav", fx::Wav()), into = dir / "into";
+    fs::create_directory(into);
+    ASSERT_EQ(Run({"export", level, dir / "sounds"}).status, 0);
+    const fx::Bytes before = fx::ReadFile(level);
+    const std::vector<std::string> commands[] = {
+        {"add", level, "2", wav, "-o", into},
+        {"replace", level, "0", wav, "-o", into},
+        {"set", level, "0", "--volume", "5", "-o", into},
+        {"mute", level, "-o", into},
+        {"copy", src, "0", level, "--to", "2", "-o", into},
+        {"import", level, dir / "sounds", "-o", into},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with("wrote " + into + "/level.tr4\n")) << r.out;
+        TR2_Nivel written;
+        EXPECT_EQ(LoadLevel(written, into + "/level.tr4"), LoadDone);
+        EXPECT_EQ(written.FormatKind, 4);
+        EXPECT_TRUE(fx::ReadFile(level) == before);
+        fs::remove(into + "/level.tr4");
+    }
 }
 
 // TR1 and TR2 records: 16-bit volume and chance, full scale 0x7FFF, no radius.
@@ -527,6 +637,35 @@ TEST_F(Cli, MainSfxSamplesPlayAndExtract) {
     EXPECT_NE(r.err.find("--sfx is not used: TR4 levels keep their samples inside the level"),
               std::string::npos)
         << r.err;
+}
+
+// A MAIN.SFX of 2 GiB and more (a sparse file here) is one the level's samples cannot
+// come from: the level itself is read, and the sample commands say why.
+TEST_F(Cli, AMainSfxTooLargeToReadIsRefusedByTheSampleCommandsOnly) {
+    fx::TempDir game;
+    fx::Spec spec;
+    spec.Kind = 3;
+    spec.SoundMap.assign(370, -1);
+    spec.SoundMap[1] = 0;
+    spec.Details = {{0, 255, 1, 255, 0, 1 << 2}};
+    spec.SampleIndices = std::vector<std::uint32_t>{0};
+    const std::string level = game / "level.tr2", sfx = game / "MAIN.SFX";
+    fx::WriteFile(level, fx::Build(spec).Bytes);
+    fx::WriteFile(sfx, fx::MainSfx({fx::Wav()}));
+    fs::resize_file(sfx, (std::uint64_t{2} << 30) + 2);
+    const std::string why = "El archivo " + sfx + " es demasiado grande para ser un MAIN.SFX";
+    const std::vector<std::string> refused[] = {{"samples", level},
+                                                {"play", level, "1"},
+                                                {"extract", level, "--all", "-o", dir / "all"},
+                                                {"samples", level, "--sfx", sfx}};
+    for (const auto& args : refused) {
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+    }
+    Result r = Run({"slots", level});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  1  "), std::string::npos);
 }
 
 TEST_F(Cli, SlotsAbove32767AreNotNarrowed) {

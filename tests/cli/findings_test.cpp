@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, WavFindings,
     ::testing::Values(
         // A MIDI sample dump: no container sounds are kept in.
-        WavCase{"sds-193-bytes.wav", false, {"is not a WAV audio file (Format not recognised)"}},
+        WavCase{"sds-193-bytes.wav",
+                false,
+                {"no es un archivo WAV que se pueda reproducir (Format not recognised)"}},
         WavCase{"wav-100hz-3000s.wav",
                 true,
                 {"el sonido dura 3000,000 s, más que el límite de 10 minutos"}},

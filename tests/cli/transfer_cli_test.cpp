@@ -241,12 +241,83 @@ TEST_F(Transfer, CopyBetweenMainSfxLevelsMovesDetailsOnly) {
     }
 }
 
+// A record that three slots share, in each layout: a copy onto one of the slots gives it a
+// record of its own, and the other two keep the record and its samples as they were.
+TEST_F(Transfer, CopyOntoASharedRecordLeavesTheOtherSlotsAsTheyWere) {
+    for (int kind : {1, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        fx::TempDir game;
+        auto wav = [kind](int frames, std::uint8_t seed) {
+            return kind == 4 ? Tone(frames, seed) : fx::Wav8(frames, 22050, seed);
+        };
+        fx::Spec src;
+        src.Kind = kind;
+        src.SoundMap.assign(kind == 1 ? 256 : 370, -1);
+        src.SoundMap[3] = 0;
+        src.Details = {{0, 0x34, 0x12, 0x78, 0x56, (1 << 2) | FlagLoop | FlagVariable}};
+        fx::Spec dst = src;
+        dst.SoundMap[3] = -1;
+        dst.SoundMap[0] = 0, dst.SoundMap[150] = 0, dst.SoundMap[153] = 0, dst.SoundMap[5] = 1;
+        dst.Details = {{0, 1, 2, 3, 4, (2 << 2) | FlagPitch}, {2, 5, 6, 7, 8, 1 << 2}};
+        if (kind == 2) {
+            src.SampleIndices = std::vector<std::uint32_t>{3};
+            dst.SampleIndices = std::vector<std::uint32_t>{1, 2, 0};
+            fx::WriteFile(game / "MAIN.SFX",
+                          fx::MainSfx({wav(20, 1), wav(25, 2), wav(28, 3), wav(30, 9)}));
+        } else {
+            src.Samples = {wav(30, 9)};
+            dst.Samples = {wav(20, 1), wav(25, 2), wav(28, 3)};
+        }
+        if (kind == 4) {
+            // A compressed sample records a decoded size other than its length: the copy
+            // keeps it.
+            src.UncompressedSizes = {4 * std::uint32_t(src.Samples[0].size())};
+        }
+        const std::string a = game / "a.lvl", b = game / "b.lvl", out = game / "out.lvl";
+        fx::WriteFile(a, fx::Build(src).Bytes);
+        fx::WriteFile(b, fx::Build(dst).Bytes);
+        const fx::Bytes before = fx::ReadFile(b);
+
+        Result r = Run({"copy", a, "3", b, "--to", "150", "-o", out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        fx::Spec expected = dst;
+        expected.SoundMap[150] = 2;
+        expected.Details.push_back(src.Details[0]);
+        const std::string head = "slot 3 of " + a + " -> slot 150 of " + b + ": ";
+        const std::string kept = "; slots 0, 153 keep record 0 as it was\nwrote " + out + "\n";
+        if (kind == 2) {
+            // Only the details: the new record names record 0's samples.
+            expected.Details.back().Flags = (2 << 2) | FlagLoop | FlagVariable;
+            EXPECT_EQ(r.out, head +
+                                 "details copied (volume, chance, radius, pitch, flags) onto new "
+                                 "record 2; its samples 0-1 stay (this layout's samples live in "
+                                 "MAIN.SFX)" +
+                                 kept);
+        } else {
+            expected.Details.back().Sample = 3;
+            expected.Samples.push_back(src.Samples[0]);
+            EXPECT_EQ(r.out, head + "new record 2, sample 3 added" + kept);
+        }
+        if (kind == 4) {
+            for (const fx::Bytes& w : dst.Samples)
+                expected.UncompressedSizes.push_back(std::uint32_t(w.size()));
+            expected.UncompressedSizes.push_back(src.UncompressedSizes[0]);
+            ExpectLevel(out, expected, dir);
+        } else {
+            EXPECT_TRUE(fx::ReadFile(out) == fx::Build(expected).Bytes);
+        }
+        EXPECT_TRUE(fx::ReadFile(b) == before);
+    }
+}
+
 TEST_F(Transfer, CopyRefusalsWriteNothing) {
     fx::Spec src = Source(), dst = Target();
     src.SoundMap[11] = 2;
     src.Details.push_back({3, 1, 1, 1, 1, 1 << 2});
     src.Samples.push_back(fx::Wav(64, 11025, 9));  // not the target's format
     src.Samples.push_back({'n', 'o', 't', ' ', 'W', 'A', 'V'});
+    for (const fx::Bytes& w : src.Samples) src.UncompressedSizes.push_back(std::uint32_t(w.size()));
+    src.UncompressedSizes[3] = 1000;  // the 11025 Hz sample's decoded size
     src.SoundMap[12] = 3;
     src.Details.push_back({4, 1, 1, 1, 1, 1 << 2});
     dst.SoundMap[9] = 99;  // names no record
@@ -270,9 +341,13 @@ TEST_F(Transfer, CopyRefusalsWriteNothing) {
         {{"copy", a, "3", c}, 1, "El nivel de origen es TR4 y el de destino TR1"},
         {{"copy", a, "11", b},
          1,
-         "is 11025 Hz mono 16 bits; the level's samples are 22050 Hz mono 16 bits (--convert "
-         "converts it, --as-is stores it as it is)"},
-        {{"copy", a, "12", b, "--convert"}, 1, "is not a WAV audio file"},
+         "quenvar-cli: error: la muestra 0 del slot 11 del nivel de origen es 11025 Hz mono 16 "
+         "bits; las muestras de este nivel son 22050 Hz mono 16 bits (con --convert se "
+         "convierte, con --as-is se guarda tal como es)\n"},
+        {{"copy", a, "12", b, "--convert"},
+         1,
+         "quenvar-cli: error: la muestra 0 del slot 12 del nivel de origen no es un archivo WAV "
+         "que se pueda reproducir ("},
         {{"copy", a, "3", b, "--convert", "--as-is"}, 2, "--as-is"},
         {{"copy", a, "3"}, 2, "DST"},
     };
@@ -288,19 +363,23 @@ TEST_F(Transfer, CopyRefusalsWriteNothing) {
     // The same sample goes in converted, or as it is.
     Result r = Run({"copy", a, "11", b, "--convert", "-o", dir / "converted.tr4"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("la muestra 0 del slot 11 del nivel de origen: converted from 11025 Hz "
-                         "mono 16 bits to 22050 Hz mono 16 bits\n"),
+    EXPECT_NE(r.out.find("la muestra 0 del slot 11 del nivel de origen: se convirtió de 11025 Hz "
+                         "mono 16 bits a 22050 Hz mono 16 bits\n"),
               std::string::npos)
         << r.out;
     TR2_Nivel converted = Load(dir / "converted.tr4");
     ASSERT_EQ(converted.Samples.size(), 9u);
-    // 64 frames at 11025 Hz become 128 at 22050 Hz: 128 more bytes of 16-bit sound.
+    // 64 frames at 11025 Hz become 128 at 22050 Hz: 128 more bytes of 16-bit sound. A new
+    // image records its own length as its decoded size.
     EXPECT_GE(converted.Samples[8].Data.size(), src.Samples[3].size() + 128);
+    EXPECT_EQ(converted.Samples[8].UncompressedSize, converted.Samples[8].Data.size());
+    EXPECT_EQ(converted.Samples[8].CompressedSize, converted.Samples[8].Data.size());
     r = Run({"copy", a, "11", b, "--as-is", "-o", dir / "asis.tr4"});
     ASSERT_EQ(r.status, 0) << r.err;
     TR2_Nivel asIs = Load(dir / "asis.tr4");
     ASSERT_EQ(asIs.Samples.size(), 9u);
     EXPECT_TRUE(asIs.Samples[8].Data == Block(src.Samples[3].data(), src.Samples[3].size()));
+    EXPECT_EQ(asIs.Samples[8].UncompressedSize, 1000u);
 }
 
 // export and import ---------------------------------------------------------------
@@ -455,10 +534,11 @@ TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
         fx::WriteFile(folder + file, Tone(40, 3));  // would change MAIN.SFX
     r = Run({"import", level, folder});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("clave \"slots[0].files\": los archivos deben ser las muestras del "
-                         "slot tal como están: No se pueden agregar ni reemplazar sonidos en un "
-                         "nivel TR2"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("clave \"slots[0].files\": los archivos deben ser las muestras del "
+                   "slot tal como están: No se pueden agregar, reemplazar ni quitar sonidos en un "
+                   "nivel TR2"),
+        std::string::npos)
         << r.err;
     EXPECT_TRUE(fx::ReadFile(level) == before);
 }
@@ -534,6 +614,67 @@ TEST_F(Transfer, ImportAddsDropsAndCreatesSamplesAndLeavesUnlistedSlots) {
     ExpectLevel(level, expected, dir);
 }
 
+// Samples whose decoded size the level records apart from their length (compressed ones):
+// a file that is one of the level's samples keeps that size when it goes into another slot;
+// a new file records its length.
+TEST_F(Transfer, ImportKeepsTheDecodedSizesOfTheLevelsSamples) {
+    fx::Spec spec = ExportLevel();
+    for (std::size_t i = 0; i < spec.Samples.size(); ++i)
+        spec.UncompressedSizes.push_back(std::uint32_t(4 * spec.Samples[i].size() + i));
+    const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";
+    ASSERT_EQ(Run({"export", level, folder}).status, 0);
+    const fx::Bytes extra = Tone(17, 50);
+    fx::WriteFile(folder + "/extra.wav", extra);
+    Json j = ReadJson(folder + "/sounds.json");
+    j["slots"][0]["files"].push_back("001_LARA_CLIMB2/0.wav");  // sample 1
+    j["slots"][0]["files"].push_back("extra.wav");
+    WriteJson(folder + "/sounds.json", j);
+
+    Result r = Run({"import", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("slot 0: added 001_LARA_CLIMB2/0.wav, extra.wav\n"), std::string::npos)
+        << r.out;
+    fx::Spec expected = spec;
+    expected.Details[0].Flags = (3 << 2) | FlagVariable;
+    expected.Details[1].Sample = 3, expected.Details[2].Sample = 4, expected.Details[3].Sample = 6;
+    expected.Samples.insert(expected.Samples.begin() + 1, {spec.Samples[1], extra});
+    expected.UncompressedSizes.insert(expected.UncompressedSizes.begin() + 1,
+                                      {spec.UncompressedSizes[1], std::uint32_t(extra.size())});
+    ExpectLevel(level, expected, dir);
+}
+
+// A file an import stored converted is, from then on, the sample it became: importing the
+// folder again changes nothing, with --convert or without.
+TEST_F(Transfer, ImportingAConvertedFolderAgainChangesNothing) {
+    const std::string level = Level(ExportLevel(), "level.tr4"), folder = dir / "sounds";
+    ASSERT_EQ(Run({"export", level, folder}).status, 0);
+    fx::WriteFile(folder + "/000_LARA_FEET/0.wav", fx::Wav(40, 11025, 3));
+    Result r = Run({"import", level, folder, "--convert"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("slot 0: replaced by 000_LARA_FEET/0.wav\n1 slot changed"),
+              std::string::npos)
+        << r.out;
+    const fx::Bytes converted = fx::ReadFile(level);
+
+    r = Run({"import", level, folder, "--convert"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 slots changed, 4 listed slots unchanged\nwrote " + level + "\n");
+    EXPECT_TRUE(fx::ReadFile(level) == converted);
+
+    // Another edit, imported without --convert: the 11025 Hz file is no change to refuse.
+    Json j = ReadJson(folder + "/sounds.json");
+    j["slots"][3]["volume_percent"] = 10;
+    WriteJson(folder + "/sounds.json", j);
+    r = Run({"import", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "slot 369: volume_percent 25 -> 10\n1 slot changed, 3 listed slots "
+              "unchanged\nwrote " +
+                  level + "\n");
+    fx::WriteFile(dir / "converted.tr4", converted);
+    EXPECT_TRUE(Load(level).Samples[0] == Load(dir / "converted.tr4").Samples[0]);
+}
+
 TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
     const fx::Spec spec = ExportLevel();
     const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";
@@ -557,6 +698,13 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
         for (int i = 0; i < nth; ++i) at = t.find(from, at + (i ? 1 : 0));
         return t.replace(at, from.size(), to);
     };
+    // Slot 1 with "files": [] (it would have no sample left).
+    Json noFiles = Json::parse(good);
+    noFiles["slots"][1]["files"] = Json::array();
+    const std::string emptyFiles = noFiles.dump(2);
+    const std::string emptyFilesLine = std::to_string(
+        1 + std::count(emptyFiles.begin(),
+                       emptyFiles.begin() + long(emptyFiles.find("\"files\": []")), '\n'));
     struct Case {
         std::string what, text, message;
     };
@@ -590,11 +738,14 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
          "la ruta tiene caracteres de control"},
         {"a link out", edit("\"001_LARA_CLIMB2/0.wav\"", "\"link/outside.wav\""),
          "la ruta lleva fuera de la carpeta"},
+        {"no files", emptyFiles,
+         "sounds.json, línea " + emptyFilesLine +
+             ", clave \"slots[1].files\": un slot con sonido tiene al menos una muestra"},
         {"a missing file", edit("\"001_LARA_CLIMB2/0.wav\"", "\"nothere.wav\""),
          "nothere.wav: File not found"},
         {"a file in another format", edit("\"001_LARA_CLIMB2/0.wav\"", "\"slow.wav\""),
-         "clave \"slots[1].files[0]\": slow.wav is 11025 Hz mono 16 bits; the level's samples "
-         "are 22050 Hz mono 16 bits"},
+         "clave \"slots[1].files[0]\": slow.wav es 11025 Hz mono 16 bits; las muestras de este "
+         "nivel son 22050 Hz mono 16 bits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -613,7 +764,7 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
     fx::WriteFile(json, fx::Bytes(text.begin(), text.end()));
     Result r = Run({"import", level, folder, "--convert", "-o", dir / "out.tr4"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("slow.wav: converted from 11025 Hz mono 16 bits to 22050 Hz mono 16 "
+    EXPECT_NE(r.out.find("slow.wav: se convirtió de 11025 Hz mono 16 bits a 22050 Hz mono 16 "
                          "bits\nslot 1: replaced by slow.wav\n"),
               std::string::npos)
         << r.out;
@@ -633,6 +784,118 @@ TEST_F(Transfer, ExportRefusesAFolderThatHoldsSomethingElse) {
     ASSERT_EQ(Run({"export", level, dir / "again"}).status, 0);
     r = Run({"export", level, dir / "again"});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Everything below a folder, without following links: each file's contents, each link's
+// target, "/" for a folder.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string rel = fs::relative(e.path(), folder).string();
+        if (e.is_symlink())
+            all[rel] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            all[rel] = "/";
+        else
+            all[rel] = Text(fx::ReadFile(e.path()));
+    }
+    return all;
+}
+
+// What a folder export writes stays inside the folder: a symbolic link where export or
+// extract would write a file (or a slot folder) is refused, naming it, and nothing is
+// written, here or where it leads. A single file named with extract -o may be a link.
+TEST_F(Transfer, FolderExportsNeverWriteThroughALink) {
+    const std::string level = Level(ExportLevel(), "level.tr4");
+    const std::string outside = dir / "outside", precious = outside + "/precious.txt";
+    struct Case {
+        const char* what;
+        std::string link;    // inside the folder, relative
+        std::string target;  // what it leads to
+        std::vector<std::string> args;
+    };
+    const std::string folder = dir / "sounds", samples = dir / "samples";
+    const Case cases[] = {
+        {"a sample file",
+         "000_LARA_FEET/0.wav",
+         "../../outside/precious.txt",
+         {"export", level, folder}},
+        {"a slot folder", "001_LARA_CLIMB2", "../outside", {"export", level, folder}},
+        {"sounds.json", "sounds.json", "../outside/precious.txt", {"export", level, folder}},
+        {"a file of extract --all",
+         "sample_0002.wav",
+         "../outside/precious.txt",
+         {"extract", level, "--all", "-o", samples}},
+        {"a file of extract --slot",
+         "sample_0002.wav",
+         "../outside/precious.txt",
+         {"extract", level, "--slot", "1", "-o", samples}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::remove_all(samples);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        fx::WriteFile(precious, {'k', 'e', 'e', 'p'});
+        // A folder an earlier run filled, then the link in it.
+        const std::string into = c.args[0] == "export" ? folder : samples;
+        ASSERT_EQ(Run(c.args).status, 0);
+        fs::remove_all(into + "/" + c.link);
+        if (c.target.ends_with("outside"))
+            fs::create_directory_symlink(c.target, into + "/" + c.link);
+        else
+            fs::create_symlink(c.target, into + "/" + c.link);
+        const auto before = Snapshot(into);
+
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        const std::string named =
+            into + "/" + c.link +
+            (c.args[0] == "export" ? " es un enlace simbólico" : " is a symbolic link");
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Snapshot(into), before);
+        EXPECT_EQ(Snapshot(outside),
+                  (std::map<std::string, std::string>{{"precious.txt", "keep"}}));
+    }
+
+    // One file named on the command line is the user's choice, a link included.
+    fs::create_symlink(precious, dir / "chosen.wav");
+    Result r = Run({"extract", level, "--sample", "2", "-o", dir / "chosen.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "chosen.wav"));
+    EXPECT_TRUE(fx::ReadFile(precious) == ExportLevel().Samples[2]);
+}
+
+// An export that failed half way (a folder stood where a sample file goes) leaves no
+// sounds.json: nothing describes files it did not write. Once the obstacle is gone, the
+// same export goes through, and the folder imports as the level it came from.
+TEST_F(Transfer, AnExportThatFailedHalfWayCanBeDoneAgain) {
+    const fx::Spec spec = ExportLevel();
+    const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";
+    ASSERT_EQ(Run({"export", level, folder}).status, 0);
+    const std::string blocked = folder + "/001_LARA_CLIMB2/1.wav";
+    fs::remove(blocked);
+    fs::create_directory(blocked);
+
+    Result r = Run({"export", level, folder});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quenvar-cli: error: " + blocked + ": File access denied\n");
+    EXPECT_FALSE(fs::exists(folder + "/sounds.json"));
+    r = Run({"import", level, folder});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(folder + "/sounds.json: File not found"), std::string::npos) << r.err;
+
+    fs::remove(blocked);
+    r = Run({"export", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fx::ReadFile(blocked) == spec.Samples[2]);
+    r = Run({"import", level, folder, "-o", dir / "back.tr4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("0 slots changed, 4 listed slots unchanged\n"), std::string::npos)
+        << r.out;
+    ExpectLevel(dir / "back.tr4", spec, dir);
 }
 
 }  // namespace

@@ -375,21 +375,21 @@ TEST_P(MainSfxLevel, PlaysAndExtractsEverySlotsSamplesFromTheFileBesideIt) {
     EXPECT_EQ(player.Played, (std::vector<Bytes>{wavs[2], wavs[0], wavs[3], wavs[1]}));
     EXPECT_TRUE(box.Calls.empty());
 
-    // Never written: adding and replacing are refused, saying why.
+    // Never written: adding, replacing and removing are refused, saying why.
     const TR2_Nivel before = level;
     fx::WriteFile(dir / "a.wav", fx::Wav());
     const std::string kind = GetParam() == 2 ? "TR2" : "TR3";
-    for (auto op :
-         std::vector<std::function<void()>>{[&] { AddWavToSlot(level, 1, dir / "a.wav"); },
-                                            [&] { AddWavToSlot(level, 2, dir / "a.wav"); },
-                                            [&] { ReplaceSample(level, dir / "a.wav", 0); },
-                                            [&] { RequireWritableSamples(level); }}) {
+    for (auto op : std::vector<std::function<void()>>{
+             [&] { AddWavToSlot(level, 1, dir / "a.wav"); },
+             [&] { AddWavToSlot(level, 2, dir / "a.wav"); },
+             [&] { ReplaceSample(level, dir / "a.wav", 0); },
+             [&] { RemoveSampleFromSlot(level, 1, 1); }, [&] { RequireWritableSamples(level); }}) {
         try {
             op();
             ADD_FAILURE() << "not refused";
         } catch (const ESoundError& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "No se pueden agregar ni reemplazar sonidos en un nivel " + kind +
+                      "No se pueden agregar, reemplazar ni quitar sonidos en un nivel " + kind +
                           ": sus sonidos están en MAIN.SFX, que comparten todos los niveles del "
                           "juego");
         }
@@ -417,6 +417,22 @@ TEST_P(MainSfxLevel, MissingShortOrDamagedFileIsRefusedClearly) {
              fx::WriteFile(dir / "MAIN.SFX", fx::MainSfx({fx::Wav8(5), fx::Wav8(6), fx::Wav8(7)}));
          },
          "La muestra 2 es la imagen Wav 3 de " + (dir / "MAIN.SFX") + ", que solo tiene 3"},
+        // Sparse files: all holes, no room on the disk. Measured before anything is read.
+        {"larger than a MAIN.SFX is read",
+         [&] {
+             fx::WriteFile(dir / "MAIN.SFX", {});
+             fs::resize_file(dir / "MAIN.SFX", MainSfxMaxBytes + 1);
+         },
+         "El archivo " + (dir / "MAIN.SFX") + " es demasiado grande para ser un MAIN.SFX (" +
+             std::to_string(MainSfxMaxBytes + 1) + " bytes; como mucho " +
+             std::to_string(MainSfxMaxBytes) + ")"},
+        {"2 GiB and more",
+         [&] {
+             fx::WriteFile(dir / "MAIN.SFX", fx::MainSfx({fx::Wav8(5)}));
+             fs::resize_file(dir / "MAIN.SFX", (std::uint64_t{2} << 30) + 2);
+         },
+         "El archivo " + (dir / "MAIN.SFX") + " es demasiado grande para ser un MAIN.SFX (más de " +
+             std::to_string(MainSfxMaxBytes) + " bytes)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -175,7 +175,8 @@ TEST(AddWavToSlot, InsertsInTheMiddleAndRenumbersTheEntriesAfter) {
         expected.SoundDetails[2].Flags = after;
         expected.SoundDetails[3].Sample = 13;
         expected.SoundDetails[4].Sample = 43;
-        expected.SoundDetails[5].Sample = 1;
+        // Entry 5 follows entry 2 in the array but names sample 0, before the new one: it
+        // keeps its Sample.
         ExpectSameSoundSet(level, expected);
         // The moved samples are the old 12 to 99.
         EXPECT_TRUE(level.Samples[13] == NumberedSample(12));

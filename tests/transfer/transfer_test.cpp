@@ -6,16 +6,19 @@
 #include "transfer/transfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "platform/diskio.h"
 #include "platform/exceptions.h"
-#include "transfer/soundsjson.h"
 #include "tr_sonidos/tr_sonidos.h"
+#include "transfer/soundsjson.h"
 
 namespace {
 
@@ -255,6 +258,80 @@ TEST_F(ImportCore, AnExportCutShortLeavesNoSoundsJsonBehind) {
               std::string::npos);
 }
 
+// An export that fails half way leaves no sounds.json, so nothing describes files it did
+// not write, and only what it wrote: the same export then goes through, into a folder
+// that held an earlier export or into a new one.
+TEST_F(ImportCore, AnExportThatFailedCanBeDoneAgain) {
+    const std::string fresh = dir / "fresh";
+    for (const std::string& into : {folder, fresh}) {
+        for (DiskStage stage : {DiskStage::Write, DiskStage::Rename}) {
+            SCOPED_TRACE(into + (stage == DiskStage::Write ? " write" : " rename"));
+            int calls = 0;  // the third file fails: 001/1.wav
+            SetDiskFaultHook([&](DiskStage s) { return s == stage && ++calls == 3 ? ENOSPC : 0; });
+            const std::string failed = Refusal([&] { ExportSounds(level, {}, into); });
+            SetDiskFaultHook({});
+            EXPECT_EQ(failed, into + "/001/1.wav: Disk full");
+            EXPECT_FALSE(fs::exists(into + "/" + SoundsJsonName));
+            EXPECT_EQ(fx::ReadFile(into + "/000/0.wav"), wavs[0]);
+
+            EXPECT_EQ(Refusal([&] { ExportSounds(level, {}, into); }), "");
+            TR2_Nivel l = level;
+            const ImportResult r = ImportSounds(l, into);
+            EXPECT_TRUE(r.Changed.empty());
+            EXPECT_EQ(r.Unchanged, (std::vector<std::int32_t>{0, 1, 5, 9}));
+            EXPECT_TRUE(l == level);
+        }
+    }
+}
+
+// Without a sounds.json, a folder is exported into only when it holds nothing but what an
+// export writes: slot folders of numbered WAV files, and temporary files a write that was
+// cut off left behind.
+TEST_F(ImportCore, AFolderWithoutSoundsJsonMustHoldOnlyWhatAnExportWrites) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string refused;  // the entry named, or "" when the export goes through
+    };
+    const Case cases[] = {
+        {{"005/0.wav", "005/.quenvar-Ab12Cd", ".quenvar-x1y2z3"}, ""},
+        {{"123_OTHER_NAME/7.wav"}, ""},
+        {{"005/notes.txt"}, "005/notes.txt"},
+        {{"005/0.wav.bak"}, "005/0.wav.bak"},
+        {{"12_X/0.wav"}, "12_X"},
+        {{"notes.txt"}, "notes.txt"},
+        {{"sounds"}, "sounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.front());
+        fx::TempDir own;
+        const std::string into = own / "into";
+        for (const std::string& f : c.files) {
+            fs::create_directories(fs::path(into + "/" + f).parent_path());
+            fx::WriteFile(into + "/" + f, {'x'});
+        }
+        const std::string message = Refusal([&] { ExportSounds(level, {}, into); });
+        if (c.refused.empty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(fx::ReadFile(into + "/001/1.wav"), wavs[2]);
+        } else {
+            EXPECT_EQ(message, "No se puede exportar a " + into +
+                                   ": la carpeta no está vacía y no tiene sounds.json (" + into +
+                                   "/" + c.refused +
+                                   " no es de una exportación; elige una carpeta nueva o vacía)");
+            EXPECT_FALSE(fs::exists(into + "/000"));
+        }
+    }
+    // A slot folder that is a link is no export's either.
+    fx::TempDir own;
+    fs::create_directories(own / "into");
+    fs::create_directories(own / "elsewhere");
+    fs::create_directory_symlink(own / "elsewhere", own / "into/777");
+    EXPECT_NE(Refusal([&] {
+                  ExportSounds(level, {}, own / "into");
+              }).find(own / "into/777 no es de una exportación"),
+              std::string::npos);
+}
+
 // sounds.json refusals name the line of the key (of the element, in a list).
 TEST(SoundsJson, RefusalsNameTheLineAndKey) {
     fx::TempDir dir;
@@ -294,6 +371,81 @@ TEST(SoundsJson, RefusalsNameTheLineAndKey) {
     }
     fs::remove(path);
     EXPECT_EQ(Refusal([&] { ReadSoundsFile(path); }), path + ": File not found");
+}
+
+// A hostile sounds.json is refused at once and in little memory, and what its message
+// quotes of it is short: nesting beyond 64 lists and objects, objects with more keys than
+// any of the format's, keys and strings of any length, a file far larger than any export.
+TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
+    fx::TempDir dir;
+    const std::string path = dir / "sounds.json";
+    auto repeat = [](const std::string& s, std::size_t n) {
+        std::string r;
+        for (std::size_t i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    // 20 KB: 10,000 lists in one another. It took 291 MB when every value kept its whole
+    // key path; measured alone, before the other cases' allocations raise the high-water
+    // mark (which a sanitizer's quarantine raises with every allocation).
+    const std::string deep =
+        "{\"layout\": \"TR4\", \"slots\": [], \"note\": " + repeat("[", 10000) +
+        repeat("]", 10000) + "}";
+    fx::WriteFile(path, Bytes(deep.begin(), deep.end()));
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_NE(Refusal([&] { ReadSoundsFile(path); }), "");
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB";
+
+    const std::string longKey(1 << 20, 'k');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // after "PATH, "
+    };
+    const Case cases[] = {
+        {"a deep note", deep,
+         "línea 1, clave \"note" + repeat("[0]", 25) +
+             "[…\": hay más de 64 listas u objetos uno dentro de otro"},
+        {"deep inside a slot",
+         "{\"layout\": \"TR4\",\n \"slots\": [{\"slot\": 1,\n \"files\": [\"a.wav\",\n" +
+             repeat("{\"x\": ", 70) + "1" + repeat("}", 70) + "]}]}",
+         "línea 4, clave \"slots[0].files[1]" + repeat(".x", 31) + ".…\": hay más de 64"},
+        {"an object with many keys",
+         "{\"layout\": \"TR4\", \"slots\": [{\"slot\": 1" +
+             [] {
+                 std::string keys;
+                 for (int i = 0; i < 100000; ++i) keys += ", \"k" + std::to_string(i) + "\": 0";
+                 return keys;
+             }() +
+             "}]}",
+         "línea 1, clave \"slots[0].k63\": hay más de 64 claves en un mismo objeto"},
+        {"a long unknown key", "{\"layout\": \"TR4\", \"slots\": [],\n\"" + longKey + "\": 1}",
+         "línea 2, clave \"" + longKey.substr(0, 80) + "…\": clave desconocida"},
+        // Every value below the key would carry the key in its path.
+        {"a long key over a long list",
+         "{\"layout\": \"TR4\", \"slots\": [], \"" + longKey.substr(0, 16384) + "\": [" +
+             repeat("[0],", 4000) + "0]}",
+         "línea 1, clave \"" + longKey.substr(0, 80) + "…\": clave desconocida"},
+        {"a string that never ends", "{\"layout\": \"" + longKey,
+         "línea 1, clave \"layout\": no es JSON válido: syntax error while parsing value - "
+         "invalid string: missing closing quote; last read: '\"kkkk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx::WriteFile(path, Bytes(c.text.begin(), c.text.end()));
+        const std::string message = Refusal([&] { ReadSoundsFile(path); });
+        EXPECT_EQ(message.rfind(path + ", " + c.message, 0), 0u) << message.substr(0, 400);
+        EXPECT_LT(message.size(), path.size() + 400) << message.substr(0, 400);
+    }
+
+    // 64 MiB and one byte, all holes: refused before it is read.
+    fx::WriteFile(path, {});
+    fs::resize_file(path, (64u << 20) + 1);
+    EXPECT_EQ(Refusal([&] { ReadSoundsFile(path); }),
+              path +
+                  ": el archivo pasa de 64 MiB, mucho más de lo que ocupa la descripción de un "
+                  "nivel");
 }
 
 }  // namespace

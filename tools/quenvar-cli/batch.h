@@ -39,6 +39,12 @@ int ForEachLevel(const std::vector<std::string>& levels,
                  const std::function<void(std::size_t i, std::ostream& out)>& job,
                  const std::function<void(std::size_t i, const std::string& message)>& failed = {});
 
+// JSON text with two-space indents. Text that is not UTF-8 (a file name in another
+// encoding) has its invalid bytes replaced by U+FFFD rather than stop the output.
+inline std::string JsonText(const Json& j) {
+    return j.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
 // A read-only report on each level (dump, samples): make(i) reads level i and gives its
 // report. With json, one document: the report as JSON, or for several levels one array
 // of {"file", key: report} and {"file", "error"}. Otherwise print(out, report) for each
@@ -55,7 +61,7 @@ int ReportEachLevel(const std::vector<std::string>& levels, bool json, const cha
             if (json && several)
                 all.push_back({{"file", levels[i]}, {key, toJson(report)}});
             else if (json)
-                o << toJson(report).dump(2) << '\n';
+                o << JsonText(toJson(report)) << '\n';
             else {
                 if (several) o << "==> " << levels[i] << " <==\n";
                 print(o, report);
@@ -64,7 +70,7 @@ int ReportEachLevel(const std::vector<std::string>& levels, bool json, const cha
         [&](std::size_t i, const std::string& message) {
             all.push_back({{"file", levels[i]}, {"error", message}});
         });
-    if (json && several) std::cout << all.dump(2) << '\n';
+    if (json && several) std::cout << JsonText(all) << '\n';
     return status;
 }
 

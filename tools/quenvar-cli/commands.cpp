@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 
+#include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -47,7 +48,7 @@ std::string SampleFileName(std::int32_t index) {
 
 TR2_Nivel LoadOrRefuse(const std::string& path) {
     TR2_Nivel level;
-    std::int32_t status = LoadLevel(level, path);
+    std::int32_t status = AboutFile(path, [&] { return LoadLevel(level, path); });
     // The reader has shown its message box; a refused file leaves the level empty.
     if (status == LoadTrailingBytes)
         throw Exception(path + ": refused: the file goes on after its last sample");
@@ -56,7 +57,7 @@ TR2_Nivel LoadOrRefuse(const std::string& path) {
 }
 
 void WriteLevel(TR2_Nivel& level, const std::string& path) {
-    SaveLevel(level, path, level.FormatKind);
+    AboutFile(path, [&] { SaveLevel(level, path, level.FormatKind); });
 }
 
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
@@ -69,7 +70,7 @@ TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std:
         return {};
     }
     if (sfxPath.empty()) return MainSfxBeside(level, levelPath);
-    return TMainSfx::Load(sfxPath);
+    return AboutFile(sfxPath, [&] { return TMainSfx::Load(sfxPath); });
 }
 
 Json DumpJson(const TR2_Nivel& L) {
@@ -325,14 +326,19 @@ std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::
 
     std::vector<std::string> written;
     if (what == ExtractWhat::Sample && !fs::is_directory(target)) {
-        ExtractSample(samples.front(), target);
+        AboutFile(target, [&] { ExtractSample(samples.front(), target); });
         written.push_back(ExtractFileExt(target).empty() ? target + ".wav" : target);
         return written;
     }
-    fs::create_directories(target);
+    std::vector<std::string> names;
+    for (std::int32_t i : indexes) names.push_back(SampleFileName(i));
+    if (const std::string link = FirstLinkInside(target, names); !link.empty())
+        throw Exception((fs::path(target) / link).string() +
+                        " is a symbolic link: extract writes only inside " + target);
+    AboutFile(target, [&] { fs::create_directories(target); });
     for (std::size_t k = 0; k < samples.size(); ++k) {
-        std::string name = (fs::path(target) / SampleFileName(indexes[k])).string();
-        ExtractSample(samples[k], name);
+        const std::string name = (fs::path(target) / names[k]).string();
+        AboutFile(name, [&] { ReplaceFileInside(target, names[k], {&samples[k], 1}); });
         written.push_back(name);
     }
     return written;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exceptions.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "trformato/trformato.h"
@@ -25,16 +26,24 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Runs step and returns what it returns; an error it raises names `file`, the file it is
+// about, unless its message names it already: "FILE: message" (a disk error stays an
+// EInOutError with its code; a UsageError passes unchanged).
+template <typename Step>
+auto AboutFile(const std::string& file, Step step) -> decltype(step());
+
 // Reads a level. The reader's refusals (a tag it does not know, bytes after the TR4
 // samples) have already shown their message box on stderr; they raise an error here.
+// Every error names the file.
 TR2_Nivel LoadOrRefuse(const std::string& path);
 
-// Writes the level in its own layout (safely: the old file survives a failure).
+// Writes the level in its own layout (safely: the old file survives a failure). Every
+// error names the file.
 void WriteLevel(TR2_Nivel& level, const std::string& path);
 
 // The MAIN.SFX that play and extract read for a level that keeps its samples there: the
-// file given with --sfx (read or refused), or the one beside the level. For other layouts
-// an empty one, with a warning on warn when --sfx was given.
+// file given with --sfx (read, or refused naming it), or the one beside the level. For other
+// layouts an empty one, with a warning on warn when --sfx was given.
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
                 std::ostream& warn);
 
@@ -73,11 +82,28 @@ void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& change
 // Which samples "extract" writes.
 enum class ExtractWhat { Sample, Slot, All };
 // Writes the samples and returns the names written. For one sample, target is a file
-// name (".wav" added when it has no extension) unless it is an existing folder; for a
-// slot or all samples, target is a folder (created when missing). Files in a folder are
-// named sample_NNNN.wav after the sample's index.
+// name (".wav" added when it has no extension; it may be a symbolic link) unless it is an
+// existing folder; for a slot or all samples, target is a folder (created when missing).
+// Files in a folder are named sample_NNNN.wav after the sample's index, and stay inside
+// it: a symbolic link in the folder where a file would go is refused, nothing written.
 // sfx is the level's MAIN.SFX (SfxFor).
 std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::int32_t number,
                                  const std::string& target, const TMainSfx* sfx = nullptr);
+
+template <typename Step>
+auto AboutFile(const std::string& file, Step step) -> decltype(step()) {
+    auto named = [&file](const std::string& message) {
+        return message.find(file) != std::string::npos ? message : file + ": " + message;
+    };
+    try {
+        return step();
+    } catch (const UsageError&) {
+        throw;
+    } catch (const EInOutError& e) {
+        throw EInOutError(e.ErrorCode, named(e.what()));
+    } catch (const std::exception& e) {
+        throw Exception(named(e.what()));
+    }
+}
 
 }  // namespace cli

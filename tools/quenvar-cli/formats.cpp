@@ -174,26 +174,40 @@ Block FitWav(const std::string& name, Block file, const audio::WavFormat& levelF
         case audio::WavFit::Fits:
             return file;
         case audio::WavFit::NotAudio:
-            throw Exception(name + " is not a WAV audio file (" + d.File.Reason + ")" +
-                            (policy == WavPolicy::Convert ? " and cannot be converted" : "") +
-                            "; --as-is stores it anyway");
+            throw Exception(name + " no es un archivo WAV que se pueda reproducir (" +
+                            d.File.Reason + ")" +
+                            (policy == WavPolicy::Convert ? " ni se puede convertir" : "") +
+                            "; con --as-is se guarda igualmente");
         case audio::WavFit::Differs:
             break;
     }
     const std::string fileFormat = a.DescribeFormat(d.File.Format);
     const std::string level = a.DescribeFormat(levelFormat);
     if (policy != WavPolicy::Convert)
-        throw Exception(name + " is " + fileFormat + "; the level's samples are " + level +
-                        " (--convert converts it, --as-is stores it as it is)");
+        throw Exception(name + " es " + fileFormat + "; las muestras de este nivel son " + level +
+                        " (con --convert se convierte, con --as-is se guarda tal como es)");
     std::vector<std::uint8_t> converted;
     try {
         converted = a.ConvertWav(file.span(), levelFormat);
     } catch (const std::exception& e) {  // EWavError, raised inside the module
-        throw Exception(name + " (" + fileFormat + ") cannot be converted to " + level + ": " +
+        throw Exception("No se pudo convertir " + name + " (" + fileFormat + ") a " + level + ": " +
                         e.what());
     }
-    note = "converted from " + fileFormat + " to " + level;
+    note = "se convirtió de " + fileFormat + " a " + level;
     return Block(converted.data(), converted.size());
+}
+
+std::optional<Block> ConvertedTo(const Block& file, const audio::WavFormat& levelFormat) {
+    const AudioModule& a = Audio();
+    if (a.DecideWav(file.span(), levelFormat).Fit != audio::WavFit::Differs ||
+        !a.CanConvertTo(levelFormat))
+        return std::nullopt;
+    try {
+        const std::vector<std::uint8_t> converted = a.ConvertWav(file.span(), levelFormat);
+        return Block(converted.data(), converted.size());
+    } catch (const std::exception&) {  // a file that cannot be converted is no sample's source
+        return std::nullopt;
+    }
 }
 
 Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level, WavPolicy policy,

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,11 +60,16 @@ audio::WavFormat LevelWavFormat(const TR2_Nivel& level);
 // same bytes when it fits or the policy is AsIs (which looks at nothing and loads no audio
 // library); converted when it differs and the policy is Convert; otherwise refused with an
 // Exception that names the file (as `name`), its format or why it is no sound, and the
-// level's format. note receives what was done when the bytes changed ("converted from ...
-// to ..."), else "". Callers that take many files work out levelFormat once; with AsIs
-// they need not work it out at all (its value is not used).
+// level's format. Its texts are Spanish, as the core's refusals whose phrases (a sample of
+// another level, a file of sounds.json) they take as `name`. note receives what was done
+// when the bytes changed ("se convirtió de ... a ..."), else "". Callers that take many
+// files work out levelFormat once; with AsIs they need not work it out at all (its value
+// is not used).
 Block FitWav(const std::string& name, Block file, const audio::WavFormat& levelFormat,
              WavPolicy policy, std::string& note);
+// The file converted to levelFormat, as FitWav would store it with Convert; nothing when
+// it fits already, is no sound or cannot be converted.
+std::optional<Block> ConvertedTo(const Block& file, const audio::WavFormat& levelFormat);
 // FitWav against the level's own format, worked out only when the policy looks at files.
 Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level, WavPolicy policy,
                     std::string& note);

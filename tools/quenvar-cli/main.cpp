@@ -4,11 +4,13 @@
 // Exit status: 0 done, 1 an error (message on stderr; with several levels, any of them
 // failed), 2 a command line it cannot use.
 //
-// The audio libraries are not linked: play, samples, add and replace load them through the
-// audio module when they need them (audio_module.h), so the other commands start without.
+// The audio libraries are not linked: play, samples, and add, replace, copy and import when
+// a file needs a look, load them through the audio module (audio_module.h), so the other
+// commands start without.
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -48,6 +50,7 @@ class ReportingPlayer final : public ISoundPlayer {
         if (!player_) player_ = cli::Audio().NewPlayer();
         int index = next_++;
         bool played = player_->PlayWav(data, size);
+        played_ += played;
         if (!played) {
             using F = SdlSoundPlayer::Failure;
             F why = cli::Audio().LastFailure(*player_);
@@ -67,13 +70,19 @@ class ReportingPlayer final : public ISoundPlayer {
         if (player_) player_->Resume();
     }
 
+    // How many samples were played to the end.
+    int Played() const { return played_; }
+
   private:
     std::unique_ptr<ISoundPlayer> player_;
     int next_;
+    int played_ = 0;
 };
 
+// Where a verb that changes one level writes it: over itself, to -o OUT, or into -o DIR
+// under its own name, as set and mute do.
 std::string Target(const std::string& level, const std::string& out) {
-    return out.empty() ? level : out;
+    return cli::OutputsFor({level}, out, "-o").front();
 }
 
 std::int32_t SlotNumber(const std::string& text) {
@@ -163,7 +172,7 @@ int main(int argc, char** argv) {
             TR2_Nivel l = cli::LoadOrRefuse(level);
             auto rows = cli::SlotRows(l, cli::SlotNames(l, std::cerr));
             if (json)
-                std::cout << cli::SlotsJson(rows).dump(2) << '\n';
+                std::cout << cli::JsonText(cli::SlotsJson(rows)) << '\n';
             else
                 cli::PrintSlots(std::cout, rows);
             return 0;
@@ -231,13 +240,14 @@ int main(int argc, char** argv) {
             std::string note;
             AddWavToSlot(
                 l, slot,
-                cli::FitWavToLevel(wav, ZReadWhole(wav), l, cli::PolicyOf(convert, asIs), note));
+                cli::FitWavToLevel(wav, cli::AboutFile(wav, [&] { return ZReadWhole(wav); }), l,
+                                   cli::PolicyOf(convert, asIs), note));
             const TR2_SoundDetail* d = SlotEntry(l, slot);
             int index = d->Sample + SampleCount(*d) - 1;
             cli::WriteLevel(l, Target(level, out));
+            if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << "slot " << slot << ": added sample " << index << " ("
-                      << SampleImage(l, index).size() << " bytes"
-                      << (note.empty() ? "" : ", " + note) << "); wrote " << Target(level, out)
+                      << SampleImage(l, index).size() << " bytes); wrote " << Target(level, out)
                       << '\n';
             return 0;
         };
@@ -257,12 +267,14 @@ int main(int argc, char** argv) {
             SampleImage(l, sample);     // refuses a sample the level does not have
             std::string note;
             ReplaceSample(
-                l, cli::FitWavToLevel(wav, ZReadWhole(wav), l, cli::PolicyOf(convert, asIs), note),
+                l,
+                cli::FitWavToLevel(wav, cli::AboutFile(wav, [&] { return ZReadWhole(wav); }), l,
+                                   cli::PolicyOf(convert, asIs), note),
                 sample);
             cli::WriteLevel(l, Target(level, out));
+            if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
-                      << " bytes" << (note.empty() ? "" : ", " + note) << "); wrote "
-                      << Target(level, out) << '\n';
+                      << " bytes); wrote " << Target(level, out) << '\n';
             return 0;
         };
     });
@@ -356,12 +368,21 @@ int main(int argc, char** argv) {
                 PlaySlot(l, slot, &sfx);
                 return 1;
             }
+            if (SampleCount(*d) == 0)
+                throw Exception("slot " + std::to_string(slot) + " has no samples");
             ReportingPlayer player(d->Sample);
             struct Installed {
                 explicit Installed(ISoundPlayer* p) { platform::SetSoundPlayer(p); }
                 ~Installed() { platform::SetSoundPlayer(nullptr); }
             } installed(&player);
             PlaySlot(l, slot, &sfx);
+            // A slot that played nothing (no audio device, no sample it could decode or
+            // reach) is a failure; the reasons have been told.
+            if (player.Played() == 0) {
+                std::cerr << "quenvar-cli: error: " << level << ": no sample of slot " << slot
+                          << " could be played\n";
+                return 1;
+            }
             return 0;
         };
     });
@@ -386,13 +407,21 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;  // help asked for: 0
     }
+    int status = 1;
     try {
-        return run();
+        status = run();
     } catch (const cli::UsageError& e) {
         std::cerr << "quenvar-cli: " << e.what() << '\n';
-        return 2;
+        status = 2;
     } catch (const std::exception& e) {
         std::cerr << "quenvar-cli: error: " << e.what() << '\n';
-        return 1;
+        status = 1;
     }
+    // Output that did not reach its file (a full disk, a closed pipe) is a failure too.
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::cerr << "quenvar-cli: error: the output could not be written (standard output)\n";
+        if (status == 0) status = 1;
+    }
+    return status;
 }

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
+#include "batch.h"
 #include "commands.h"
 #include "formats.h"
 #include "platform/exceptions.h"
@@ -15,21 +17,37 @@ namespace cli {
 
 namespace {
 
-// What to do with a WAV file that does not fit the level's sample format.
-// The sample format rule of add and replace (FitWav) for WAV images that go into
-// `level`. The level's format is worked out once, and only when a file has to be looked
-// at. Conversions are told on log.
-WavRule FormatRule(const TR2_Nivel& level, WavPolicy policy, std::ostream& log) {
+// How WAV images go into `level` (copy, import): the sample format rule of add and replace
+// (FitWav), and for import the conversion by which a file an earlier import converted is
+// known for the sample it became. The level's format is worked out the first time a file
+// needs a look (loading the audio module and inspecting the level's samples), and only
+// then; the core asks before it changes the level, so the format is the level's own.
+// Conversions are told on log.
+struct FormatRules {
+    WavRule Rule;
+    WavConversion Conversion;
+};
+
+FormatRules FormatRulesFor(const TR2_Nivel& level, WavPolicy policy, std::ostream& log) {
     if (!SamplesOf(level)->Writable()) return {};  // nothing goes in: only details move
-    // Worked out once for every file, and only when files are looked at.
-    const audio::WavFormat target =
-        policy == WavPolicy::AsIs ? audio::WavFormat{} : LevelWavFormat(level);
-    return [target, policy, &log](Block image, const std::string& what) {
+    auto known = std::make_shared<std::optional<audio::WavFormat>>();
+    auto format = [known, &level]() -> const audio::WavFormat& {
+        if (!*known) *known = LevelWavFormat(level);
+        return **known;
+    };
+    FormatRules r;
+    r.Rule = [format, policy, &log](Block image, const std::string& what) {
         std::string note;
-        Block fitted = FitWav(what, std::move(image), target, policy, note);
+        Block fitted =
+            FitWav(what, std::move(image),
+                   policy == WavPolicy::AsIs ? audio::WavFormat{} : format(), policy, note);
         if (!note.empty()) log << what << ": " << note << '\n';
         return fitted;
     };
+    // --as-is looks inside no file: a file that differs from its sample replaces it.
+    if (policy != WavPolicy::AsIs)
+        r.Conversion = [format](const Block& file) { return ConvertedTo(file, format()); };
+    return r;
 }
 
 // The command line of the three commands; it outlives the parse, so the commands' work
@@ -41,7 +59,8 @@ struct TransferArgs {
     CLI::Option* ToOption = nullptr;
 
     WavPolicy Policy() const { return PolicyOf(Convert, AsIs); }
-    std::string Target(const std::string& level) const { return Out.empty() ? level : Out; }
+    // Over the level, to -o OUT, or into -o DIR under the level's own name.
+    std::string Target(const std::string& level) const { return OutputsFor({level}, Out, "-o")[0]; }
 };
 
 // "1-3, 7, 9-10"
@@ -70,18 +89,28 @@ std::string SampleRange(std::size_t first, std::size_t count) {
     return "samples " + std::to_string(first) + "-" + std::to_string(first + count - 1);
 }
 
+// "; slots 150, 153 keep record 25 as it was" when the target's record was shared.
+std::string KeptBy(const CopyResult& r) {
+    if (r.KeptBy.empty()) return "";
+    return std::string("; ") + (r.KeptBy.size() == 1 ? "slot " : "slots ") + Ranges(r.KeptBy) +
+           (r.KeptBy.size() == 1 ? " keeps" : " keep") + " record " + std::to_string(r.OldEntry) +
+           " as it was";
+}
+
 void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t to, const CopyResult& r) {
     out << "slot " << a.Slot << " of " << a.Src << " -> slot " << to << " of " << a.Dst << ": ";
     if (r.DetailsOnly) {
-        out << "details copied (volume, chance, radius, pitch, flags) onto record " << r.Entry
-            << "; its " << SampleRange(r.FirstSample, r.SampleCount)
-            << " stay (this layout's samples live in MAIN.SFX)\n";
+        out << "details copied (volume, chance, radius, pitch, flags) onto "
+            << (r.NewRecord ? "new record " : "record ") << r.Entry << "; its "
+            << SampleRange(r.FirstSample, r.SampleCount)
+            << " stay (this layout's samples live in MAIN.SFX)" << KeptBy(r) << '\n';
         return;
     }
     out << (r.NewRecord ? "new record " : "record ") << r.Entry
         << (r.NewRecord ? "" : " replaced in place") << ", "
         << (r.SampleCount ? SampleRange(r.FirstSample, r.SampleCount) + " added"
-                          : std::string("no samples"));
+                          : std::string("no samples"))
+        << KeptBy(r);
     if (r.Removed)
         out << "; " << r.Removed << " old sample" << (r.Removed > 1 ? "s" : "")
             << " removed (later samples renumbered)";
@@ -144,7 +173,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             const std::int32_t to = a->ToOption->count() ? a->To : a->Slot;
             std::ostringstream conversions;  // told once the level is written
             CopyResult r =
-                CopySlot(src, a->Slot, dst, to, FormatRule(dst, a->Policy(), conversions));
+                CopySlot(src, a->Slot, dst, to, FormatRulesFor(dst, a->Policy(), conversions).Rule);
             WriteLevel(dst, a->Target(a->Dst));
             std::cout << conversions.str();
             PrintCopy(std::cout, *a, to, r);
@@ -185,7 +214,8 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             TR2_Nivel l = LoadOrRefuse(a->Level);
             TMainSfx sfx = SfxFor(l, a->Level, a->SfxPath, std::cerr);
             std::ostringstream conversions;  // told once the level is written
-            ImportResult r = ImportSounds(l, a->Dir, FormatRule(l, a->Policy(), conversions), &sfx);
+            const FormatRules rules = FormatRulesFor(l, a->Policy(), conversions);
+            ImportResult r = ImportSounds(l, a->Dir, rules.Rule, &sfx, rules.Conversion);
             WriteLevel(l, a->Target(a->Level));
             std::cout << conversions.str();
             PrintImport(std::cout, r);
