@@ -1,7 +1,10 @@
-// Shared by the fuzz targets: a silent message box, and a scratch file in memory-backed
-// storage for the inputs that the code under test reads by name.
+// Shared by the fuzz targets: a silent message box, a scratch file in memory-backed
+// storage for the inputs that the code under test reads by name, and a watch on standard
+// output.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +45,29 @@ inline std::string WriteScratch(const std::string& name, const std::uint8_t* dat
     if (size != 0 && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
     return path;
+}
+
+// Nothing the code under test or a library it calls prints may reach standard output (a
+// command's --json output would be spoilt): standard output goes to a memory file, and
+// NothingPrinted aborts once anything has arrived there. libFuzzer itself writes on
+// standard error.
+inline void WatchStdout() {
+    static const bool watching = [] {
+        int fd = ::memfd_create("quenvar-fuzz-stdout", MFD_CLOEXEC);
+        if (fd < 0 || ::dup2(fd, 1) < 0) std::abort();
+        ::close(fd);
+        return true;
+    }();
+    (void)watching;
+}
+
+inline void NothingPrinted() {
+    std::fflush(stdout);
+    struct stat st;
+    if (::fstat(1, &st) != 0 || st.st_size != 0) {
+        std::fprintf(stderr, "the input made something print on standard output\n");
+        std::abort();
+    }
 }
 
 }  // namespace fuzz

@@ -3,10 +3,10 @@
 // refused file must leave the level exactly as it was.
 #include <cstring>
 
+#include "base/le.h"
 #include "fuzz_common.h"
 #include "platform/exceptions.h"
 #include "trformato/trformato.h"
-#include "base/le.h"
 #include "zfiles/zfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "tr_sonidos/samplestore.h"
 
@@ -46,6 +48,34 @@ sf_count_t ImageWrite(const void*, sf_count_t, void*) {
 
 sf_count_t ImageTell(void* user) {
     return static_cast<MemoryImage*>(user)->pos;
+}
+
+// The containers people keep sounds in, told by their first bytes: the WAV family (RIFF
+// and RIFX WAVE, RF64 and BW64, Sony Wave64), AIFF and AIFF-C, FLAC and Ogg. Only these
+// are handed to libsndfile. It reads some thirty more, and some of those make a huge
+// sound of a few bytes (a MIDI sample dump of 193 bytes decodes to 1.6 million frames)
+// or print on standard output while they read; such files are refused as any other file
+// that is no sound.
+bool SoundContainer(std::span<const std::uint8_t> image) {
+    auto at = [&](std::size_t pos, std::string_view tag) {
+        return image.size() >= pos + tag.size() &&
+               std::memcmp(image.data() + pos, tag.data(), tag.size()) == 0;
+    };
+    static constexpr std::uint8_t kWave64Riff[16] = {
+        'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
+    const bool wave64 =
+        image.size() >= 28 && std::memcmp(image.data(), kWave64Riff, 16) == 0 && at(24, "wave");
+    return ((at(0, "RIFF") || at(0, "RIFX") || at(0, "RF64") || at(0, "BW64")) && at(8, "WAVE")) ||
+           (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) || at(0, "fLaC") || at(0, "OggS") ||
+           wave64;
+}
+
+// Why a file that is no sound is refused: libsndfile's own words for a format it does not
+// know, so that a container left out reads like any other junk.
+std::string NotRecognised() {
+    std::string reason = sf_error_number(SF_ERR_UNRECOGNISED_FORMAT);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n')) reason.pop_back();
+    return reason;
 }
 
 // libsndfile writes an image into this growing block; it seeks back to finish the header.
@@ -339,6 +369,63 @@ std::vector<std::uint8_t> Encode(const std::vector<float>& frames, const WavForm
     return out;
 }
 
+// Bytes one value takes in the codec; ADPCM's four bits and the header of each block.
+double BytesPerValue(WavCodec codec) {
+    switch (codec) {
+        case WavCodec::Pcm8:
+            return 1;
+        case WavCodec::Pcm16:
+            return 2;
+        case WavCodec::Pcm24:
+            return 3;
+        case WavCodec::MsAdpcm:
+        case WavCodec::ImaAdpcm:
+            return 0.53;
+        default:
+            return 4;
+    }
+}
+
+// Seconds as the program shows them: three places and a decimal comma.
+std::string SecondsText(double seconds) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f s", seconds);
+    std::string text = buf;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+std::string MiBText(double bytes) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f MiB", bytes / double(1 << 20));
+    std::string text = buf;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+// Why converting the inspected sound to the target would pass the limits, or empty. Only
+// the header's counts are used, so nothing has been decoded when this refuses.
+std::string OverLimits(const WavInfo& info, const WavFormat& target) {
+    const double seconds = info.Duration();
+    const std::string lasts = "el sonido dura " + SecondsText(seconds);
+    if (seconds > MaxConvertSeconds)
+        return lasts + ", más que el límite de " + std::to_string(int(MaxConvertSeconds / 60)) +
+               " minutos";
+    const double outFrames = std::round(seconds * target.Rate);
+    const double bytes =
+        outFrames * target.Channels * BytesPerValue(target.Codec) + 1024;  // and the header
+    if (bytes > double(MaxConvertedBytes))
+        return lasts + " y convertido ocuparía " + MiBText(bytes) + ", más que el límite de " +
+               MiBText(double(MaxConvertedBytes));
+    const double values = double(info.Frames) * info.Format.Channels;
+    if (values > double(MaxDecodedValues))
+        return lasts + " en " + std::to_string(info.Format.Channels) + " canales a " +
+               std::to_string(info.Format.Rate) + " Hz, más valores que decodificar (" +
+               std::to_string(std::uint64_t(values)) + ") que el límite de " +
+               std::to_string(MaxDecodedValues);
+    return {};
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> FactSampleCount(const std::uint8_t* data, std::size_t size) {
@@ -351,6 +438,10 @@ WavInfo InspectWav(std::span<const std::uint8_t> image) {
     WavInfo result;
     if (image.empty()) {
         result.Reason = "archivo vacío";
+        return result;
+    }
+    if (!SoundContainer(image)) {
+        result.Reason = NotRecognised();
         return result;
     }
     MemoryImage source{image.data(), static_cast<sf_count_t>(image.size()), 0};
@@ -477,6 +568,7 @@ std::vector<std::uint8_t> ConvertWav(std::span<const std::uint8_t> image, const 
     WavInfo info = InspectWav(image);
     if (!info.Audio)
         throw EWavError("no es un archivo WAV que se pueda reproducir (" + info.Reason + ")");
+    if (std::string why = OverLimits(info, target); !why.empty()) throw EWavError(why);
     auto sound = DecodeWav(image.data(), image.size());
     if (!sound) throw EWavError("no se pudo decodificar el sonido");
 
@@ -507,7 +599,7 @@ std::vector<std::uint8_t> ConvertWav(std::span<const std::uint8_t> image, const 
 }
 
 std::optional<DecodedSound> DecodeWav(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size == 0) return std::nullopt;
+    if (data == nullptr || size == 0 || !SoundContainer({data, size})) return std::nullopt;
     MemoryImage image{data, static_cast<sf_count_t>(size), 0};
     SF_VIRTUAL_IO io{ImageLength, ImageSeek, ImageRead, ImageWrite, ImageTell};
     SF_INFO info{};
@@ -518,11 +610,16 @@ std::optional<DecodedSound> DecodeWav(const std::uint8_t* data, std::size_t size
     sound.Rate = info.samplerate;
     sound.Channels = info.channels;
     const auto channels = static_cast<std::size_t>(info.channels);
+    // No further than the frames the header announced: a reader that went on past them
+    // would make a sound longer than the one inspected (and limited by its length).
+    std::uint64_t left = info.frames >= 0 ? std::uint64_t(info.frames) : 0;
     constexpr sf_count_t ChunkFrames = 4096;
     std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames) * channels);
-    for (;;) {
-        sf_count_t got = sf_readf_float(file.get(), chunk.data(), ChunkFrames);
+    while (left > 0) {
+        const auto ask = static_cast<sf_count_t>(std::min<std::uint64_t>(left, ChunkFrames));
+        sf_count_t got = sf_readf_float(file.get(), chunk.data(), ask);
         if (got <= 0) break;
+        left -= static_cast<std::uint64_t>(got);
         std::size_t values = static_cast<std::size_t>(got) * channels;
         if (sound.Samples.size() + values > MaxDecodedValues) return std::nullopt;
         sound.Samples.insert(sound.Samples.end(), chunk.begin(),

@@ -64,10 +64,13 @@ struct WavInfo {
     }
 };
 
-// Reads the format of a sound file image with libsndfile. An image libsndfile cannot open
-// gives Audio = false and libsndfile's reason; so does a WAV whose data chunk claims more
-// bytes than the image holds (a cut file: byte for byte in a level, a game would read past
-// its end into the next sample).
+// Reads the format of a sound file image with libsndfile. Only the containers sounds are
+// kept in reach libsndfile: the WAV family (RIFF and RIFX WAVE, RF64, BW64, Wave64), AIFF
+// and AIFF-C, FLAC and Ogg, told by their first bytes; any other image gives Audio =
+// false with libsndfile's reason for a format it does not know ("Format not recognised"),
+// as junk does. An image libsndfile cannot open gives Audio = false and libsndfile's
+// reason; so does a WAV whose data chunk claims more bytes than the image holds (a cut
+// file: byte for byte in a level, a game would read past its end into the next sample).
 WavInfo InspectWav(std::span<const std::uint8_t> image);
 
 // The format in the program's words: "44100 Hz estéreo 16 bits", "22050 Hz mono 8 bits",
@@ -124,9 +127,18 @@ bool CanConvertTo(const WavFormat& target);
 // (no dither: the same file always gives the same bytes). Values beyond full scale are
 // clipped. The result lasts as long as the input, to the nearest target frame.
 // Raises EWavError for an image InspectWav does not call audio, a target CanConvertTo
-// refuses, a rate ratio beyond libsamplerate's range (1/256 to 256) and a result longer
-// than the decoder's limit.
+// refuses, a rate ratio beyond libsamplerate's range (1/256 to 256), and, from the
+// header's counts before anything is decoded, a sound beyond the limits below; the
+// message then gives the sound's duration and the limit it passes.
 std::vector<std::uint8_t> ConvertWav(std::span<const std::uint8_t> image, const WavFormat& target);
+
+// Game sounds last seconds. A conversion is refused when the sound lasts longer than this
+// (10 minutes), when the converted image would take more than MaxConvertedBytes (16 MiB;
+// at 22050 Hz mono 16 bits that is six minutes and a third), or when the sound holds more
+// values to decode than MaxDecodedValues. A few bytes of header can claim hours of sound;
+// these limits keep such a file from costing minutes and gigabytes.
+inline constexpr double MaxConvertSeconds = 600;
+inline constexpr std::size_t MaxConvertedBytes = std::size_t{16} << 20;
 
 // A decoded sound: interleaved float frames in [-1, 1].
 struct DecodedSound {
@@ -142,11 +154,11 @@ struct DecodedSound {
 // rather than allocated (64 Mi values, 256 MiB of floats).
 inline constexpr std::size_t MaxDecodedValues = std::size_t{1} << 26;
 
-// Decodes any sound file image libsndfile reads (PCM, MS and IMA ADPCM, float, ...) to
-// floats, NaN made 0 and values clipped to [-1, 1]. Images of block codecs such as ADPCM
-// end at their "fact" count, as InspectWav counts them: the decoder pads the last block
-// with frames that would sound as a click. Returns nothing for data it cannot decode or beyond
-// MaxDecodedValues.
+// Decodes a sound file image of a container InspectWav reads (PCM, MS and IMA ADPCM,
+// float, ...) to floats, NaN made 0 and values clipped to [-1, 1], no further than the
+// frames its header announces. Images of block codecs such as ADPCM end at their "fact"
+// count, as InspectWav counts them: the decoder pads the last block with frames that would
+// sound as a click. Returns nothing for data it cannot decode or beyond MaxDecodedValues.
 std::optional<DecodedSound> DecodeWav(const std::uint8_t* data, std::size_t size);
 
 // The sample count stored in the "fact" chunk of a RIFF/WAVE image, if it has one.

@@ -1,6 +1,8 @@
 #include "platform/diskio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -8,9 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -19,8 +24,11 @@ namespace {
 
 std::function<int(DiskStage)> gFaultHook;
 
-// Temporary files of a replace are named this plus six random characters.
-constexpr const char* kTempPrefix = ".quenvar-";
+// Temporary files of a replace are named this plus six random letters and digits.
+constexpr std::string_view kTempPrefix = ".quenvar-";
+constexpr std::size_t kTempRandom = 6;
+constexpr std::string_view kTempAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // Returns the injected errno for a stage, or 0.
 int Fault(DiskStage stage) {
@@ -29,14 +37,12 @@ int Fault(DiskStage stage) {
 
 class Fd {
   public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
             if (fd_ >= 0) ::close(fd_);
-            fd_ = o.fd_;
-            o.fd_ = -1;
+            fd_ = std::exchange(other.fd_, -1);
         }
         return *this;
     }
@@ -44,12 +50,6 @@ class Fd {
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
-    // Closes now and reports the close's own error.
-    int Close() {
-        int r = ::close(fd_);
-        fd_ = -1;
-        return r == 0 ? 0 : errno;
-    }
 
   private:
     int fd_;
@@ -104,62 +104,202 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> parts) {
     return true;
 }
 
-// A new file in the folder dir for the contents, with a short hidden name of its own, so
-// that the rename stays within one file system and the name fits the file-name limit
-// however long the target's name is.
-int CreateTemporary(int dir, std::string& name) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = kTempPrefix;
-        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-        int fd =
-            ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
+std::string RandomTempName() {
+    static thread_local std::mt19937_64 rng = [] {
+        std::random_device rd;
+        std::seed_seq seed{rd(), rd(), rd(), rd()};
+        return std::mt19937_64(seed);
+    }();
+    std::string name(kTempPrefix);
+    for (std::size_t i = 0; i < kTempRandom; ++i)
+        name += kTempAlphabet[rng() % kTempAlphabet.size()];
+    return name;
 }
 
-// Replaces the file `name` of the folder dir (opened) with the parts: a temporary file
-// beside it, flushed, then renamed over it. The rename replaces whatever has the name,
-// never the file a link there points to. The caller has checked the target.
-void ReplaceAt(int dir, const std::string& name,
-               std::span<const std::span<const std::uint8_t>> parts) {
-    struct stat st;
-    const bool existing =
-        ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
+bool IsTempName(std::string_view name) {
+    return name.size() == kTempPrefix.size() + kTempRandom && name.starts_with(kTempPrefix) &&
+           name.find_first_not_of(kTempAlphabet, kTempPrefix.size()) == std::string_view::npos;
+}
 
-    std::string tmp;
-    if (int e = Fault(DiskStage::Create)) RaiseOSError(e);
-    Fd fd(CreateTemporary(dir, tmp));
-    if (fd.get() < 0) RaiseOSError(errno);
+// Every temporary file of a replace is locked (flock) by the save that made it from before
+// it has a name until it has replaced the target, and the lock goes with the process. So
+// a temporary file that can be locked is one that a save cut short (killed, or a power cut)
+// left: it is removed. Only regular files of this user with one name are looked at.
+void RemoveIfStale(int dir, const std::string& name) {
+    int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == EACCES)  // a temporary file takes the mode of its target
+        fd = ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    Fd file(fd);
+    struct stat st, now;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_nlink != 1 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return;
+    // Still the same file under that name (no other cleaner removed it and a save used it
+    // again in between): the names are random, this only closes the gap.
+    if (::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino)
+        ::unlinkat(dir, name.c_str(), 0);
+}
 
+void RemoveStaleTemporaries(int dir) {
+    int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return;
+    DIR* listing = ::fdopendir(copy);
+    if (listing == nullptr) {
+        ::close(copy);
+        return;
+    }
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(listing))
+        if (IsTempName(entry->d_name)) found.emplace_back(entry->d_name);
+    ::closedir(listing);
+    for (const std::string& name : found) RemoveIfStale(dir, name);
+}
+
+// The file the new contents are written to: unnamed (name empty until NameUnnamed gives it
+// one), or created under a temporary name.
+struct TempFile {
+    Fd fd;
+    std::string name;
+    bool named = false;
+};
+
+// Errors with which a file system or kernel says it makes no unnamed files.
+bool RefusesUnnamed(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
+
+TempFile CreateTemporary(int dir, bool unnamed) {
+    if (unnamed) {
+        int err = Fault(DiskStage::Create);
+        if (err == 0) err = Fault(DiskStage::Unnamed);
+        Fd fd(err != 0 ? -1 : ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (err == 0 && fd.get() < 0) err = errno;
+        if (err == 0) {
+            ::flock(fd.get(), LOCK_EX | LOCK_NB);  // nobody else can reach it yet
+            return {std::move(fd), {}, false};
+        }
+        if (!RefusesUnnamed(err)) RaiseOSError(err);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (int err = Fault(DiskStage::Create)) RaiseOSError(err);
+        std::string name = RandomTempName();
+        Fd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0600));
+        if (fd.get() < 0) {
+            if (errno == EEXIST) continue;
+            RaiseOSError(errno);
+        }
+        // Locked before anything is written. Another save may have taken it for a leftover
+        // between its creation and the lock and removed it: then another name is tried.
+        struct stat st;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &st) == 0 &&
+            st.st_nlink > 0)
+            return {std::move(fd), std::move(name), true};
+    }
+    RaiseOSError(EEXIST);
+}
+
+// Writes the parts and gives the file the old file's owner, group and mode (or the mode of
+// a new file), then flushes it to disk. Returns 0 or the errno of the failing step.
+int Fill(const TempFile& tmp, std::span<const std::span<const std::uint8_t>> parts,
+         const struct stat* old, mode_t mode) {
     int err = Fault(DiskStage::Write);
-    if (err == 0 && !WriteAll(fd.get(), parts)) err = errno;
+    if (err == 0 && !WriteAll(tmp.fd.get(), parts)) err = errno;
     // The old file's owner and group go to the new one where the process may set them
     // (the superuser always; an owner may still give it one of its own groups); where it
     // may not, the new file stays the process's, as any file it creates. Before the mode:
     // a change of owner clears the set-user-ID and set-group-ID bits.
-    if (err == 0 && existing && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0 &&
-        ::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+    if (err == 0 && old != nullptr && ::fchown(tmp.fd.get(), old->st_uid, old->st_gid) != 0 &&
+        ::fchown(tmp.fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
         // Neither may be set: not a failure of the save.
     }
-    if (err == 0 && ::fchmod(fd.get(), mode) != 0) err = errno;
-    if (err == 0 && (err = Fault(DiskStage::Sync)) == 0 && ::fsync(fd.get()) != 0) err = errno;
-    int closeErr = fd.Close();
-    if (err == 0) err = closeErr;
-    if (err == 0 && (err = Fault(DiskStage::Rename)) == 0 &&
-        ::renameat(dir, tmp.c_str(), dir, name.c_str()) != 0)
+    if (err == 0 && ::fchmod(tmp.fd.get(), mode) != 0) err = errno;
+    if (err == 0 && (err = Fault(DiskStage::Sync)) == 0 && ::fsync(tmp.fd.get()) != 0) err = errno;
+    return err;
+}
+
+// NameUnnamed's answer when this system gives unnamed files no names (no /proc, and no
+// right to link a descriptor itself); not an errno.
+constexpr int kNoUnnamedLink = -1;
+
+// Errors of linkat that say the way of linking is not available here, rather than that
+// the file system failed.
+bool RefusesLink(int err) {
+    return err == ENOENT || err == EPERM || err == EACCES || err == EOPNOTSUPP || err == EINVAL;
+}
+
+// Links the written unnamed file into the folder: straight under leaf when it is given
+// and free (a new target then appears whole, in one step), otherwise under a temporary
+// name in tmp.name, which the caller renames over the target at once. Returns 0, an errno
+// or kNoUnnamedLink.
+int NameUnnamed(TempFile& tmp, int dir, const std::string& leaf) {
+    if (int err = Fault(DiskStage::Link)) return RefusesLink(err) ? kNoUnnamedLink : err;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", tmp.fd.get());
+    auto link = [&](const std::string& as) {
+        if (::linkat(AT_FDCWD, self, dir, as.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        const int err = errno;
+        if (err == EEXIST) return err;
+        // Without /proc: linking the descriptor itself, which needs a capability.
+        if (::linkat(tmp.fd.get(), "", dir, as.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        return errno == EEXIST ? EEXIST : err;
+    };
+    if (!leaf.empty()) {
+        if (int err = Fault(DiskStage::Rename)) return err;  // the step that names the target
+        const int err = link(leaf);
+        if (err != EEXIST) return err == 0 ? 0 : RefusesLink(err) ? kNoUnnamedLink : err;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = RandomTempName();
+        const int err = link(name);
+        if (err == 0) {
+            tmp.name = std::move(name);
+            return 0;
+        }
+        if (err != EEXIST) return RefusesLink(err) ? kNoUnnamedLink : err;
+    }
+    return EEXIST;
+}
+
+// Replaces the file leaf of the folder dir (opened, O_PATH will do) with the parts. The
+// new contents go into a file that has no name while it is written, so that a save cut
+// short leaves nothing behind; where the file system cannot make one, into a named
+// temporary file, which a later save removes if it is left. The rename replaces whatever
+// has the name, never the file a link there points to. The caller has checked the target.
+void ReplaceAt(int dir, const std::string& leaf,
+               std::span<const std::span<const std::uint8_t>> parts) {
+    struct stat st;
+    const bool existing =
+        ::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    const mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
+    // A folder that may be written but not listed is still saved into; its leftovers are
+    // then not looked for and the new name is not flushed.
+    const Fd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing.get() >= 0) RemoveStaleTemporaries(listing.get());
+
+    TempFile tmp = CreateTemporary(dir, true);
+    int err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+    if (err == 0 && !tmp.named) {
+        err = NameUnnamed(tmp, dir, existing ? "" : leaf);
+        if (err == kNoUnnamedLink) {
+            // The unnamed file cannot be given a name here: write a named one instead.
+            tmp = CreateTemporary(dir, false);
+            err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+        }
+    }
+    // A new target may already have its name (linked straight to it); otherwise the
+    // temporary name replaces the target in one step.
+    if (err == 0 && !tmp.name.empty() && (err = Fault(DiskStage::Rename)) == 0 &&
+        ::renameat(dir, tmp.name.c_str(), dir, leaf.c_str()) != 0)
         err = errno;
     if (err != 0) {
-        ::unlinkat(dir, tmp.c_str(), 0);
+        if (!tmp.name.empty()) ::unlinkat(dir, tmp.name.c_str(), 0);
         RaiseOSError(err);
     }
-    // Make the rename itself durable; a failure here no longer risks the contents.
-    Fd sync(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (sync.get() >= 0) ::fsync(sync.get());
+    // Make the new name itself durable; a failure here no longer risks the contents.
+    if (listing.get() >= 0) ::fsync(listing.get());
 }
 
 }  // namespace

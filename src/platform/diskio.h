@@ -1,6 +1,6 @@
 // Whole-file disk access for the memory file: read a file in one go, and replace a file's
-// contents so that the old contents survive any failure (write a temporary file beside
-// the target, flush it to disk, rename it over the target).
+// contents so that the old contents survive any failure (write the new contents to a
+// temporary file beside the target, flush it to disk, put it in the target's place).
 #pragma once
 
 #include <cstdint>
@@ -47,9 +47,19 @@ void CheckCanReplace(const std::string& name);
 // Replaces the file's contents with the concatenation of parts. Either the file holds
 // exactly the new contents afterwards, or it is byte for byte as before and no temporary
 // file is left. An existing target keeps its permission bits, and its owner and group
-// where the process may set them. The new contents are a new file renamed over the name:
+// where the process may set them. The new contents are a new file put over the name:
 // other hard links to the old file keep the old contents, and extended attributes and
 // access control lists of the old file are not carried over.
+//
+// A process killed during the save (or a power cut) leaves the old or the new file. The
+// new contents are written to a file without a name (O_TMPFILE) and named only once they
+// are on disk: a new target gets its name in one step; an existing one is replaced by
+// linking the file under a temporary name ".quenvar-XXXXXX" and renaming that over the
+// target right after, so only a stop between those two calls leaves a temporary file,
+// then a complete copy of the new contents. Where the file system makes no unnamed
+// files, the file is written under the temporary name from the start. Each save removes
+// the temporary files that saves cut short left in its folder: every save keeps its own
+// locked (flock) while it runs, so a temporary file that can be locked has been left.
 void ReplaceFileContents(const std::string& name,
                          std::span<const std::span<const std::uint8_t>> parts);
 void ReplaceFileContents(const std::string& name,
@@ -71,8 +81,14 @@ std::string FirstLinkInside(const std::string& folder, const std::vector<std::st
 void ReplaceFileInside(const std::string& folder, const std::string& name,
                        std::span<const std::span<const std::uint8_t>> parts);
 
-// Test seam: the stages of a disk operation at which a fault can be injected.
-enum class DiskStage { Open, Read, Create, Write, Sync, Rename };
+// Test seam: the stages of a disk operation at which a fault can be injected. Create is
+// asked before each attempt to create the temporary file; Unnamed too, before the attempt
+// to create an unnamed one (EOPNOTSUPP there makes the save write a named temporary file,
+// as on a file system without unnamed files). Link is asked before the unnamed file is
+// given a name (ENOENT: it cannot be, as without /proc, so a named temporary file is
+// written instead). Rename is the step that puts the new contents under the target's
+// name: the rename over it, or for a new target the link straight to its name.
+enum class DiskStage { Open, Read, Create, Unnamed, Write, Sync, Link, Rename };
 // The hook returns an errno value to make that stage fail with it, or 0 to go on.
 // An empty function removes the hook.
 void SetDiskFaultHook(std::function<int(DiskStage)> hook);

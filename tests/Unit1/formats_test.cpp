@@ -145,6 +145,7 @@ class FormatsTest : public QObject {
     void addAndReplaceAsk();
     void droppedWavIsAsked();
     void failedConversionStoresNothing();
+    void soundsBeyondTheLimitsAreRefused();
     void fullSlotRefusedBeforeAsking();
     void sampleToolTips();
     void waveformPictures_data();
@@ -356,6 +357,39 @@ void FormatsTest::failedConversionStoresNothing() {
         QVERIFY(form()->Level == before);
         QVERIFY(!form()->Modified());
     }
+}
+
+// Files found to make huge sounds: one lasting 50 minutes is refused in the error box
+// with its duration and the limit once the user asks to convert it; a MIDI sample dump
+// named .wav is no WAV file. Nothing is stored either way.
+void FormatsTest::soundsBeyondTheLimitsAreRefused() {
+    h->Open(h->WriteLevel("f.tr4", FormatsSpec(LevelKind::Pcm16)));
+    const TR2_Nivel before = form()->Level;
+    auto pick = [&](const char* finding, int answer) {
+        const std::string path =
+            h->WriteBytes(finding, fx::ReadFile(std::string(QUENVAR_FINDINGS) + "/" + finding));
+        h->ClickSlot(1);
+        h->boxes.answers.push_back(answer);
+        h->dialogs.choices.push_back(path);
+        h->Click(form()->Button4);
+        return path;
+    };
+    const std::string longOne = pick("wav-100hz-3000s.wav", IDYES);
+    QCOMPARE(h->boxes.shown.back().text,
+             std::string("wav-100hz-3000s.wav es 100 Hz mono 16 bits; las muestras de este nivel "
+                         "son 22050 Hz mono 16 bits. ¿Convertirlo?"));
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QCOMPARE(h->errors.shown[0].message,
+             "No se pudo convertir \"" + longOne +
+                 "\": el sonido dura 3000,000 s, más que el límite de 10 minutos.");
+
+    pick("sds-193-bytes.wav", IDNO);
+    QCOMPARE(h->boxes.shown.back().text,
+             std::string("sds-193-bytes.wav no es un archivo WAV que se pueda reproducir (Format "
+                         "not recognised). ¿Agregarlo igualmente?"));
+    QCOMPARE(h->errors.shown.size(), std::size_t(1));
+    QVERIFY(form()->Level == before);
+    QVERIFY(!form()->Modified());
 }
 
 // A slot that cannot take another sample says so before any file is chosen, read or

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "audio/encode.h"
+#include "fixtures/fixtures.h"
 #include "tr_sonidos/samplestore.h"
 
 namespace {
@@ -255,6 +258,166 @@ TEST(DamagedImages, LyingHeadersAreReadAsTheySayOrRefused) {
     // 65535 channels: more than libsndfile reads.
     manyChannels[22] = manyChannels[23] = 0xFF;
     EXPECT_FALSE(audio::InspectWav(manyChannels).Audio);
+}
+
+// ---- Containers handed to libsndfile ----
+
+// Only the containers sounds are kept in reach libsndfile; every other container it reads
+// is refused as junk is, by inspection, decision, decoding and conversion alike.
+TEST(Containers, OnlyThoseOfSoundFilesAreRead) {
+    struct Case {
+        const char* name;
+        int format;
+        bool read;
+    };
+    const Case cases[] = {
+        {"WAV", W | SF_FORMAT_PCM_16, true},
+        {"WAV extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, true},
+        {"RIFX", W | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, true},
+        {"RF64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, true},
+        {"Wave64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, true},
+        {"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true},
+        {"AIFF-C", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, true},
+        {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true},
+        {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true},
+        {"MIDI sample dump", SF_FORMAT_SDS | SF_FORMAT_PCM_16, false},
+        {"Sun AU", SF_FORMAT_AU | SF_FORMAT_PCM_16, false},
+        {"Creative VOC", SF_FORMAT_VOC | SF_FORMAT_PCM_16, false},
+        {"Apple CAF", SF_FORMAT_CAF | SF_FORMAT_PCM_16, false},
+        {"IRCAM", SF_FORMAT_IRCAM | SF_FORMAT_PCM_16, false},
+        {"Amiga IFF", SF_FORMAT_SVX | SF_FORMAT_PCM_16, false},
+        {"NIST Sphere", SF_FORMAT_NIST | SF_FORMAT_PCM_16, false},
+        {"Ensoniq PARIS", SF_FORMAT_PAF | SF_FORMAT_PCM_16, false},
+        {"Matlab 5", SF_FORMAT_MAT5 | SF_FORMAT_PCM_16, false},
+        {"Sound Designer 2 data", SF_FORMAT_SD2 | SF_FORMAT_PCM_16, false},
+    };
+    const std::string junkReason = audio::InspectWav(Bytes{'h', 'o', 'l', 'a'}).Reason;
+    ASSERT_EQ(junkReason, "Format not recognised");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes image;
+        try {
+            // Whole blocks of every block codec among them.
+            image = Encode(c.format, 22050, 1, audiotest::Tone(3072, 1));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "libsndfile did not write it: " << e.what();
+            continue;
+        }
+        const audio::WavInfo info = audio::InspectWav(image);
+        EXPECT_EQ(info.Audio, c.read) << info.Reason;
+        EXPECT_EQ(bool(audio::DecodeWav(image.data(), image.size())), c.read);
+        if (c.read) {
+            EXPECT_EQ(info.Frames, 3072u);
+            EXPECT_EQ(
+                audio::InspectWav(audio::ConvertWav(image, audio::DefaultLevelFormat(4))).Frames,
+                3072u);
+            continue;
+        }
+        EXPECT_EQ(info.Reason, junkReason);
+        EXPECT_EQ(audio::DecideWav(image, audio::DefaultLevelFormat(4)).Fit, WavFit::NotAudio);
+        EXPECT_THROW(audio::ConvertWav(image, audio::DefaultLevelFormat(1)), audio::EWavError);
+    }
+}
+
+// ---- Limits of conversion ----
+
+// FLAC keeps its frame count in its first block (STREAMINFO), where a few bytes can claim
+// hours: sets it.
+void SetFlacFrames(Bytes& flac, std::uint64_t frames) {
+    ASSERT_EQ(std::memcmp(flac.data(), "fLaC", 4), 0);
+    flac[21] = std::uint8_t((flac[21] & 0xF0) | ((frames >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) flac[22 + std::size_t(i)] = std::uint8_t(frames >> (24 - 8 * i));
+}
+
+// A sound whose conversion would pass a limit is refused from its header, at once and
+// with its duration and the limit; one just within is converted.
+TEST(ConvertLimits, AreCheckedBeforeAnythingIsDecoded) {
+    const WavFormat tr1 = audio::DefaultLevelFormat(1), tr4 = audio::DefaultLevelFormat(4);
+    const WavFormat slow8 = Wav(WavCodec::Pcm8, 1000, 1);  // no resampling from 1000 Hz
+    Bytes flac =
+        Encode(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 8, audiotest::Tone(4800, 8, 48000));
+    SetFlacFrames(flac, 48000ull * 200);  // 200 s of eight channels: 76.8 million values
+    struct Case {
+        const char* what;
+        Bytes image;
+        WavFormat target;
+        const char* refusal;  // nullptr: converted
+    };
+    const Case cases[] = {
+        {"ten minutes exactly", fx::Wav(600000, 1000, 1), slow8, nullptr},
+        {"a thousandth of a second more", fx::Wav(600001, 1000, 1), slow8,
+         "el sonido dura 600,001 s, más que el límite de 10 minutos"},
+        {"50 minutes at 100 Hz", fx::Wav(300000, 100, 2), tr1,
+         "el sonido dura 3000,000 s, más que el límite de 10 minutos"},
+        {"400 s: 16.8 MiB at 22050 Hz 16 bits", fx::Wav(400000, 1000, 3), tr4,
+         "el sonido dura 400,000 s y convertido ocuparía 16,8 MiB, más que el límite de 16,0 "
+         "MiB"},
+        {"a FLAC claiming 76.8 million values", flac, tr4,
+         "el sonido dura 200,000 s en 8 canales a 48000 Hz, más valores que decodificar "
+         "(76800000) que el límite de 67108864"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(audio::InspectWav(audio::ConvertWav(c.image, c.target)).Frames,
+                      audio::InspectWav(c.image).Frames);
+            continue;
+        }
+        try {
+            audio::ConvertWav(c.image, c.target);
+            ADD_FAILURE() << "converted";
+        } catch (const audio::EWavError& e) {
+            EXPECT_EQ(std::string(e.what()), c.refusal);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    }
+}
+
+// A header that claims fewer frames than the file holds: the decoder stops where the
+// header says, so that what was inspected (and limited) is what is decoded.
+TEST(ConvertLimits, DecodingStopsWhereTheHeaderSays) {
+    Bytes flac = Encode(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, audiotest::Tone(6000, 1));
+    SetFlacFrames(flac, 1000);
+    EXPECT_EQ(audio::InspectWav(flac).Frames, 1000u);
+    auto sound = audio::DecodeWav(flac.data(), flac.size());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->Frames(), 1000u);
+    EXPECT_EQ(audio::InspectWav(audio::ConvertWav(flac, audio::DefaultLevelFormat(4))).Frames,
+              1000u);
+}
+
+// Small files found to make huge sounds or long stalls: each is inspected, decided on and
+// refused for conversion to every level format within a second, and nothing reaches
+// standard output while it is read.
+TEST(ConvertLimits, FoundFilesAreHandledAtOnceAndSilently) {
+    struct Case {
+        const char* file;
+        bool audio;
+    };
+    const Case cases[] = {{"sds-193-bytes.wav", false},
+                          {"wav-100hz-3000s.wav", true},
+                          {"flac-933-bytes-87hz.wav", true}};
+    const WavFormat targets[] = {audio::DefaultLevelFormat(1), audio::DefaultLevelFormat(4),
+                                 Wav(WavCodec::MsAdpcm, 22050, 1)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes image = fx::ReadFile(std::string(QUENVAR_FINDINGS) + "/" + c.file);
+        const auto start = std::chrono::steady_clock::now();
+        ::testing::internal::CaptureStdout();
+        const audio::WavInfo info = audio::InspectWav(image);
+        for (const WavFormat& target : targets) {
+            EXPECT_NE(audio::DecideWav(image, target).Fit, WavFit::Fits);
+            EXPECT_THROW(audio::ConvertWav(image, target), audio::EWavError);
+        }
+        std::fflush(stdout);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(info.Audio, c.audio) << info.Reason;
+        if (info.Audio) {
+            EXPECT_GT(info.Duration(), audio::MaxConvertSeconds);
+        }
+    }
 }
 
 // ---- The level's format ----

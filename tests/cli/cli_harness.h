@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,8 @@ using Json = nlohmann::json;
 struct Result {
     int status = -1;
     std::string out, err;
+    double seconds = 0;      // from start to end
+    long peakKilobytes = 0;  // the program's peak resident memory
 };
 
 inline std::string Text(const fx::Bytes& b) {
@@ -67,12 +71,16 @@ inline Result RunProgram(const std::string& exe, const std::vector<std::string>&
     else  // a terminal the caller reads
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_NOCTTY, 0);
     pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
     int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     Result r;
     if (rc != 0) return r;
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    struct rusage usage {};
+    wait4(pid, &wstatus, 0, &usage);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peakKilobytes = usage.ru_maxrss;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     if (outPath.empty()) r.out = Text(fx::ReadFile(outFile));
     if (errPath.empty()) r.err = Text(fx::ReadFile(errFile));

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 #include <string>
@@ -624,8 +626,18 @@ TEST(ZRewrite, RefusesAFolderThatMayNotBeWritten) {
     EXPECT_EQ(fx::ReadFile(dir / "ro/f"), Text("keep"));
 }
 
+// The hook that makes a save write a named temporary file, as on a file system without
+// unnamed files, and fails the given stage besides (err 0: none).
+std::function<int(DiskStage)> Faults(bool named, DiskStage stage, int err) {
+    return [=](DiskStage s) {
+        if (s == stage && err != 0) return err;
+        return named && s == DiskStage::Unnamed ? EOPNOTSUPP : 0;
+    };
+}
+
 // A flush that fails at any stage leaves the old file byte for byte and no temporary
-// file, for an existing target and for a new one, raw and wrapped.
+// file, for an existing target and for a new one, raw and wrapped, whether the new
+// contents are written to an unnamed file or a named one.
 TEST(ZClose, FailedFlushLeavesTheOldFileIntact) {
     struct Case {
         DiskStage stage;
@@ -637,38 +649,124 @@ TEST(ZClose, FailedFlushLeavesTheOldFileIntact) {
         {DiskStage::Create, EACCES, "File access denied"},
         {DiskStage::Write, ENOSPC, "Disk full"},
         {DiskStage::Sync, EDQUOT, "Disk full"},
+        {DiskStage::Link, ENOSPC, "Disk full"},  // only an unnamed file is linked
         {DiskStage::Rename, EACCES, "File access denied"},
         {DiskStage::Rename, EXDEV, "I/O error 18"},
     };
     Bytes raw = Pattern(2000, 1);
     Bytes wrapped = fx::ZlibContainer(Pattern(2000, 2));
     for (const Case& c : cases) {
-        for (bool existingWrapped : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "stage " << static_cast<int>(c.stage) << " err "
-                                            << c.err << " wrapped " << existingWrapped);
-            fx::TempDir dir;
-            Bytes before = existingWrapped ? wrapped : raw;
-            fx::WriteFile(dir / "f", before);
-            ::chmod((dir / "f").c_str(), 0640);
+        for (bool named : {false, true}) {
+            if (named && c.stage == DiskStage::Link) continue;
+            for (bool existingWrapped : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "stage " << static_cast<int>(c.stage) << " err " << c.err
+                             << (named ? " named" : " unnamed") << " wrapped " << existingWrapped);
+                fx::TempDir dir;
+                Bytes before = existingWrapped ? wrapped : raw;
+                fx::WriteFile(dir / "f", before);
+                ::chmod((dir / "f").c_str(), 0640);
 
-            TZfile f;
-            ZAssign(f, dir / "f");
-            ZReset(f, 1);
-            ZBlockWrite(f, "changed", 7);
-            SetDiskFaultHook([&](DiskStage s) { return s == c.stage ? c.err : 0; });
-            ExpectInOutError([&] { ZClose(f, true); }, c.text);
-            TZfile g;
-            ZAssign(g, dir / "g");
-            ZRewrite(g, 1);
-            ZBlockWrite(g, "new file", 8);
-            ExpectInOutError([&] { ZClose(g, true); }, c.text);
-            SetDiskFaultHook({});
+                TZfile f;
+                ZAssign(f, dir / "f");
+                ZReset(f, 1);
+                ZBlockWrite(f, "changed", 7);
+                SetDiskFaultHook(Faults(named, c.stage, c.err));
+                ExpectInOutError([&] { ZClose(f, true); }, c.text);
+                TZfile g;
+                ZAssign(g, dir / "g");
+                ZRewrite(g, 1);
+                ZBlockWrite(g, "new file", 8);
+                ExpectInOutError([&] { ZClose(g, true); }, c.text);
+                SetDiskFaultHook({});
 
-            EXPECT_EQ(fx::ReadFile(dir / "f"), before);
-            EXPECT_EQ(Mode(dir / "f"), 0640u);
-            EXPECT_EQ(dir.Entries(), std::set<std::string>{"f"});
+                EXPECT_EQ(fx::ReadFile(dir / "f"), before);
+                EXPECT_EQ(Mode(dir / "f"), 0640u);
+                EXPECT_EQ(dir.Entries(), std::set<std::string>{"f"});
+            }
         }
     }
+}
+
+// While the new contents are written they have no name in the folder (a save cut short
+// cannot leave them); where the file system makes no unnamed files, or the unnamed file
+// cannot be named (no /proc), a named temporary file takes their place. Each way the
+// result is the same file with the old file's mode.
+TEST(ZClose, NewContentsHaveNoNameUntilTheyReplaceTheTarget) {
+    struct Way {
+        const char* what;
+        std::function<int(DiskStage)> faults;
+        bool namedWhileWritten;
+    };
+    const Way ways[] = {
+        {"unnamed", Faults(false, DiskStage::Open, 0), false},
+        {"no unnamed files here", Faults(true, DiskStage::Open, 0), true},
+        {"unnamed file that cannot be named", Faults(false, DiskStage::Link, ENOENT), true},
+    };
+    for (const Way& way : ways) {
+        for (bool existing : {true, false}) {
+            SCOPED_TRACE(std::string(way.what) + (existing ? ", existing target" : ", new target"));
+            fx::TempDir dir;
+            if (existing) {
+                fx::WriteFile(dir / "f", Pattern(100, 3));
+                ::chmod((dir / "f").c_str(), 0604);
+            }
+            std::vector<std::set<std::string>> seen;  // the folder when each write is flushed
+            SetDiskFaultHook([&](DiskStage s) {
+                if (s == DiskStage::Sync) seen.push_back(dir.Entries());
+                return way.faults(s);
+            });
+            ReplaceFileContents(dir / "f", {std::span<const std::uint8_t>(Pattern(5000, 4))});
+            SetDiskFaultHook({});
+
+            EXPECT_EQ(fx::ReadFile(dir / "f"), Pattern(5000, 4));
+            if (existing) {
+                EXPECT_EQ(Mode(dir / "f"), 0604u);
+            }
+            EXPECT_EQ(dir.Entries(), std::set<std::string>{"f"});
+            ASSERT_FALSE(seen.empty());
+            const std::set<std::string>& last = seen.back();
+            std::size_t temporaries = 0;
+            for (const std::string& e : last) temporaries += e.rfind(".quenvar-", 0) == 0;
+            EXPECT_EQ(temporaries, way.namedWhileWritten ? 1u : 0u);
+            EXPECT_EQ(last.size(), temporaries + (existing ? 1u : 0u));
+        }
+    }
+}
+
+// A save removes the temporary files that saves cut short left in its folder: regular
+// files of this user with the temporary files' names, that no running save holds.
+// Everything else stays.
+TEST(ZClose, RemovesTheTemporaryFilesOfSavesCutShort) {
+    fx::TempDir dir;
+    fx::WriteFile(dir / "f", Pattern(100, 5));
+    std::vector<std::string> kept = {".quenvar-held01", ".quenvar-x",     ".quenvar-toolong1",
+                                     ".quenvar-a.b-cd", "quenvar-abcdef", ".quenvar-dir123",
+                                     ".quenvar-link12", ".quenvar-twice1"};
+    for (const char* stale : {".quenvar-AbC123", ".quenvar-zz9Q0x"})
+        fx::WriteFile(dir / stale, Pattern(300, 6));
+    for (const std::string& name : kept) fx::WriteFile(dir / name, Pattern(30, 7));
+    if (::geteuid() == 0) {  // only the superuser can make a file of another user
+        kept.push_back(".quenvar-other2");
+        fx::WriteFile(dir / kept.back(), Pattern(30, 7));
+        ASSERT_EQ(::chown((dir / kept.back()).c_str(), 65534, 65534), 0);
+    }
+    // Held by a save that still runs (its lock), a folder, a link, a file with a second name.
+    const int held = ::open((dir / ".quenvar-held01").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    fs::remove(dir / ".quenvar-dir123");
+    fs::create_directory(dir / ".quenvar-dir123");
+    fs::remove(dir / ".quenvar-link12");
+    fs::create_symlink(".quenvar-toolong1", dir / ".quenvar-link12");
+    fs::create_hard_link(dir / ".quenvar-twice1", dir / "second-name");
+
+    ReplaceFileContents(dir / "f", {std::span<const std::uint8_t>(Pattern(200, 8))});
+    ::close(held);
+
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert({"f", "second-name"});
+    EXPECT_EQ(dir.Entries(), expected);
+    EXPECT_EQ(fx::ReadFile(dir / "f"), Pattern(200, 8));
 }
 
 // ---------------------------------------------------------------------------------------
