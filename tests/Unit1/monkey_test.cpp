@@ -14,6 +14,7 @@
 // from the first run); QUENVAR_MONKEY_TRACE=1 prints every event as it is sent.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -242,8 +243,7 @@ class Monkey {
             loop_.exec();
         for (QTimer& t : ticks) t.stop();
         // Close whatever a late event left open.
-        for (int i = 0; i < 20 && QApplication::activePopupWidget() != nullptr; ++i)
-            QApplication::activePopupWidget()->close();
+        CloseOpenWindows();
     }
 
     std::string failure_;
@@ -289,7 +289,7 @@ class Monkey {
     void Tick(int d) {
         if (d != depth_ || QThread::currentThread()->loopLevel() != baseLoops_ + d) return;
         if (!failure_.empty() || sent_ >= events_) {
-            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            CloseOpenWindows();
             loop_.quit();
             return;
         }
@@ -304,10 +304,33 @@ class Monkey {
         --depth_;
     }
 
+    // The window that takes input now: an open menu, else a dialog the program opened
+    // (the copy dialog runs modal), else the main window.
+    QWidget* Top() {
+        if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+        if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+        return h_.form.get();
+    }
+
     QWindow* Target() {
-        QWidget* popup = QApplication::activePopupWidget();
-        return popup != nullptr && popup->windowHandle() != nullptr ? popup->windowHandle()
-                                                                    : h_.form->windowHandle();
+        QWidget* top = Top();
+        return top->windowHandle() != nullptr ? top->windowHandle() : h_.form->windowHandle();
+    }
+
+    // Closes what is open over the main window, so that the loops it runs end.
+    static void CloseOpenWindows() {
+        for (int i = 0; i < 20; ++i) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            } else {
+                return;
+            }
+        }
     }
 
     // A point of `top` (in its own coordinates) on a random part of the window: anywhere,
@@ -350,9 +373,7 @@ class Monkey {
 
     void OneEvent() {
         QWindow* window = Target();
-        QWidget* top = QApplication::activePopupWidget() != nullptr
-                           ? QApplication::activePopupWidget()
-                           : h_.form.get();
+        QWidget* top = Top();
         const int what = Pick(100);
         if (what < 50) {
             const QPoint at = PointIn(top);
@@ -401,7 +422,7 @@ class Monkey {
             QList<QWidget*> widgets = h_.form->findChildren<QWidget*>();
             widgets << h_.form.get();
             QWidget* onto = widgets[Pick(int(widgets.size()))];
-            if (!onto->isVisible() || QApplication::activePopupWidget() != nullptr) return;
+            if (!onto->isVisible() || Top() != h_.form.get()) return;
             const std::string file = files[std::size_t(Pick(int(files.size())))];
             Trace("drop " + fs::path(file).filename().string() + " on " +
                   onto->objectName().toStdString());
