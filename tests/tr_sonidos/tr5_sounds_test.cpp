@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/tr5_checks.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
@@ -17,30 +18,8 @@ namespace {
 
 using Bytes = fx::Bytes;
 
-TR2_Nivel Load(const std::string& path) {
-    TR2_Nivel level;
-    EXPECT_EQ(LoadLevel(level, path), LoadDone);
-    return level;
-}
-
-TR2_Nivel LoadSpec(const fx::Spec& spec, const fx::TempDir& dir, const std::string& name) {
-    fx::WriteFile(dir / name, fx::Build(spec).Bytes);
-    return Load(dir / name);
-}
-
-// Saves the level and checks the file against the one the fixtures build from expected;
-// returns the level read back from it.
-TR2_Nivel ExpectSavedAs(TR2_Nivel& level, const fx::Spec& expected, const fx::TempDir& dir) {
-    const std::string path = dir / "saved.trc";
-    SaveLevel(level, path, level.FormatKind);
-    const fx::TR5Parts got = fx::SplitTR5(fx::ReadFile(path)),
-                       want = fx::SplitTR5(fx::Build(expected).Bytes);
-    EXPECT_TRUE(got.Chunks == want.Chunks) << "the texture chunks' contents differ";
-    EXPECT_TRUE(got.Rest == want.Rest) << "the bytes after the chunks differ";
-    TR2_Nivel again = Load(path);
-    EXPECT_TRUE(again == level);
-    return again;
-}
+using fx::ExpectSavedAs;
+using fx::LoadSpec;
 
 class Tr5Sounds : public ::testing::Test {
   protected:
