@@ -139,16 +139,7 @@ TR2_Nivel SoundSetOf(const TR2_Nivel& l) {
     TR2_Nivel s;
     s.FormatKind = l.FormatKind;
     s.VersionTag = l.VersionTag;
-    s.SoundMapTR1 = l.SoundMapTR1;
-    s.SoundMap = l.SoundMap;
-    s.NumSoundDetails = l.NumSoundDetails;
-    s.SoundDetails = l.SoundDetails;
-    s.NumSampleIndices = l.NumSampleIndices;
-    s.SampleIndices = l.SampleIndices;
-    s.NumRawSampleBytes = l.NumRawSampleBytes;
-    s.RawSamples = l.RawSamples;
-    s.NumSamples = l.NumSamples;
-    s.Samples = l.Samples;
+    CopySoundSet(s, l);
     return s;
 }
 

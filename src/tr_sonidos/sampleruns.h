@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "trformato/trformato.h"
 #include "base/block.h"
+#include "trformato/trformato.h"
 
 class SampleStore;
 
@@ -87,4 +87,19 @@ std::size_t AppendRecord(TR2_Nivel& level, std::int32_t slot, const TR2_SoundDet
 // The sound set of a level (map, records, samples) without the rest, to change on the side
 // and put in place when a whole operation has succeeded; PutSoundSet cannot fail.
 TR2_Nivel SoundSetOf(const TR2_Nivel& level);
+// Copies the fields of a level's sound set (map, records, sample indices and samples) from
+// one holder to another: a level, or a snapshot of its sound set.
+template <class To, class From>
+void CopySoundSet(To& to, const From& from) {
+    to.SoundMapTR1 = from.SoundMapTR1;
+    to.SoundMap = from.SoundMap;
+    to.NumSoundDetails = from.NumSoundDetails;
+    to.SoundDetails = from.SoundDetails;
+    to.NumSampleIndices = from.NumSampleIndices;
+    to.SampleIndices = from.SampleIndices;
+    to.NumRawSampleBytes = from.NumRawSampleBytes;
+    to.RawSamples = from.RawSamples;
+    to.NumSamples = from.NumSamples;
+    to.Samples = from.Samples;
+}
 void PutSoundSet(TR2_Nivel& level, TR2_Nivel& set) noexcept;

@@ -6,6 +6,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "tr_sonidos/sampleruns.h"
+
 namespace {
 
 template <class T>
@@ -113,16 +115,7 @@ Block ExchangeBytes(std::span<const std::uint8_t> b, Run<std::uint8_t>& r) {
 
 SoundSet SoundSet::Of(const TR2_Nivel& l) {
     SoundSet s;
-    s.SoundMapTR1 = l.SoundMapTR1;
-    s.SoundMap = l.SoundMap;
-    s.NumSoundDetails = l.NumSoundDetails;
-    s.SoundDetails = l.SoundDetails;
-    s.NumSampleIndices = l.NumSampleIndices;
-    s.SampleIndices = l.SampleIndices;
-    s.NumRawSampleBytes = l.NumRawSampleBytes;
-    s.RawSamples = l.RawSamples;
-    s.NumSamples = l.NumSamples;
-    s.Samples = l.Samples;
+    CopySoundSet(s, l);
     return s;
 }
 
