@@ -38,11 +38,14 @@
 #include "trformato/soundnames.h"
 #include "zfiles/zfiles.h"
 
-// The Open dialog's filters: every layout the reader takes first (the file dialog tells
-// capitals apart), then TR4 levels alone and TR5 levels alone.
-const char* const LevelFileFilter =
-    "Niveles TR1 a TR5|*.tr4;*.trc;*.tr2;*.phd;*.TR4;*.TRC;*.TR2;*.PHD|"
-    "Tomb Raider 4 (*.tr4)|*.tr4|Tomb Raider 5 (*.trc)|*.trc";
+std::string LevelFileFilter() {
+    // Every layout the reader takes first (the file dialog tells capitals apart), then TR4
+    // levels alone and TR5 levels alone.
+    return QCoreApplication::translate("TForm1",
+                                       "Niveles TR1 a TR5|*.tr4;*.trc;*.tr2;*.phd;*.TR4;*.TRC;*.TR2;"
+                                       "*.PHD|Tomb Raider 4 (*.tr4)|*.tr4|Tomb Raider 5 (*.trc)|*.trc")
+        .toStdString();
+}
 
 namespace {
 
@@ -78,18 +81,28 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A text of the window in its language, for the platform's message boxes.
+std::string Say(const QString& text) {
+    return text.toStdString();
+}
+
 // Asks "¿Reemplazar NOMBRE?" when something already stands at the name (a link that leads
 // nowhere included), No being the default; true when the command may write there.
 bool ConfirmReplace(const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) return true;
-    return MessageBoxA("¿Reemplazar " + FileNameOnly(name) + "?", "Quenvar",
+    return MessageBoxA(Say(TForm1::tr("¿Reemplazar %1?").arg(Utf8(FileNameOnly(name)))), "Quenvar",
                        MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
-// "WHAT "NAME": MESSAGE", for a file operation that failed.
-std::string FailureText(const char* what, const std::string& name, const std::exception& e) {
-    return std::string(what) + " \"" + name + "\": " + e.what();
+// "WHAT "NAME": MESSAGE", for a file operation that failed; what is a translated text with
+// %1 for the name, such as "No se pudo abrir \"%1\"".
+std::string FailureText(const QString& what, const std::string& name, const std::exception& e) {
+    return Say(what.arg(Utf8(name))) + ": " + ReasonOf(e);
 }
 
 bool HasWavExtension(const std::string& name) {
@@ -152,10 +165,6 @@ QIcon PlayingIcon() {
     return QIcon(mark);
 }
 
-QString Utf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 std::string Text(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
@@ -181,41 +190,46 @@ TForm1::TForm1(QWidget* parent)
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     MainMenu1->setNativeMenuBar(false);
     setMenuBar(MainMenu1);
-    d1 = MainMenu1->addMenu(QStringLiteral("&Archivo"));
+    d1 = MainMenu1->addMenu(QString());
     d1->setObjectName(QStringLiteral("d1"));
-    N1 = d1->addAction(QStringLiteral("&Abrir"));
+    N1 = d1->addAction(QString());
     N1->setObjectName(QStringLiteral("N1"));
     N1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    f1 = d1->addAction(QStringLiteral("&Guardar"));
+    f1 = d1->addAction(QString());
     f1->setObjectName(QStringLiteral("f1"));
     f1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Copiar1 = d1->addAction(QStringLiteral("&Copiar sonidos de otro nivel..."));
+    Copiar1 = d1->addAction(QString());
     Copiar1->setObjectName(QStringLiteral("Copiar1"));
-    Exportar1 = d1->addAction(QStringLiteral("&Exportar sonidos..."));
+    Exportar1 = d1->addAction(QString());
     Exportar1->setObjectName(QStringLiteral("Exportar1"));
-    Importar1 = d1->addAction(QStringLiteral("&Importar sonidos..."));
+    Importar1 = d1->addAction(QString());
     Importar1->setObjectName(QStringLiteral("Importar1"));
     N2 = d1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
-    Salir1 = d1->addAction(QStringLiteral("&Salir"));
+    Salir1 = d1->addAction(QString());
     Salir1->setObjectName(QStringLiteral("Salir1"));
     Salir1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     UndoStack = new QUndoStack(this);
-    Edicion1 = MainMenu1->addMenu(QStringLiteral("&Edición"));
+    Edicion1 = MainMenu1->addMenu(QString());
     Edicion1->setObjectName(QStringLiteral("Edicion1"));
-    Deshacer1 = UndoStack->createUndoAction(Edicion1, QStringLiteral("Deshacer"));
+    // Undo and redo name the step they take back or make again, in the window's language
+    // (RetranslateUi): actions of the window's own, not the stack's.
+    Deshacer1 = new QAction(Edicion1);
     Deshacer1->setObjectName(QStringLiteral("Deshacer1"));
     Deshacer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Rehacer1 = UndoStack->createRedoAction(Edicion1, QStringLiteral("Rehacer"));
+    Rehacer1 = new QAction(Edicion1);
     Rehacer1->setObjectName(QStringLiteral("Rehacer1"));
     Rehacer1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     Edicion1->addAction(Deshacer1);
     Edicion1->addAction(Rehacer1);
+    connect(Deshacer1, &QAction::triggered, UndoStack, &QUndoStack::undo);
+    connect(Rehacer1, &QAction::triggered, UndoStack, &QUndoStack::redo);
+    connect(UndoStack, &QUndoStack::indexChanged, this, [this] { UpdateUndoActions(); });
     connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
-    N3 = MainMenu1->addMenu(QStringLiteral("A&yuda"));
+    N3 = MainMenu1->addMenu(QString());
     N3->setObjectName(QStringLiteral("N3"));
-    Acerca1 = N3->addAction(QStringLiteral("&Acerca"));
+    Acerca1 = N3->addAction(QString());
     Acerca1->setObjectName(QStringLiteral("Acerca1"));
 
     // Client area; every control is placed within its parent in pixels, and moved or
@@ -225,37 +239,37 @@ TForm1::TForm1(QWidget* parent)
     ClientArea->setMinimumSize(ClientWidth, ClientHeight);
     QWidget* client = ClientArea;
 
-    GroupBox2 = MakeGroup(client, "GroupBox2", "Sonidos Disponibles", 8, 16, 361, 412);
+    GroupBox2 = MakeGroup(client, "GroupBox2", 8, 16, 361, 412);
     ListBox2 = Place(new TListBox(GroupBox2), "ListBox2", 8, 24, 249, 97);
-    Button1 = MakeButton(GroupBox2, "Button1", "Silenciar sonidos", 264, 24, 89, 25);
-    GroupBox3 = MakeGroup(GroupBox2, "GroupBox3", "Sound Info", 8, 128, 169, 241);
-    Label2 = MakeLabel(GroupBox3, "Label2", "Wav samples usados: -", 8, 16, 110, 13);
+    Button1 = MakeButton(GroupBox2, "Button1", 264, 24, 89, 25);
+    GroupBox3 = MakeGroup(GroupBox2, "GroupBox3", 8, 128, 169, 241);
+    Label2 = MakeLabel(GroupBox3, "Label2", 8, 16, 110, 13);
     Edit1 = MakeEdit(GroupBox3, "Edit1", 8, 40, 41, 21);
-    Label1 = MakeLabel(GroupBox3, "Label1", "Volume", 56, 48, 35, 13);
+    Label1 = MakeLabel(GroupBox3, "Label1", 56, 48, 35, 13);
     Edit3 = MakeEdit(GroupBox3, "Edit3", 8, 64, 41, 21);
-    Label3 = MakeLabel(GroupBox3, "Label3", "Radio", 56, 72, 28, 13);
+    Label3 = MakeLabel(GroupBox3, "Label3", 56, 72, 28, 13);
     Edit4 = MakeEdit(GroupBox3, "Edit4", 8, 88, 41, 21);
-    Label6 = MakeLabel(GroupBox3, "Label6", "Chance", 56, 96, 37, 13);
-    GroupBox4 = MakeGroup(GroupBox3, "GroupBox4", "Bit Flags", 8, 112, 153, 89);
-    CheckBox1 = MakeCheck(GroupBox4, "CheckBox1", "Loop Sound", 8, 16, 81, 17);
-    CheckBox2 = MakeCheck(GroupBox4, "CheckBox2", "Radio", 8, 32, 81, 17);
-    CheckBox3 = MakeCheck(GroupBox4, "CheckBox3", "Variable", 8, 48, 73, 17);
-    CheckBox4 = MakeCheck(GroupBox4, "CheckBox4", "Pitch", 8, 64, 97, 17);
-    Button8 = MakeButton(GroupBox3, "Button8", "Aplicar cambios", 8, 208, 89, 25);
-    GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", "Sample Wavs usados", 192, 128, 153, 233);
+    Label6 = MakeLabel(GroupBox3, "Label6", 56, 96, 37, 13);
+    GroupBox4 = MakeGroup(GroupBox3, "GroupBox4", 8, 112, 153, 89);
+    CheckBox1 = MakeCheck(GroupBox4, "CheckBox1", 8, 16, 81, 17);
+    CheckBox2 = MakeCheck(GroupBox4, "CheckBox2", 8, 32, 81, 17);
+    CheckBox3 = MakeCheck(GroupBox4, "CheckBox3", 8, 48, 73, 17);
+    CheckBox4 = MakeCheck(GroupBox4, "CheckBox4", 8, 64, 97, 17);
+    Button8 = MakeButton(GroupBox3, "Button8", 8, 208, 89, 25);
+    GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", 192, 128, 153, 233);
     ListBox3 = Place(new TListBox(GroupBox5), "ListBox3", 8, 24, 137, 73);
-    Button4 = MakeButton(GroupBox5, "Button4", "Agregar Wav", 8, 104, 73, 25);
-    Button5 = MakeButton(GroupBox5, "Button5", "Extraer Wav", 8, 136, 73, 25);
-    Button6 = MakeButton(GroupBox5, "Button6", "Reemplazar Wav", 8, 168, 105, 25);
-    Button7 = MakeButton(GroupBox5, "Button7", "Quitar Wav", 8, 200, 105, 25);
-    Button3 = MakeButton(GroupBox2, "Button3", "Play >", 8, 376, 105, 33);
+    Button4 = MakeButton(GroupBox5, "Button4", 8, 104, 73, 25);
+    Button5 = MakeButton(GroupBox5, "Button5", 8, 136, 73, 25);
+    Button6 = MakeButton(GroupBox5, "Button6", 8, 168, 105, 25);
+    Button7 = MakeButton(GroupBox5, "Button7", 8, 200, 105, 25);
+    Button3 = MakeButton(GroupBox2, "Button3", 8, 376, 105, 33);
 
     Button1->setEnabled(false);
     // A second click on "Play >" (or on the sample list) while it plays stops the sound.
     Button3->setProperty(StopsSoundProperty, true);
     ListBox3->viewport()->setProperty(StopsSoundProperty, true);
 
-    SoloUsados1 = new QAction(QStringLiteral("solo usados"), ListBox2);
+    SoloUsados1 = new QAction(ListBox2);
     SoloUsados1->setObjectName(QStringLiteral("SoloUsados1"));
     SoloUsados1->setCheckable(true);
     ListBox2->addAction(SoloUsados1);
@@ -301,6 +315,7 @@ TForm1::TForm1(QWidget* parent)
         connect(edit, &QLineEdit::returnPressed, this,
                 [this, edit] { RunCommand(&TForm1::Button8Click, edit); });
     BuildViews();
+    RetranslateUi();
 
     // The window opens with a client area of exactly 381 x 455 below the menu bar; it may
     // be made larger, not smaller.
@@ -351,7 +366,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     } catch (const std::exception& e) {
         platform::ShowException(e);
     } catch (...) {
-        platform::ShowException(std::runtime_error("Unknown exception"));
+        platform::ShowException(std::runtime_error(Say(tr("Error desconocido"))));
     }
     SyncTableSide();
 }
@@ -380,28 +395,7 @@ void TForm1::FillSoundList(int SelectIndex) {
                               : std::min(Level.SoundMap.size(), std::size_t(SlotsInFile(Level)));
     QStringList lines;
     lines.reserve(qsizetype(lineCount));
-    for (std::size_t i = 0; i < lineCount; ++i) {
-        const auto slot = static_cast<std::int32_t>(i);
-        const TR2_SoundDetail* d = nullptr;
-        bool named = Level.SoundMap[i] != -1;
-        if (named) {
-            try {
-                d = SlotEntry(Level, slot);
-            } catch (const ESoundError&) {
-                named = false;  // a map value that names no entry is listed as empty
-            }
-        }
-        if (!named) {
-            lines << QStringLiteral("vacio");
-            continue;
-        }
-        QString line = QStringLiteral("Sound ID #") + QString::number(slot) + QLatin1Char(' ');
-        if (d->Flags & FlagUserDefined)
-            line += QStringLiteral("--DEFINIDO POR EL USUARIO");
-        else if (i < SoundNames.size())
-            line += Utf8(Cp1252ToUtf8(SoundNames[i]));  // the names file is Windows-1252
-        lines << line;
-    }
+    for (std::size_t i = 0; i < lineCount; ++i) lines << SlotLine(int(i));
     ListBox2->clear();
     ListBox2->addItems(lines);
     ApplySlotFilter();
@@ -410,6 +404,26 @@ void TForm1::FillSoundList(int SelectIndex) {
                                    ListBox2->isRowHidden(SelectIndex)
                                ? -1
                                : SelectIndex);
+}
+
+QString TForm1::SlotLine(int slot) const {
+    const auto i = static_cast<std::size_t>(slot);
+    const TR2_SoundDetail* d = nullptr;
+    bool named = Level.SoundMap[i] != -1;
+    if (named) {
+        try {
+            d = SlotEntry(Level, slot);
+        } catch (const ESoundError&) {
+            named = false;  // a map value that names no entry is listed as empty
+        }
+    }
+    if (!named) return tr("vacio");
+    QString line = tr("Sound ID #%1 ").arg(slot);
+    if (d->Flags & FlagUserDefined)
+        line += tr("--DEFINIDO POR EL USUARIO");
+    else if (i < SoundNames.size())
+        line += Utf8(Cp1252ToUtf8(SoundNames[i]));  // the names file is Windows-1252
+    return line;
 }
 
 void TForm1::ApplySlotFilter() {
@@ -436,25 +450,109 @@ bool TForm1::SlotMatches(int slot, const QString& typed) const {
     }
     // Only slots with sound show a name: "Sound ID #N NAME".
     const QString line = ListBox2->item(slot)->text();
-    const QString head = QStringLiteral("Sound ID #") + QString::number(slot) + QLatin1Char(' ');
+    const QString head = tr("Sound ID #%1 ").arg(slot);
     return line.startsWith(head) &&
            QStringView(line).mid(head.size()).contains(typed, Qt::CaseInsensitive);
 }
 
 void TForm1::UpdateCaption() {
-    QString caption = QStringLiteral("Quenvar v.1.1");
+    QString caption = tr("Quenvar v.1.1");
     if (LevelOpen()) {
-        caption += QStringLiteral(" - ") + Utf8(FileNameOnly(levelName_));
+        caption = tr("Quenvar v.1.1 - %1").arg(Utf8(FileNameOnly(levelName_)));
         if (Modified()) caption += QLatin1Char('*');
     }
     setWindowTitle(caption);
+}
+
+void TForm1::UpdateUndoActions() {
+    Deshacer1->setEnabled(UndoStack->canUndo());
+    Deshacer1->setText(UndoStack->canUndo() ? tr("Deshacer %1").arg(UndoStack->undoText())
+                                            : tr("Deshacer"));
+    Rehacer1->setEnabled(UndoStack->canRedo());
+    Rehacer1->setText(UndoStack->canRedo() ? tr("Rehacer %1").arg(UndoStack->redoText())
+                                           : tr("Rehacer"));
+}
+
+void TForm1::ShowSampleCount(int count) {
+    shownSampleCount_ = count;
+    SetLabelCaption(Label2, count < 0 ? tr("Wav samples usados: -")
+                                      : tr("Wav samples usados = %1").arg(count));
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::RetranslateUi() {
+    d1->setTitle(tr("&Archivo"));
+    N1->setText(tr("&Abrir"));
+    f1->setText(tr("&Guardar"));
+    Copiar1->setText(tr("&Copiar sonidos de otro nivel..."));
+    Exportar1->setText(tr("&Exportar sonidos..."));
+    Importar1->setText(tr("&Importar sonidos..."));
+    Salir1->setText(tr("&Salir"));
+    Edicion1->setTitle(tr("&Edición"));
+    Ver1->setTitle(tr("&Ver"));
+    Tabla1->setText(tr("&Tabla de sonidos"));
+    Clasica1->setText(tr("Vista &clásica"));
+    Idioma1->setTitle(tr("&Idioma"));
+    // Each language by its own name, whatever the language shown.
+    Espanol1->setText(tr("Español"));
+    English1->setText(tr("English"));
+    (CurrentLanguage() == Language::English ? English1 : Espanol1)->setChecked(true);
+    N3->setTitle(tr("A&yuda"));
+    Acerca1->setText(tr("&Acerca"));
+    SoloUsados1->setText(tr("solo usados"));
+
+    GroupBox2->setTitle(tr("Sonidos Disponibles"));
+    Button1->setText(tr("Silenciar sonidos"));
+    GroupBox3->setTitle(tr("Sound Info"));
+    SetLabelCaption(Label1, tr("Volume"));
+    SetLabelCaption(Label3, tr("Radio", "the label of the radius field"));
+    SetLabelCaption(Label6, tr("Chance"));
+    GroupBox4->setTitle(tr("Bit Flags"));
+    CheckBox1->setText(tr("Loop Sound"));
+    CheckBox2->setText(tr("Radio", "the flag"));
+    CheckBox3->setText(tr("Variable"));
+    CheckBox4->setText(tr("Pitch"));
+    Button8->setText(tr("Aplicar cambios"));
+    GroupBox5->setTitle(tr("Sample Wavs usados"));
+    Button4->setText(tr("Agregar Wav"));
+    Button5->setText(tr("Extraer Wav"));
+    Button6->setText(tr("Reemplazar Wav"));
+    Button7->setText(tr("Quitar Wav"));
+    for (QPushButton* play : {Button3, TablePage->Play})
+        play->setText(playing_ ? tr("Detener") : tr("Play >"));
+    ShowSampleCount(shownSampleCount_);
+    for (int i = 0; i < ListBox2->count(); ++i) ListBox2->item(i)->setText(SlotLine(i));
+
+    UpdateCaption();
+    for (int i = 0; i < UndoStack->count(); ++i)
+        static_cast<LevelStep*>(const_cast<QUndoCommand*>(UndoStack->command(i)))->Retitle();
+    UpdateUndoActions();
+    TableModel->Retranslate();
+    ShowSharedInfo();
+}
+
+void TForm1::ChooseLanguage(Language language) {
+    UseLanguage(language);  // every widget is sent LanguageChange
+    settings_->SetLanguage(language);
+}
+
+void TForm1::Espanol1Click(QObject*) {
+    ChooseLanguage(Language::Spanish);
+}
+
+void TForm1::English1Click(QObject*) {
+    ChooseLanguage(Language::English);
 }
 
 bool TForm1::Modified() const {
     return LevelOpen() && !UndoStack->isClean();
 }
 
-bool TForm1::ChangeLevel(const QString& name, const std::function<void(TR2_Nivel&)>& change,
+bool TForm1::ChangeLevel(const StepText& name, const std::function<void(TR2_Nivel&)>& change,
                          int slot) {
     const SoundSet before = SoundSet::Of(Level);
     try {
@@ -493,7 +591,7 @@ bool TForm1::ReadLevelFile(const std::string& fileName) {
     try {
         LoadLevelWithSfx(read, readSfx, fileName);
     } catch (const std::exception& e) {
-        throw Exception(FailureText("No se pudo abrir", fileName, e));
+        throw Exception(FailureText(tr("No se pudo abrir \"%1\""), fileName, e));
     }
     if (read.FormatKind == 0) return false;
     Level = std::move(read);
@@ -505,7 +603,7 @@ void TForm1::WriteLevelFile(const std::string& fileName) {
     try {
         SaveLevel(Level, fileName, Level.FormatKind);
     } catch (const std::exception& e) {
-        throw Exception(FailureText("No se pudo guardar", fileName, e));
+        throw Exception(FailureText(tr("No se pudo guardar \"%1\""), fileName, e));
     }
     levelName_ = fileName;
     UndoStack->setClean();
@@ -514,8 +612,9 @@ void TForm1::WriteLevelFile(const std::string& fileName) {
 
 bool TForm1::SaveChangesFirst() {
     if (!Modified()) return true;
-    const int answer = MessageBoxA("¿Guardar los cambios en " + FileNameOnly(levelName_) + "?",
-                                   "Quenvar", MB_YESNOCANCEL);
+    const int answer =
+        MessageBoxA(Say(tr("¿Guardar los cambios en %1?").arg(Utf8(FileNameOnly(levelName_)))),
+                    "Quenvar", MB_YESNOCANCEL);
     if (answer == IDNO) return true;
     if (answer != IDYES) return false;
     try {
@@ -551,7 +650,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
     } catch (const std::exception& e) {
         const std::string file =
             FindSoundNamesFile(ExecutablePath(), SoundLayoutOf(Level).NamesFile);
-        namesFailure = FailureText("No se pudo leer", file, e);
+        namesFailure = FailureText(tr("No se pudo leer \"%1\""), file, e);
     }
     FillSoundList(-1);
     RefreshTable(true);
@@ -559,8 +658,8 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
 }
 
 void TForm1::OpenFromCommandLine(const std::string& fileName) {
-    OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = LevelFileFilter;
+    OpenDialog1.Title = Say(tr("Abrir Archivo Tr"));
+    OpenDialog1.Filter = LevelFileFilter();
     OpenDialog1.FileName = fileName;
     try {
         OpenChosenLevel(fileName);
@@ -577,18 +676,18 @@ void TForm1::OpenDroppedLevel(const std::string& fileName) {
 
 void TForm1::N1Click(QObject*) {
     if (!SaveChangesFirst()) return;
-    OpenDialog1.Title = "Abrir Archivo Tr";
-    OpenDialog1.Filter = LevelFileFilter;
+    OpenDialog1.Title = Say(tr("Abrir Archivo Tr"));
+    OpenDialog1.Filter = LevelFileFilter();
     if (!ExecuteDialog(OpenDialog1, "Abrir")) return;
     OpenChosenLevel(OpenDialog1.FileName);
 }
 
 void TForm1::f1Click(QObject*) {
     if (!LevelOpen()) {
-        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(Say(tr("No hay ningún nivel abierto.")), "Quenvar", MB_ICONWARNING | MB_OK);
         return;
     }
-    OpenDialog1.Title = "Guardar archivo Tr como...";
+    OpenDialog1.Title = Say(tr("Guardar archivo Tr como..."));
     // The dialog proposes the open level's own file, not whatever was chosen last.
     OpenDialog1.FileName = levelName_;
     if (!ExecuteDialog(OpenDialog1, "Guardar", FileDialogMode::Save) ||
@@ -601,11 +700,12 @@ void TForm1::f1Click(QObject*) {
     if (!SameFile(OpenDialog1.FileName, levelName_) && !ConfirmReplace(OpenDialog1.FileName))
         return;
     WriteLevelFile(OpenDialog1.FileName);
-    MessageBoxA("Guardado", "Quenvar", MB_OK);
+    MessageBoxA(Say(tr("Guardado")), "Quenvar", MB_OK);
 }
 
 void TForm1::Acerca1Click(QObject*) {
-    MessageBoxA("Quenvar v.1.1: editor de los sonidos de niveles TR1 a TR5", "Acerca de", MB_OK);
+    MessageBoxA(Say(tr("Quenvar v.1.1: editor de los sonidos de niveles TR1 a TR5")),
+                Say(tr("Acerca de")), MB_OK);
 }
 
 void TForm1::Salir1Click(QObject*) {
@@ -693,7 +793,7 @@ void TForm1::ResetPanel() {
         c->setEnabled(false);
     }
     for (QPushButton* b : {Button5, Button6, Button7, Button3}) b->setEnabled(false);
-    SetLabelCaption(Label2, QStringLiteral("Wav samples usados: -"));
+    ShowSampleCount(-1);
 }
 
 void TForm1::ListBox2Click(QObject*) {
@@ -705,7 +805,7 @@ void TForm1::ListBox2Click(QObject*) {
     if (d == nullptr) {
         // An empty slot: the panel stays reset and says it has no samples, so that nothing
         // of the slot shown before stays on screen.
-        SetLabelCaption(Label2, QStringLiteral("Wav samples usados = 0"));
+        ShowSampleCount(0);
         return;
     }
 
@@ -718,7 +818,7 @@ void TForm1::ListBox2Click(QObject*) {
     Edit3->setEnabled(layout.HasRadius);
     const int count = SampleCount(*d);
     Edit1->setText(QString::number(VolumePercent(layout, *d)));
-    SetLabelCaption(Label2, QStringLiteral("Wav samples usados = ") + QString::number(count));
+    ShowSampleCount(count);
     if (layout.HasRadius) Edit3->setText(QString::number(d->Radius));
     Edit4->setText(QString::number(ChancePercent(layout, *d)));
 
@@ -760,26 +860,26 @@ void TForm1::PrepareWaveforms(const TR2_SoundDetail& d) {
 }
 
 QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) {
-    if (sample < 0)
-        return QStringLiteral("La muestra ") + QString::number(sample) +
-               QStringLiteral(" no existe");
+    if (sample < 0) return tr("La muestra %1 no existe").arg(sample);
     std::span<const std::uint8_t> image;
     try {
         image = store.Read(static_cast<std::size_t>(sample));  // says why it cannot be read
     } catch (const std::exception& e) {
         return Utf8(e.what());
     }
-    const QString size =
-        QStringLiteral("Tamaño: ") + QString::number(image.size()) + QStringLiteral(" bytes");
+    const QString size = tr("Tamaño: %1 bytes").arg(image.size());
     const audio::WavInfo info = audio::InspectWav(image);
     // A sample that is not audio has no waveform: the reason stands in its place.
     if (!info.Audio)
-        return QStringLiteral("No es un archivo WAV que se pueda reproducir (") +
-               Utf8(info.Reason) + QStringLiteral(")\n") + size;
-    // Seconds with a decimal comma; three places, since game sounds are often short.
-    const QString seconds = QString::number(info.Duration(), 'f', 3).replace(u'.', u',');
-    const QString text = QStringLiteral("Formato: ") + Utf8(audio::DescribeFormat(info.Format)) +
-                         QStringLiteral("\nDuración: ") + seconds + QStringLiteral(" s\n") + size;
+        return tr("No es un archivo WAV que se pueda reproducir (%1)").arg(Utf8(info.Reason)) +
+               QLatin1Char('\n') + size;
+    // Seconds with the language's decimal mark; three places, since game sounds are often
+    // short.
+    QString seconds = QString::number(info.Duration(), 'f', 3);
+    if (CurrentLanguage() == Language::Spanish) seconds.replace(u'.', u',');
+    const QString text = tr("Formato: %1").arg(Utf8(audio::DescribeFormat(info.Format))) +
+                         QLatin1Char('\n') + tr("Duración: %1 s").arg(seconds) +
+                         QLatin1Char('\n') + size;
     const std::optional<audio::Waveform> peaks = Waveforms.Peaks(image);
     if (!peaks) return text;
     // The picture above the text, carried in the tooltip itself as a PNG.
@@ -796,8 +896,8 @@ void TForm1::Button8Click(QObject*) {
     const int s = ListBox2->ItemIndex();
     if (s < 0) return;  // no slot selected: nothing to apply to
     if (SelectedEntry(s) == nullptr) {
-        MessageBoxA("Slot vacio sin sonido, si quiere usar este Slot, agregue un Wav",
-                    "Advertencia", MB_ICONWARNING | MB_OK);
+        MessageBoxA(Say(tr("Slot vacio sin sonido, si quiere usar este Slot, agregue un Wav")),
+                    Say(tr("Advertencia")), MB_ICONWARNING | MB_OK);
         return;
     }
     // Every field is checked, in the order volume, chance, radius, before anything is
@@ -811,7 +911,12 @@ void TForm1::Button8Click(QObject*) {
         if (edit == Edit3 && !layout.HasRadius) continue;
         *value = StrToInt(Text(edit));
         if (auto refused = FirstRefusedField(layout, c)) {
-            MessageBoxA(RangeWarning(layout, *refused), "Advertencia", MB_ICONWARNING | MB_OK);
+            // The field as its label names it.
+            const QLabel* label = refused->Field == SoundField::Volume   ? Label1
+                                  : refused->Field == SoundField::Chance ? Label6
+                                                                         : Label3;
+            MessageBoxA(RangeWarning(layout, *refused, Say(label->text())),
+                        Say(tr("Advertencia")), MB_ICONWARNING | MB_OK);
             return;
         }
     }
@@ -821,23 +926,24 @@ void TForm1::Button8Click(QObject*) {
     c.Pitch = CheckBox4->isChecked();
     TR2_SoundDetail edited = *SelectedEntry(s);
     ApplyDetailChanges(layout, edited, c);
-    ChangeLevel(
-        RecordStepName(layout, *SelectedEntry(s), edited, {s}),
-        [&](TR2_Nivel&) { *SelectedEntry(s) = edited; }, s);
+    const TR2_SoundDetail before = *SelectedEntry(s);
+    ChangeLevel([&layout, before, edited, s] { return RecordStepName(layout, before, edited, {s}); },
+                [&](TR2_Nivel&) { *SelectedEntry(s) = edited; }, s);
 }
 
 void TForm1::Button1Click(QObject*) {
     if (!LevelOpen()) {
-        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(Say(tr("No hay ningún nivel abierto.")), "Quenvar", MB_ICONWARNING | MB_OK);
         return;
     }
-    if (MessageBoxA("¿Desea silenciar todos los sonidos? ADVERTENCIA: Los valores tendrán que ser "
-                    "restaurados luego manualmente",
-                    "SILENCIAR", MB_YESNO) != IDYES)
+    if (MessageBoxA(Say(tr("¿Desea silenciar todos los sonidos? ADVERTENCIA: Los valores tendrán "
+                           "que ser restaurados luego manualmente")),
+                    Say(tr("SILENCIAR")), MB_YESNO) != IDYES)
         return;
     // Every entry, also those no slot refers to.
-    ChangeLevel(QStringLiteral("silenciar sonidos"), [](TR2_Nivel& level) { SilenceAll(level); });
-    MessageBoxA("Sonidos silenciados", "OK", MB_OK);
+    ChangeLevel([] { return tr("silenciar sonidos"); },
+                [](TR2_Nivel& level) { SilenceAll(level); });
+    MessageBoxA(Say(tr("Sonidos silenciados")), Say(tr("OK")), MB_OK);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -845,7 +951,7 @@ void TForm1::Button1Click(QObject*) {
 
 std::int32_t TForm1::SelectedSample(int slot, int line) {
     const TR2_SoundDetail* d = SelectedEntry(slot);
-    if (d == nullptr) throw ESoundError("Slot vacio sin sonido");
+    if (d == nullptr) throw ESoundError(Say(tr("Slot vacio sin sonido")));
     const std::int32_t n = std::int32_t{d->Sample} + line;
     SampleImage(Level, n, &LevelSfx);  // refuses samples that cannot be read, or are missing
     return n;
@@ -872,13 +978,11 @@ void TForm1::PlaySamples(int s, int place) {
         // window stops it and closes once done. The line of the sample playing stands out.
         playing_ = true;
         ResumeSound();
-        for (QPushButton* play : {Button3, TablePage->Play})
-            play->setText(QStringLiteral("Detener"));
+        for (QPushButton* play : {Button3, TablePage->Play}) play->setText(tr("Detener"));
         AtScopeExit done([this] {
             playing_ = false;
             ResumeSound();
-            for (QPushButton* play : {Button3, TablePage->Play})
-                play->setText(QStringLiteral("Play >"));
+            for (QPushButton* play : {Button3, TablePage->Play}) play->setText(tr("Play >"));
             MarkPlayingLine(-1);
             if (closeAfterPlay_) {
                 closeAfterPlay_ = false;
@@ -891,8 +995,8 @@ void TForm1::PlaySamples(int s, int place) {
     }
     // Silence needs a reason: say why, once, when not a single sample could sound.
     if (result.NothingPlayed())
-        MessageBoxA("No se pudo reproducir ningún sonido: " + result.FirstFailure + ".", "Quenvar",
-                    MB_ICONWARNING | MB_OK);
+        MessageBoxA(Say(tr("No se pudo reproducir ningún sonido: %1.").arg(Utf8(result.FirstFailure))),
+                    "Quenvar", MB_ICONWARNING | MB_OK);
 }
 
 void TForm1::MarkPlayingLine(int line) {
@@ -912,7 +1016,7 @@ void TForm1::MarkPlayingLine(int line) {
 }
 
 void TForm1::Button4Click(QObject*) {
-    OpenDialog2.Filter = "*.ADPCM Wav File|*.wav";
+    OpenDialog2.Filter = Say(tr("*.ADPCM Wav File|*.wav"));
     const int s = ListBox2->ItemIndex();
     if (s < 0 || !LevelOpen()) return;  // nothing to add to before a level is open
     RequireRoomForSample(Level, s);     // says why before a file is chosen
@@ -924,59 +1028,69 @@ void TForm1::Button4Click(QObject*) {
 
 void TForm1::AddWavFile(int s, const std::string& name) {
     if (!HasWavExtension(name)) {
-        MessageBoxA("No se agregó \"" + FileNameOnly(name) + "\": solo se agregan archivos .wav.",
-                    "Advertencia", MB_ICONWARNING | MB_OK);
+        MessageBoxA(Say(tr("No se agregó \"%1\": solo se agregan archivos .wav.")
+                            .arg(Utf8(FileNameOnly(name)))),
+                    Say(tr("Advertencia")), MB_ICONWARNING | MB_OK);
         return;
     }
     RequireRoomForSample(Level, s);  // before the file is read or asked about
     std::optional<Block> wav = SampleFromFile(name, true);
     if (!wav) return;
-    ChangeLevel(
-        QStringLiteral("agregar ") + Utf8(FileNameOnly(name)) + QStringLiteral(" al slot ") +
-            QString::number(s),
-        [&](TR2_Nivel& level) { AddWavToSlot(level, s, std::move(*wav)); }, s);
+    const QString file = Utf8(FileNameOnly(name));
+    ChangeLevel([file, s] { return tr("agregar %1 al slot %2").arg(file).arg(s); },
+                [&](TR2_Nivel& level) { AddWavToSlot(level, s, std::move(*wav)); }, s);
     FillSoundList(s);
     ListBox2Click(nullptr);
 }
 
 std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding) {
     Block file = ZReadWhole(name);
-    const std::string shown = FileNameOnly(name);
-    const char* const caption = adding ? "Agregar Wav" : "Reemplazar Wav";
+    const QString shown = Utf8(FileNameOnly(name));
+    const std::string caption = Say(adding ? tr("Agregar Wav") : tr("Reemplazar Wav"));
     const audio::WavFormat level =
         audio::LevelSampleFormat(*SamplesOf(std::as_const(Level)), Level.FormatKind);
     const audio::WavDecision d = audio::DecideWav(file.span(), level);
     if (d.Fit == audio::WavFit::Fits) return file;
     if (d.Fit == audio::WavFit::NotAudio) {
-        const std::string text = shown + " no es un archivo WAV que se pueda reproducir (" +
-                                 d.File.Reason + "). " +
-                                 (adding ? "¿Agregarlo igualmente?" : "¿Usarlo igualmente?");
+        const std::string text =
+            Say((adding ? tr("%1 no es un archivo WAV que se pueda reproducir (%2). ¿Agregarlo "
+                             "igualmente?")
+                        : tr("%1 no es un archivo WAV que se pueda reproducir (%2). ¿Usarlo "
+                             "igualmente?"))
+                    .arg(shown, Utf8(d.File.Reason)));
         if (MessageBoxA(text, caption, MB_YESNO | MB_DEFBUTTON2) != IDYES) return std::nullopt;
         return file;
     }
-    const std::string formats = shown + " es " + audio::DescribeFormat(d.File.Format) +
-                                "; las muestras de este nivel son " + audio::DescribeFormat(level);
+    const QString fileFormat = Utf8(audio::DescribeFormat(d.File.Format));
+    const QString levelFormat = Utf8(audio::DescribeFormat(level));
     if (!audio::CanConvertTo(level)) {
         // Sí keeps the file as it is, No stores nothing.
-        const std::string text = formats + ", un formato al que no se puede convertir. " +
-                                 (adding ? "¿Agregarlo sin convertir?" : "¿Usarlo sin convertir?");
+        const std::string text =
+            Say((adding ? tr("%1 es %2; las muestras de este nivel son %3, un formato al que no "
+                             "se puede convertir. ¿Agregarlo sin convertir?")
+                        : tr("%1 es %2; las muestras de este nivel son %3, un formato al que no "
+                             "se puede convertir. ¿Usarlo sin convertir?"))
+                    .arg(shown, fileFormat, levelFormat));
         if (MessageBoxA(text, caption, MB_YESNO | MB_DEFBUTTON2) != IDYES) return std::nullopt;
         return file;
     }
-    const int answer = MessageBoxA(formats + ". ¿Convertirlo?", caption, MB_YESNOCANCEL);
+    const int answer = MessageBoxA(
+        Say(tr("%1 es %2; las muestras de este nivel son %3. ¿Convertirlo?")
+                .arg(shown, fileFormat, levelFormat)),
+        caption, MB_YESNOCANCEL);
     if (answer == IDNO) return file;
     if (answer != IDYES) return std::nullopt;
     try {
         const std::vector<std::uint8_t> converted = audio::ConvertWav(file.span(), level);
         return Block(converted.data(), converted.size());
     } catch (const std::exception& e) {
-        throw Exception(FailureText("No se pudo convertir", name, e));
+        throw Exception(FailureText(tr("No se pudo convertir \"%1\""), name, e));
     }
 }
 
 void TForm1::Button5Click(QObject*) {
-    OpenDialog2.Filter = "Wav Files(*.wav)|*.wav";
-    OpenDialog2.Title = "Guardar Como...";
+    OpenDialog2.Filter = Say(tr("Wav Files(*.wav)|*.wav"));
+    OpenDialog2.Title = Say(tr("Guardar Como..."));
     const int j = ListBox3->ItemIndex();
     if (j < 0 || !LevelOpen()) return;
     const int s = ListBox2->ItemIndex();
@@ -994,8 +1108,8 @@ void TForm1::Button5Click(QObject*) {
 }
 
 void TForm1::Button6Click(QObject*) {
-    OpenDialog2.Title = "abrir archivo..";
-    OpenDialog2.Filter = "WAV files(*.wav)|*.wav";
+    OpenDialog2.Title = Say(tr("abrir archivo.."));
+    OpenDialog2.Filter = Say(tr("WAV files(*.wav)|*.wav"));
     const int j = ListBox3->ItemIndex();
     if (j < 0 || !LevelOpen()) return;
     const int s = ListBox2->ItemIndex();
@@ -1008,9 +1122,8 @@ void TForm1::Button6Click(QObject*) {
     const std::int32_t n = SelectedSample(s, j);
     std::optional<Block> wav = SampleFromFile(OpenDialog2.FileName, false);
     if (!wav) return;
-    ChangeLevel(
-        QStringLiteral("reemplazar la muestra ") + QString::number(n),
-        [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n); }, s);
+    ChangeLevel([n] { return tr("reemplazar la muestra %1").arg(n); },
+                [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n); }, s);
     // The line keeps its text; its tooltip, made when shown, describes the new sample.
 }
 
@@ -1022,10 +1135,8 @@ void TForm1::Button7Click(QObject*) {
     // core says so.
     RequireWritableSamples(Level);
     const std::int32_t n = SelectedSample(s, j);
-    ChangeLevel(
-        QStringLiteral("quitar la muestra ") + QString::number(n) + QStringLiteral(" del slot ") +
-            QString::number(s),
-        [&](TR2_Nivel& level) { RemoveSampleFromSlot(level, s, j); }, s);
+    ChangeLevel([n, s] { return tr("quitar la muestra %1 del slot %2").arg(n).arg(s); },
+                [&](TR2_Nivel& level) { RemoveSampleFromSlot(level, s, j); }, s);
     FillSoundList(s);
     ListBox2Click(nullptr);
     // The line that took the removed one's place stays selected, so that Delete can go on.

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "Unit1/controls.h"
+#include "Unit1/language.h"
 #include "Unit1/listbox.h"
+#include "Unit1/undo.h"
 #include "Unit1/waveforms.h"
 #include "base/block.h"
 #include "platform/platform.h"
@@ -37,8 +39,8 @@ class WindowSettings;
 struct DetailChanges;
 struct TR2_SoundDetail;
 
-// The filters of a dialog that opens a level.
-extern const char* const LevelFileFilter;
+// The filters of a dialog that opens a level, in the window's language.
+std::string LevelFileFilter();
 
 // Raised by a question that the user answered by giving the command up: the command ends
 // with the level as it was, and nothing more is said.
@@ -64,9 +66,12 @@ class TForm1 : public QMainWindow {
     QMenu* Edicion1;     // "Edición": undo and redo of every change to the level
     QAction* Deshacer1;
     QAction* Rehacer1;
-    QMenu* Ver1;  // "Ver": the classic controls or the sound table
+    QMenu* Ver1;  // "Ver": the classic controls or the sound table, and the language
     QAction* Tabla1;
     QAction* Clasica1;
+    QMenu* Idioma1;  // "Idioma": the window's language, at once and for the next runs
+    QAction* Espanol1;
+    QAction* English1;
     QMenu* N3;  // "Ayuda"
     QAction* Acerca1;
     // "solo usados" in the slot list's context menu: lists only the slots with sound.
@@ -135,12 +140,12 @@ class TForm1 : public QMainWindow {
     // The steps of undo of the open level, emptied by every Open.
     QUndoStack* UndoStack;
     // Runs change on the open level as one step of undo named name ("Deshacer NAME" in the
-    // menu). The step keeps only what the change made different; samples it keeps are
+    // menu; name makes it in the window's language, now and when the language changes). The step keeps only what the change made different; samples it keeps are
     // shared with the level, never copied. A change that changes nothing pushes no step. A
     // change that raises leaves the level as it was, pushes nothing and raises on. slot:
     // the slot the step concerns, selected again when the step is undone or redone (-1:
     // the selection stays). Returns whether the level changed.
-    bool ChangeLevel(const QString& name, const std::function<void(TR2_Nivel&)>& change,
+    bool ChangeLevel(const StepText& name, const std::function<void(TR2_Nivel&)>& change,
                      int slot = -1);
 
     // Rebuilds the slot list from Level and SoundNames, one line per slot, and selects
@@ -175,8 +180,12 @@ class TForm1 : public QMainWindow {
     void ListBox3DblClick(QObject* Sender = nullptr);
     void Tabla1Click(QObject* Sender = nullptr);    // "Tabla de sonidos"
     void Clasica1Click(QObject* Sender = nullptr);  // "Vista clásica"
+    void Espanol1Click(QObject* Sender = nullptr);  // "Idioma" > "Español"
+    void English1Click(QObject* Sender = nullptr);  // "Idioma" > "English"
 
   protected:
+    // A new language: every text the window shows is set again in it.
+    void changeEvent(QEvent* event) override;
     // Closing asks about unsaved changes; during "Play >" it stops the sound at once and
     // closes as soon as the command has ended.
     void closeEvent(QCloseEvent* event) override;
@@ -225,6 +234,19 @@ class TForm1 : public QMainWindow {
     // "Quenvar v.1.1", followed by " - NAME" while a level is open and "*" while it has
     // unsaved changes.
     void UpdateCaption();
+    // Sets every text of the window in the language installed: menus, controls, the slot
+    // lines, the panel's sample count, the caption, the steps of undo, the table.
+    void RetranslateUi();
+    // "Deshacer NAME" and "Rehacer NAME" for the steps the stack would take back or make
+    // again, each enabled when there is one.
+    void UpdateUndoActions();
+    // The slot list's line for a slot: "vacio", "Sound ID #N NAME" or "Sound ID #N
+    // --DEFINIDO POR EL USUARIO".
+    QString SlotLine(int slot) const;
+    // Label2: "Wav samples usados = N", or "Wav samples usados: -" for -1.
+    void ShowSampleCount(int count);
+    // Installs the language and keeps it for the next runs.
+    void ChooseLanguage(Language language);
 
     // Adds a WAV file to the slot as "Agregar Wav" does once a file is chosen: a name
     // without the ".wav" extension (in any case) is refused with a message; the file goes
@@ -280,8 +302,10 @@ class TForm1 : public QMainWindow {
     std::vector<int> TableTargets(const QModelIndex& index, bool allSelected) const;
     // Stores the changes into the records of the target slots, as one step named for
     // what changed; says which other slots share a changed record.
-    void EditRecords(const std::vector<int>& targets, int slot, const QString& what,
+    void EditRecords(const std::vector<int>& targets, int slot, EditedField what,
                      const DetailChanges& changes);
+    // The table's line under the table: which other slots share a changed record.
+    void ShowSharedInfo();
 
     // Shows a file dialog for one of the commands ("Abrir", "Guardar", "Agregar",
     // "Extraer", "Reemplazar"), opening in the folder that command used last (also in an
@@ -316,6 +340,8 @@ class TForm1 : public QMainWindow {
 
     std::unique_ptr<WindowSettings> settings_;
     std::string levelName_;
+    int shownSampleCount_ = -1;         // what Label2 shows; -1: "-"
+    std::vector<int> sharedInfoSlots_;  // the slots the table's line names (none: empty)
     bool playing_ = false;         // "Play >" is running
     bool closeAfterPlay_ = false;  // the window was closed while it ran
 };

@@ -66,17 +66,15 @@ QFont WindowFont() {
     return font;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
-                        int width, int height) {
-    auto* b =
-        Place(new QPushButton(QString::fromUtf8(caption), parent), name, left, top, width, height);
+QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, int width,
+                        int height) {
+    auto* b = Place(new QPushButton(parent), name, left, top, width, height);
     b->setAutoDefault(false);
     return b;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
-                  int width, int height) {
-    auto* l = Place(new QLabel(QString::fromUtf8(caption), parent), name, left, top, width, height);
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* l = Place(new QLabel(parent), name, left, top, width, height);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
@@ -86,17 +84,14 @@ void SetLabelCaption(QLabel* label, const QString& caption) {
     label->resize(label->fontMetrics().horizontalAdvance(caption), label->height());
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int left, int top,
-                     int width, int height) {
-    auto* g =
-        Place(new TGroupBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
+QGroupBox* MakeGroup(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* g = Place(new TGroupBox(parent), name, left, top, width, height);
     g->setFocusPolicy(Qt::NoFocus);
     return g;
 }
 
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, int left, int top,
-                     int width, int height) {
-    return Place(new TCheckBox(QString::fromUtf8(caption), parent), name, left, top, width, height);
+QCheckBox* MakeCheck(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    return Place(new TCheckBox(parent), name, left, top, width, height);
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width, int height) {

@@ -25,17 +25,16 @@ W* Place(W* widget, const char* name, int left, int top, int width, int height) 
     return widget;
 }
 
+// The controls are made without their texts, which the window sets in its language (and
+// again when the language changes).
 // A push button that is never the default button.
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
-                        int width, int height);
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
-                  int width, int height);
+QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, int width,
+                        int height);
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height);
 // Labels size themselves to their text, so that a longer caption set later is shown whole.
 void SetLabelCaption(QLabel* label, const QString& caption);
 // A group box drawn the classic way (its frame's top line through the title's middle).
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int left, int top,
-                     int width, int height);
+QGroupBox* MakeGroup(QWidget* parent, const char* name, int left, int top, int width, int height);
 // A check box that toggles on a click anywhere within its bounds.
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, int left, int top,
-                     int width, int height);
+QCheckBox* MakeCheck(QWidget* parent, const char* name, int left, int top, int width, int height);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width, int height);

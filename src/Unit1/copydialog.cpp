@@ -16,18 +16,16 @@ TCopySoundsDialog::TCopySoundsDialog(const QString& sourceName,
                                      QWidget* parent)
     : QDialog(parent), targetSlots_(targetSlots) {
     setObjectName(QStringLiteral("CopySoundsDialog"));
-    setWindowTitle(QStringLiteral("Copiar sonidos de ") + sourceName);
-    auto* hint =
-        new QLabel(QStringLiteral("Elija los slots que se copian (Ctrl o Mayús para varios); en "
-                                  "\"Destino\", el slot del nivel abierto que recibe cada uno."),
-                   this);
+    setWindowTitle(tr("Copiar sonidos de %1").arg(sourceName));
+    auto* hint = new QLabel(tr("Elija los slots que se copian (Ctrl o Mayús para varios); en "
+                               "\"Destino\", el slot del nivel abierto que recibe cada uno."),
+                            this);
     hint->setWordWrap(true);
 
     Slots = new QTableWidget(int(sources.size()), ColumnCount, this);
     Slots->setObjectName(QStringLiteral("CopySlots"));
-    Slots->setHorizontalHeaderLabels({QStringLiteral("Slot"), QStringLiteral("Nombre"),
-                                      QStringLiteral("Muestras"), QStringLiteral("Formato"),
-                                      QStringLiteral("Destino")});
+    Slots->setHorizontalHeaderLabels(
+        {tr("Slot"), tr("Nombre"), tr("Muestras"), tr("Formato"), tr("Destino")});
     Slots->verticalHeader()->hide();
     Slots->setSelectionBehavior(QAbstractItemView::SelectRows);
     Slots->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -47,9 +45,9 @@ TCopySoundsDialog::TCopySoundsDialog(const QString& sourceName,
     Slots->horizontalHeader()->setStretchLastSection(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    CopyButton = buttons->addButton(QStringLiteral("Copiar"), QDialogButtonBox::AcceptRole);
+    CopyButton = buttons->addButton(tr("Copiar"), QDialogButtonBox::AcceptRole);
     CopyButton->setObjectName(QStringLiteral("CopyButton"));
-    CancelButton = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    CancelButton = buttons->addButton(tr("Cancelar"), QDialogButtonBox::RejectRole);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CopyButton->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -76,14 +74,18 @@ std::vector<std::pair<int, int>> TCopySoundsDialog::Chosen() const {
         const QString typed = Slots->item(row, ColTarget)->text().trimmed();
         bool number = false;
         const int target = typed.toInt(&number);
-        const std::string which = "el slot " + std::to_string(slot);
         if (!number || target < 0 || target >= targetSlots_)
-            throw Exception("El destino de " + which + " (\"" + typed.toStdString() +
-                            "\") no es un slot del nivel abierto (de 0 a " +
-                            std::to_string(targetSlots_ - 1) + ")");
+            throw Exception(
+                tr("El destino del slot %1 (\"%2\") no es un slot del nivel abierto (de 0 a %3)")
+                    .arg(slot)
+                    .arg(typed)
+                    .arg(targetSlots_ - 1)
+                    .toStdString());
         if (!targets.insert(target).second)
-            throw Exception("El slot " + std::to_string(target) +
-                            " es el destino de más de un slot: cada destino recibe uno solo");
+            throw Exception(
+                tr("El slot %1 es el destino de más de un slot: cada destino recibe uno solo")
+                    .arg(target)
+                    .toStdString());
         chosen.emplace_back(slot, target);
     }
     return chosen;

@@ -1,16 +1,19 @@
 // Program start: installs the Qt versions of the platform layer, shows the window and runs
 // until it is closed. "quenvar [LEVEL...]" opens the first LEVEL at start as "Abrir" would
-// (and says that the others were left); "--size WIDTHxHEIGHT" resizes the window once
+// (and says that the others were left); "--lang es|en" shows it in that language, whatever
+// was chosen before; "--size WIDTHxHEIGHT" resizes the window once
 // shown; "--screenshot FILE" saves a picture of the window to FILE and ends; "--version"
 // prints the version and ends, without a display.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Unit1/Unit1.h"
+#include "Unit1/soundtable.h"
 #include "Unit1/tableview.h"
 #include "Unit1/window_program.h"
 #include "version/version.h"
@@ -19,6 +22,7 @@ namespace {
 
 struct Options {
     std::vector<std::string> levels;
+    std::optional<Language> language;
     QString screenshot;
     QSize size;
     bool ok = true;
@@ -38,6 +42,8 @@ Options ParseArguments(const QStringList& args) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size())
             o.screenshot = args[++i];
+        else if (args[i] == QLatin1String("--lang") && i + 1 < args.size())
+            o.ok = (o.language = LanguageFromCode(args[++i])).has_value() && o.ok;
         else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
             o.ok = (o.size = ParseSize(args[++i])).isValid() && o.ok;
         else if (!args[i].startsWith(QLatin1String("--")))
@@ -52,7 +58,7 @@ Options ParseArguments(const QStringList& args) {
 // filled panel (or, in the table view, the slot's row and samples).
 void SelectFirstSlotWithSound(TForm1& form) {
     for (int i = 0; i < form.ListBox2->count(); ++i) {
-        if (form.ListBox2->item(i)->text() != QLatin1String("vacio")) {
+        if (form.TableModel->HasSound(i)) {
             form.ListBox2->SetItemIndex(i);
             form.ListBox2Click(form.ListBox2);
             if (form.TableShown()) form.TablePage->SelectSlot(i);
@@ -75,12 +81,13 @@ int main(int argc, char** argv) {
     const Options options = ParseArguments(QApplication::arguments());
     if (!options.ok) {
         std::fprintf(stderr,
-                     "usage: quenvar [LEVEL...] [--size WIDTHxHEIGHT] [--screenshot FILE]\n"
+                     "usage: quenvar [LEVEL...] [--lang es|en] [--size WIDTHxHEIGHT] "
+                     "[--screenshot FILE]\n"
                      "       quenvar --version\n");
         return 2;
     }
 
-    WindowProgram program;
+    WindowProgram program(options.language);
     TForm1& Form1 = program.Form1;
     program.Start(options.levels, options.size);
     if (!options.screenshot.isEmpty()) {

@@ -59,11 +59,12 @@ int QtMessageBox::Show(const std::string& text, const std::string& caption, unsi
         default:
             box.setDefaultButton(QMessageBox::Yes);
     }
-    // The program speaks Spanish whatever the desktop's language.
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sí"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("No"));
+    // In the program's language, whatever the desktop's.
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("QtMessageBox", "Sí"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("QtMessageBox", "No"));
     if (buttons == MB_YESNOCANCEL) {
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+        box.button(QMessageBox::Cancel)
+            ->setText(QCoreApplication::translate("QtMessageBox", "Cancelar"));
         box.setEscapeButton(QMessageBox::Cancel);
     }
     box.exec();
@@ -200,13 +201,16 @@ bool BackgroundSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) 
                 why = e.what();
             } catch (...) {
                 result = false;
-                why = "el reproductor falló";
+                why = QCoreApplication::translate("BackgroundSoundPlayer", "el reproductor falló")
+                          .toStdString();
             }
             // Queued: runs in the window thread once its loop handles events.
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
     } catch (...) {
-        why_ = "no se pudo crear el hilo que reproduce el sonido";
+        why_ = QCoreApplication::translate("BackgroundSoundPlayer",
+                                           "no se pudo crear el hilo que reproduce el sonido")
+                   .toStdString();
         return false;  // no thread to play on: the sound is not played
     }
     loop.exec();

@@ -33,6 +33,14 @@ void WindowSettings::SetTableView(bool table) {
                  table ? QStringLiteral("tabla") : QStringLiteral("clasica"));
 }
 
+std::optional<Language> WindowSettings::ChosenLanguage() const {
+    return LanguageFromCode(s_->value(QStringLiteral("idioma")).toString());
+}
+
+void WindowSettings::SetLanguage(Language language) {
+    s_->setValue(QStringLiteral("idioma"), LanguageCode(language));
+}
+
 QByteArray WindowSettings::Geometry() const {
     return s_->value(QStringLiteral("ventana")).toByteArray();
 }

@@ -1,5 +1,5 @@
-// What the window remembers between runs: the view, its size and place, and the last
-// folder of each file dialog. Kept in the program's own file,
+// What the window remembers between runs: the view, its size and place, the language, and
+// the last folder of each file dialog. Kept in the program's own file,
 // $XDG_CONFIG_HOME/Quenvar/quenvar.conf (~/.config when XDG_CONFIG_HOME is not set), and
 // nowhere else. A missing or unreadable file gives the defaults; a folder that cannot be
 // written keeps nothing, and the program works as without it.
@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
+
+#include "Unit1/language.h"
 
 class QSettings;
 
@@ -24,6 +27,9 @@ class WindowSettings {
 
     bool TableView() const;
     void SetTableView(bool table);
+    // The language chosen in "Ver > Idioma"; nothing when none was.
+    std::optional<Language> ChosenLanguage() const;
+    void SetLanguage(Language language);
     // saveGeometry() of the window; empty when none was kept.
     QByteArray Geometry() const;
     void SetGeometry(const QByteArray& geometry);

@@ -79,6 +79,13 @@ void SoundTableModel::Refresh() {
         emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, SoundColumnCount - 1));
 }
 
+void SoundTableModel::Retranslate() {
+    for (auto& w : warnings_) w.reset();
+    emit headerDataChanged(Qt::Horizontal, 0, SoundColumnCount - 1);
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, SoundColumnCount - 1));
+}
+
 void SoundTableModel::ReadRows() {
     // The slots the level's file has: 256 for TR1, the map's length otherwise.
     const std::size_t n = std::min<std::size_t>(std::size_t(std::max(SlotsInFile(level_), 0)),
@@ -145,18 +152,19 @@ const QString& SoundTableModel::Warning(int slot) const {
     QStringList lines;
     for (int k = 0; k < SampleCount(*d); ++k) {
         const std::int64_t i = std::int64_t{d->Sample} + k;
-        const QString name = QStringLiteral("La muestra ") + QString::number(i);
         if (i < 0 || std::uint64_t(i) >= look.Infos.size()) {
-            lines << name + QStringLiteral(" no existe");
+            lines << tr("La muestra %1 no existe").arg(i);
             continue;
         }
         const audio::WavInfo& info = look.Infos[std::size_t(i)];
         if (!info.Audio)
-            lines << name + QStringLiteral(" no es un archivo WAV que se pueda reproducir (") +
-                         Utf8(info.Reason) + QLatin1Char(')');
+            lines << tr("La muestra %1 no es un archivo WAV que se pueda reproducir (%2)")
+                         .arg(i)
+                         .arg(Utf8(info.Reason));
         else if (!(info.Format == look.Level))
-            lines << name + QStringLiteral(" es ") + Utf8(audio::DescribeFormat(info.Format)) +
-                         QStringLiteral("; las del nivel son ") + Utf8(levelFormat_);
+            lines << tr("La muestra %1 es %2; las del nivel son %3")
+                         .arg(i)
+                         .arg(Utf8(audio::DescribeFormat(info.Format)), Utf8(levelFormat_));
     }
     *w = lines.join(QLatin1Char('\n'));
     return *w;
@@ -188,10 +196,10 @@ QVariant SoundTableModel::data(const QModelIndex& index, int role) const {
     }
     if (column == ColName) {
         if (role == Qt::DisplayRole)
-            return r.UserDefined ? r.Name + QStringLiteral(" [usuario]") : r.Name;
+            return r.UserDefined ? tr("%1 [usuario]").arg(r.Name) : r.Name;
         if (role == SortRole) return r.Name;
         if (role == Qt::ToolTipRole && r.UserDefined)
-            return QStringLiteral("Registro creado con este programa (definido por el usuario)");
+            return tr("Registro creado con este programa (definido por el usuario)");
         return {};
     }
     const std::uint16_t bit = ColumnFlag(column);
@@ -238,27 +246,35 @@ QVariant SoundTableModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
+QString SoundTableModel::ColumnTitle(int column) {
+    static const char* const titles[SoundColumnCount] = {
+        QT_TR_NOOP("Slot"),         QT_TR_NOOP("Nombre"),   QT_TR_NOOP("Volumen %"),
+        QT_TR_NOOP("Chance %"),     QT_TR_NOOP("Radio"),    QT_TR_NOOP("Pitch"),
+        QT_TR_NOOP("Loop"),         QT_TR_NOOP("Radio (flag)"), QT_TR_NOOP("Variable"),
+        QT_TR_NOOP("Pitch (flag)"), QT_TR_NOOP("Muestras"), QT_TR_NOOP("Aviso")};
+    return column >= 0 && column < SoundColumnCount ? tr(titles[column]) : QString();
+}
+
 QVariant SoundTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
-    static const char* const titles[SoundColumnCount] = {
-        "Slot", "Nombre",       "Volumen %", "Chance %",     "Radio",    "Pitch",
-        "Loop", "Radio (flag)", "Variable",  "Pitch (flag)", "Muestras", "Aviso"};
-    static const char* const tips[SoundColumnCount] = {
-        "Número del slot",
-        "Nombre del slot en este tipo de nivel",
-        "Volumen en porcentaje",
-        "Probabilidad de sonar, en porcentaje",
-        "Radio en que se oye (TR3, TR4)",
-        "Tono, con signo (TR3, TR4)",
-        "Flag Loop Sound",
-        "Flag Radio",
-        "Flag Variable",
-        "Flag Pitch",
-        "Número de muestras del slot",
-        "Muestras en otro formato que el del nivel, o que no son audio"};
     if (section < 0 || section >= SoundColumnCount) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(titles[section]);
-    if (role == Qt::ToolTipRole) return QString::fromUtf8(tips[section]);
+    if (role == Qt::DisplayRole) return ColumnTitle(section);
+    if (role == Qt::ToolTipRole) {
+        static const char* const tips[SoundColumnCount] = {
+            QT_TR_NOOP("Número del slot"),
+            QT_TR_NOOP("Nombre del slot en este tipo de nivel"),
+            QT_TR_NOOP("Volumen en porcentaje"),
+            QT_TR_NOOP("Probabilidad de sonar, en porcentaje"),
+            QT_TR_NOOP("Radio en que se oye (TR3, TR4)"),
+            QT_TR_NOOP("Tono, con signo (TR3, TR4)"),
+            QT_TR_NOOP("Flag Loop Sound"),
+            QT_TR_NOOP("Flag Radio"),
+            QT_TR_NOOP("Flag Variable"),
+            QT_TR_NOOP("Flag Pitch"),
+            QT_TR_NOOP("Número de muestras del slot"),
+            QT_TR_NOOP("Muestras en otro formato que el del nivel, o que no son audio")};
+        return tr(tips[section]);
+    }
     return {};
 }
 

@@ -47,12 +47,16 @@ class SoundTableModel : public QAbstractTableModel {
     // same level changed (the rows stay, their contents are read again).
     void Reset();
     void Refresh();
+    // Shows its texts (headers, marks, tooltips) again in the language now installed.
+    void Retranslate();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A column's title, as its header shows it in the language installed ("Volumen %").
+    static QString ColumnTitle(int column);
 
     // Row r is slot r.
     bool HasSound(int slot) const;

@@ -155,8 +155,8 @@ QItemSelectionModel::SelectionFlags TSoundTable::selectionCommand(const QModelIn
 
 namespace {
 
-QPushButton* PageButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+QPushButton* PageButton(QWidget* parent, const char* name) {
+    auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -169,9 +169,8 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     setObjectName(QStringLiteral("TablePage"));
     Filter = new QLineEdit(this);
     Filter->setObjectName(QStringLiteral("TableFilter"));
-    Filter->setPlaceholderText(QStringLiteral("Filtrar por nombre o número de slot"));
     Filter->setClearButtonEnabled(true);
-    OnlyUsed = new QCheckBox(QStringLiteral("solo usados"), this);
+    OnlyUsed = new QCheckBox(this);
     OnlyUsed->setObjectName(QStringLiteral("TableOnlyUsed"));
 
     Proxy = new SoundTableFilter(this);
@@ -182,9 +181,10 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     Table->sortByColumn(ColSlot, Qt::AscendingOrder);
     QHeaderView* header = Table->horizontalHeader();
     const QFontMetrics fm = Table->fontMetrics();
+    // Wide enough for each title in either language.
     for (int c = 0; c < SoundColumnCount; ++c) {
         const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        header->resizeSection(c, std::max(fm.horizontalAdvance(title) + 16, 40));
+        header->resizeSection(c, std::max(fm.horizontalAdvance(title) + 24, 48));
     }
     header->resizeSection(ColName, fm.horizontalAdvance(QLatin1Char('M')) * 14);
 
@@ -192,15 +192,16 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     Info->setObjectName(QStringLiteral("TableInfo"));
     Info->setWordWrap(true);
 
-    auto* side = new QGroupBox(QStringLiteral("Sample Wavs usados"), this);
+    side_ = new QGroupBox(this);
+    QGroupBox* side = side_;
     side->setObjectName(QStringLiteral("TableSamplesBox"));
     Samples = new QListWidget(side);
     Samples->setObjectName(QStringLiteral("TableSamples"));
-    Play = PageButton(side, "TablePlay", "Play >");
-    Add = PageButton(side, "TableAdd", "Agregar Wav");
-    Extract = PageButton(side, "TableExtract", "Extraer Wav");
-    Replace = PageButton(side, "TableReplace", "Reemplazar Wav");
-    Remove = PageButton(side, "TableRemove", "Quitar Wav");
+    Play = PageButton(side, "TablePlay");
+    Add = PageButton(side, "TableAdd");
+    Extract = PageButton(side, "TableExtract");
+    Replace = PageButton(side, "TableReplace");
+    Remove = PageButton(side, "TableRemove");
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->addWidget(Samples, 1);
     for (QPushButton* b : {Play, Add, Extract, Replace, Remove}) sideLayout->addWidget(b);
@@ -211,7 +212,7 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     auto* middle = new QHBoxLayout;
     middle->addWidget(Table, 1);
     middle->addWidget(side);
-    side->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Reemplazar Wav")) + 60);
+    side->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Reemplazar Wav")) + 60);  // the widest
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addLayout(middle, 1);
@@ -222,6 +223,23 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     setTabOrder(Filter, OnlyUsed);
     setTabOrder(OnlyUsed, Table);
     setTabOrder(Table, Samples);
+    RetranslateUi();
+}
+
+void TSoundTablePage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void TSoundTablePage::RetranslateUi() {
+    Filter->setPlaceholderText(tr("Filtrar por nombre o número de slot"));
+    OnlyUsed->setText(tr("solo usados"));
+    side_->setTitle(tr("Sample Wavs usados"));
+    // "Play >" or, while a sound plays, "Detener": the window sets it.
+    Add->setText(tr("Agregar Wav"));
+    Extract->setText(tr("Extraer Wav"));
+    Replace->setText(tr("Reemplazar Wav"));
+    Remove->setText(tr("Quitar Wav"));
 }
 
 int TSoundTablePage::SlotOfRow(int row) const {

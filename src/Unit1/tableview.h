@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -100,6 +101,12 @@ class TSoundTablePage : public QWidget {
     // The slots of the selected rows, in rising order.
     std::vector<int> SelectedSlots() const;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    // Sets the page's texts in the language installed.
+    void RetranslateUi();
     SoundTableModel* model_;
+    QGroupBox* side_;  // "Sample Wavs usados"
 };

@@ -2,6 +2,7 @@
 // folder: "Copiar sonidos de otro nivel...", "Exportar sonidos..." and "Importar sonidos...".
 // The work is the core's (transfer/transfer.h), as on the command line; here the window
 // asks and shows, and every change to the level is one step of undo.
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QTableWidget>
 #include <algorithm>
@@ -20,6 +21,20 @@
 #include "trformato/soundnames.h"
 
 namespace {
+
+// A text marked with QT_TRANSLATE_NOOP("TForm1", ...), in the window's language.
+QString Translated(const char* text) {
+    return QCoreApplication::translate("TForm1", text);
+}
+
+// A text of the window as the platform's boxes and the core take it.
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 std::string FileNameOnly(const std::string& name) {
     return std::filesystem::path(name).filename().string();
@@ -40,32 +55,42 @@ std::string Ranges(std::vector<std::int32_t> numbers) {
     return text;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+// "1 sonido", "3 sonidos": one and many are translated texts with %1 for the number.
+QString Plural(std::size_t n, const char* one, const char* many) {
+    return Translated(n == 1 ? one : many).arg(n);
 }
 
 // One line of the copy's summary.
-std::string CopyLine(int from, int to, const CopyResult& r) {
-    std::string line = "Slot " + std::to_string(from) + " -> slot " + std::to_string(to) + ": ";
+QString CopyLine(int from, int to, const CopyResult& r) {
+    QString line = TForm1::tr("Slot %1 -> slot %2: ").arg(from).arg(to);
     if (r.DetailsOnly) {
-        line +=
-            "se copiaron los detalles (volumen, chance, radio, pitch, flags); sus muestras "
-            "siguen siendo las de MAIN.SFX";
+        line += TForm1::tr("se copiaron los detalles (volumen, chance, radio, pitch, flags); sus muestras "
+                  "siguen siendo las de MAIN.SFX");
     } else {
-        line += r.NewRecord ? "registro nuevo " + std::to_string(r.Entry)
-                            : "registro " + std::to_string(r.Entry) + " reemplazado";
-        line += ", " + Plural(r.SampleCount, "muestra agregada", "muestras agregadas");
+        line += r.NewRecord ? TForm1::tr("registro nuevo %1").arg(r.Entry)
+                            : TForm1::tr("registro %1 reemplazado").arg(r.Entry);
+        line += QStringLiteral(", ") +
+                Plural(r.SampleCount, QT_TRANSLATE_NOOP("TForm1", "%1 muestra agregada"),
+                       QT_TRANSLATE_NOOP("TForm1", "%1 muestras agregadas"));
         if (r.Removed)
-            line +=
-                ", " + Plural(r.Removed, "muestra antigua quitada", "muestras antiguas quitadas");
+            line += QStringLiteral(", ") +
+                    Plural(r.Removed, QT_TRANSLATE_NOOP("TForm1", "%1 muestra antigua quitada"),
+                           QT_TRANSLATE_NOOP("TForm1", "%1 muestras antiguas quitadas"));
         if (r.Kept)
-            line += ", " + Plural(r.Kept, "muestra antigua conservada (la usan otros registros)",
-                                  "muestras antiguas conservadas (las usan otros registros)");
+            line += QStringLiteral(", ") +
+                    Plural(r.Kept,
+                           QT_TRANSLATE_NOOP("TForm1",
+                                             "%1 muestra antigua conservada (la usan otros "
+                                             "registros)"),
+                           QT_TRANSLATE_NOOP("TForm1",
+                                             "%1 muestras antiguas conservadas (las usan otros "
+                                             "registros)"));
     }
     if (!r.KeptBy.empty())
-        line += "; " + std::string(r.KeptBy.size() == 1 ? "el slot " : "los slots ") +
-                Ranges(r.KeptBy) + (r.KeptBy.size() == 1 ? " conserva" : " conservan") +
-                " el registro " + std::to_string(r.OldEntry) + " como estaba";
+        line += (r.KeptBy.size() == 1 ? TForm1::tr("; el slot %1 conserva el registro %2 como estaba")
+                                      : TForm1::tr("; los slots %1 conservan el registro %2 como estaba"))
+                    .arg(Utf8(Ranges(r.KeptBy)))
+                    .arg(r.OldEntry);
     return line;
 }
 
@@ -73,12 +98,10 @@ std::string CopyLine(int from, int to, const CopyResult& r) {
 QString FirstSampleFormat(const SampleStore& store, const TR2_SoundDetail& d) {
     if (!store.Readable()) return QString::fromUtf8(store.WhyNotReadable());
     if (d.Sample < 0 || std::uint64_t(d.Sample) >= store.Count())
-        return QStringLiteral("la muestra ") + QString::number(d.Sample) +
-               QStringLiteral(" no existe");
+        return TForm1::tr("la muestra %1 no existe").arg(d.Sample);
     try {
         const audio::WavInfo info = audio::InspectWav(store.Read(std::size_t(d.Sample)));
-        if (!info.Audio)
-            return QStringLiteral("no es audio (") + QString::fromUtf8(info.Reason) + ')';
+        if (!info.Audio) return TForm1::tr("no es audio (%1)").arg(Utf8(info.Reason));
         return QString::fromUtf8(audio::DescribeFormat(info.Format));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
@@ -107,33 +130,40 @@ WavRule TForm1::AskingWavRule(const std::string& caption) {
         if (*answer == Answer::AsIs) return image;
         const audio::WavDecision d = audio::DecideWav(image.span(), level);
         if (d.Fit == audio::WavFit::Fits) return image;
-        const std::string all = " (la respuesta vale para todas las que no lo sean)";
+        const QString all = TForm1::tr(" (la respuesta vale para todas las que no lo sean)");
         if (d.Fit == audio::WavFit::NotAudio) {
             if (*answer == Answer::Convert)
-                throw Exception(what + " no es un archivo WAV que se pueda reproducir (" +
-                                d.File.Reason + ") ni se puede convertir");
-            if (MessageBoxA(what + " no es un archivo WAV que se pueda reproducir (" +
-                                d.File.Reason + "). ¿Agregarlo igualmente?" + all,
+                throw Exception(
+                    S(TForm1::tr("%1 no es un archivo WAV que se pueda reproducir (%2) ni se puede "
+                        "convertir")
+                          .arg(Utf8(what), Utf8(d.File.Reason))));
+            if (MessageBoxA(S(TForm1::tr("%1 no es un archivo WAV que se pueda reproducir (%2). "
+                                "¿Agregarlo igualmente?")
+                                  .arg(Utf8(what), Utf8(d.File.Reason)) +
+                              all),
                             caption, MB_YESNO | MB_DEFBUTTON2) != IDYES)
                 throw CommandCancelled();
             *answer = Answer::AsIs;
             return image;
         }
-        const std::string formats = what + " es " + audio::DescribeFormat(d.File.Format) +
-                                    "; las muestras de este nivel son " +
-                                    audio::DescribeFormat(level);
+        const QString fileFormat = Utf8(audio::DescribeFormat(d.File.Format));
+        const QString levelFormat = Utf8(audio::DescribeFormat(level));
         if (*answer == Answer::None) {
             if (!audio::CanConvertTo(level)) {
-                if (MessageBoxA(formats +
-                                    ", un formato al que no se puede convertir. "
-                                    "¿Agregarlo sin convertir?" +
-                                    all,
+                if (MessageBoxA(S(TForm1::tr("%1 es %2; las muestras de este nivel son %3, un formato al "
+                                    "que no se puede convertir. ¿Agregarlo sin convertir?")
+                                      .arg(Utf8(what), fileFormat, levelFormat) +
+                                  all),
                                 caption, MB_YESNO | MB_DEFBUTTON2) != IDYES)
                     throw CommandCancelled();
                 *answer = Answer::AsIs;
                 return image;
             }
-            const int a = MessageBoxA(formats + ". ¿Convertirlo?" + all, caption, MB_YESNOCANCEL);
+            const int a = MessageBoxA(
+                S(TForm1::tr("%1 es %2; las muestras de este nivel son %3. ¿Convertirlo?")
+                      .arg(Utf8(what), fileFormat, levelFormat) +
+                  all),
+                caption, MB_YESNOCANCEL);
             if (a == IDNO) {
                 *answer = Answer::AsIs;
                 return image;
@@ -145,18 +175,18 @@ WavRule TForm1::AskingWavRule(const std::string& caption) {
             const std::vector<std::uint8_t> converted = audio::ConvertWav(image.span(), level);
             return Block(converted.data(), converted.size());
         } catch (const std::exception& e) {
-            throw Exception("No se pudo convertir " + what + ": " + e.what());
+            throw Exception(S(TForm1::tr("No se pudo convertir %1").arg(Utf8(what))) + ": " + e.what());
         }
     };
 }
 
 void TForm1::Copiar1Click(QObject*) {
     if (!LevelOpen()) {
-        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar", MB_ICONWARNING | MB_OK);
         return;
     }
-    SourceDialog.Title = "Copiar sonidos de otro nivel";
-    SourceDialog.Filter = LevelFileFilter;
+    SourceDialog.Title = S(TForm1::tr("Copiar sonidos de otro nivel"));
+    SourceDialog.Filter = LevelFileFilter();
     if (!ExecuteDialog(SourceDialog, "Copiar") || SourceDialog.FileName.empty()) return;
     const std::string file = SourceDialog.FileName;
     TR2_Nivel src;
@@ -164,7 +194,7 @@ void TForm1::Copiar1Click(QObject*) {
     try {
         LoadLevelWithSfx(src, srcSfx, file);
     } catch (const std::exception& e) {
-        throw Exception("No se pudo abrir \"" + file + "\": " + e.what());
+        throw Exception(S(TForm1::tr("No se pudo abrir \"%1\"").arg(Utf8(file))) + ": " + e.what());
     }
     if (src.FormatKind == 0) return;  // refused, and already said why
 
@@ -195,8 +225,8 @@ void TForm1::Copiar1Click(QObject*) {
         rows.push_back(row);
     }
     if (rows.empty()) {
-        MessageBoxA(FileNameOnly(file) + " no tiene ningún slot con sonido.", "Quenvar",
-                    MB_ICONWARNING | MB_OK);
+        MessageBoxA(S(TForm1::tr("%1 no tiene ningún slot con sonido.").arg(Utf8(FileNameOnly(file)))),
+                    "Quenvar", MB_ICONWARNING | MB_OK);
         return;
     }
     const int targets = int(std::min(Level.SoundMap.size(), std::size_t(SlotsInFile(Level))));
@@ -205,14 +235,17 @@ void TForm1::Copiar1Click(QObject*) {
     const std::vector<std::pair<int, int>> chosen = dialog.Chosen();
     if (chosen.empty()) return;
 
-    const WavRule rule = AskingWavRule("Copiar sonidos");
+    const WavRule rule = AskingWavRule(S(TForm1::tr("Copiar sonidos")));
     std::vector<CopyResult> results;
     try {
+        const QString source = Utf8(FileNameOnly(file));
+        const std::size_t n = chosen.size();
         ChangeLevel(
-            QStringLiteral("copiar ") + QString::number(chosen.size()) +
-                (chosen.size() == 1 ? QStringLiteral(" sonido de ")
-                                    : QStringLiteral(" sonidos de ")) +
-                QString::fromStdString(FileNameOnly(file)),
+            [n, source] {
+                return (n == 1 ? TForm1::tr("copiar %1 sonido de %2") : TForm1::tr("copiar %1 sonidos de %2"))
+                    .arg(n)
+                    .arg(source);
+            },
             [&](TR2_Nivel& level) {
                 results.clear();
                 for (const auto& [from, to] : chosen)
@@ -223,19 +256,21 @@ void TForm1::Copiar1Click(QObject*) {
         return;  // the level is as it was
     }
     ShowLevelChanged(chosen.size() == 1 ? chosen.front().second : ListBox2->ItemIndex());
-    std::string summary = "Se copiaron " + Plural(chosen.size(), "sonido", "sonidos") + " de " +
-                          FileNameOnly(file) + ":";
+    QString summary = (chosen.size() == 1 ? TForm1::tr("Se copió %1 sonido de %2:")
+                                          : TForm1::tr("Se copiaron %1 sonidos de %2:"))
+                          .arg(chosen.size())
+                          .arg(Utf8(FileNameOnly(file)));
     for (std::size_t i = 0; i < results.size(); ++i)
-        summary += "\n" + CopyLine(chosen[i].first, chosen[i].second, results[i]);
-    MessageBoxA(summary, "Copiar sonidos", MB_OK);
+        summary += QLatin1Char('\n') + CopyLine(chosen[i].first, chosen[i].second, results[i]);
+    MessageBoxA(S(summary), S(TForm1::tr("Copiar sonidos")), MB_OK);
 }
 
 void TForm1::Exportar1Click(QObject*) {
     if (!LevelOpen()) {
-        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar", MB_ICONWARNING | MB_OK);
         return;
     }
-    FolderDialog.Title = "Exportar sonidos a la carpeta";
+    FolderDialog.Title = S(TForm1::tr("Exportar sonidos a la carpeta"));
     FolderDialog.Filter.clear();
     FolderDialog.FileName.clear();
     if (!ExecuteDialog(FolderDialog, "Exportar", FileDialogMode::Folder) ||
@@ -246,29 +281,35 @@ void TForm1::Exportar1Click(QObject*) {
     try {
         r = ExportSounds(Level, SlotNamesUtf8(), dir, &LevelSfx);
     } catch (const std::exception& e) {
-        throw Exception("No se pudo exportar a \"" + dir + "\": " + e.what());
+        throw Exception(S(TForm1::tr("No se pudo exportar a \"%1\"").arg(Utf8(dir))) + ": " + e.what());
     }
-    std::string text = "Se exportaron " + Plural(r.Slots, "slot", "slots") + " con sonido y " +
-                       Plural(r.Files, "archivo WAV", "archivos WAV") + " a " + dir;
+    QString text = TForm1::tr("Se exportaron %1 con sonido y %2 a %3")
+                       .arg(Plural(r.Slots, QT_TRANSLATE_NOOP("TForm1", "%1 slot"),
+                                   QT_TRANSLATE_NOOP("TForm1", "%1 slots")),
+                            Plural(r.Files, QT_TRANSLATE_NOOP("TForm1", "%1 archivo WAV"),
+                                   QT_TRANSLATE_NOOP("TForm1", "%1 archivos WAV")),
+                            Utf8(dir));
     if (r.SharedFiles)
-        text += " (" + Plural(r.SharedFiles, "es una muestra", "son muestras") +
-                " que otros slots comparten; véase \"shared\")";
-    MessageBoxA(text + "; se escribió sounds.json.", "Exportar sonidos", MB_OK);
+        text += (r.SharedFiles == 1
+                     ? TForm1::tr(" (%1 es una muestra que otros slots comparten; véase \"shared\")")
+                     : TForm1::tr(" (%1 son muestras que otros slots comparten; véase \"shared\")"))
+                    .arg(r.SharedFiles);
+    MessageBoxA(S(text + TForm1::tr("; se escribió sounds.json.")), S(TForm1::tr("Exportar sonidos")), MB_OK);
 }
 
 void TForm1::Importar1Click(QObject*) {
     if (!LevelOpen()) {
-        MessageBoxA("No hay ningún nivel abierto.", "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar", MB_ICONWARNING | MB_OK);
         return;
     }
-    FolderDialog.Title = "Importar sonidos de la carpeta";
+    FolderDialog.Title = S(TForm1::tr("Importar sonidos de la carpeta"));
     FolderDialog.Filter.clear();
     FolderDialog.FileName.clear();
     if (!ExecuteDialog(FolderDialog, "Importar", FileDialogMode::Folder) ||
         FolderDialog.FileName.empty())
         return;
     const std::string dir = FolderDialog.FileName;
-    const WavRule rule = AskingWavRule("Importar sonidos");
+    const WavRule rule = AskingWavRule(S(TForm1::tr("Importar sonidos")));
     // A file an earlier import converted is known for the sample it became.
     auto format = std::make_shared<std::optional<audio::WavFormat>>();
     const WavConversion conversion = [this, format](const Block& file) -> std::optional<Block> {
@@ -286,21 +327,27 @@ void TForm1::Importar1Click(QObject*) {
     };
     ImportResult r;
     try {
-        ChangeLevel(
-            QStringLiteral("importar sonidos de ") + QString::fromStdString(FileNameOnly(dir)),
-            [&](TR2_Nivel& level) { r = ImportSounds(level, dir, rule, &LevelSfx, conversion); });
+        const QString folder = Utf8(FileNameOnly(dir));
+        ChangeLevel([folder] { return TForm1::tr("importar sonidos de %1").arg(folder); },
+                    [&](TR2_Nivel& level) {
+                        r = ImportSounds(level, dir, rule, &LevelSfx, conversion);
+                    });
     } catch (const CommandCancelled&) {
         return;
     }
     ShowLevelChanged(ListBox2->ItemIndex());
-    std::string text = Plural(r.Changed.size(), "slot cambiado", "slots cambiados") + ", " +
-                       Plural(r.Unchanged.size(), "slot sin cambios", "slots sin cambios");
+    QString text = Plural(r.Changed.size(), QT_TRANSLATE_NOOP("TForm1", "%1 slot cambiado"),
+                          QT_TRANSLATE_NOOP("TForm1", "%1 slots cambiados")) +
+                   QStringLiteral(", ") +
+                   Plural(r.Unchanged.size(), QT_TRANSLATE_NOOP("TForm1", "%1 slot sin cambios"),
+                          QT_TRANSLATE_NOOP("TForm1", "%1 slots sin cambios"));
     if (!r.Changed.empty()) {
         std::vector<std::int32_t> changed;
         for (const SlotImport& s : r.Changed) changed.push_back(s.Slot);
-        text += "\nCambiaron: " + Ranges(changed);
+        text += QLatin1Char('\n') + TForm1::tr("Cambiaron: %1").arg(Utf8(Ranges(changed)));
     }
     if (!r.NotListed.empty())
-        text += "\nNo están en sounds.json y quedan como estaban: " + Ranges(r.NotListed);
-    MessageBoxA(text, "Importar sonidos", MB_OK);
+        text += QLatin1Char('\n') +
+                TForm1::tr("No están en sounds.json y quedan como estaban: %1").arg(Utf8(Ranges(r.NotListed)));
+    MessageBoxA(S(text), S(TForm1::tr("Importar sonidos")), MB_OK);
 }

@@ -1,14 +1,15 @@
 #include "Unit1/undo.h"
 
-#include <QStringList>
+#include <QCoreApplication>
 #include <exception>
 
 #include "platform/platform.h"
 #include "tr_sonidos/tr_sonidos.h"
 
-LevelStep::LevelStep(const QString& text, TR2_Nivel& level, SoundSetChange change, int slot,
+LevelStep::LevelStep(StepText text, TR2_Nivel& level, SoundSetChange change, int slot,
                      std::function<void(int)> shown)
-    : QUndoCommand(text),
+    : QUndoCommand(text()),
+      text_(std::move(text)),
       level_(level),
       change_(std::move(change)),
       slot_(slot),
@@ -36,27 +37,58 @@ void LevelStep::redo() {
     shown_(slot_);
 }
 
-QString StepName(const QString& what, const std::vector<int>& slotNumbers) {
+namespace {
+
+QString FieldName(EditedField what) {
+    switch (what) {
+        case EditedField::Volume:
+            return QCoreApplication::translate("LevelStep", "volumen");
+        case EditedField::Chance:
+            return QCoreApplication::translate("LevelStep", "chance");
+        case EditedField::Radius:
+            return QCoreApplication::translate("LevelStep", "radio");
+        case EditedField::Pitch:
+            return QCoreApplication::translate("LevelStep", "pitch");
+        case EditedField::Loop:
+            return QCoreApplication::translate("LevelStep", "flag Loop Sound");
+        case EditedField::Radio:
+            return QCoreApplication::translate("LevelStep", "flag Radio");
+        case EditedField::Variable:
+            return QCoreApplication::translate("LevelStep", "flag Variable");
+        case EditedField::PitchFlag:
+            return QCoreApplication::translate("LevelStep", "flag Pitch");
+        case EditedField::Several:
+            break;
+    }
+    return QCoreApplication::translate("LevelStep", "cambios");
+}
+
+}  // namespace
+
+QString StepName(EditedField what, const std::vector<int>& slotNumbers) {
     if (slotNumbers.size() == 1)
-        return what + QStringLiteral(" del slot ") + QString::number(slotNumbers[0]);
-    return what + QStringLiteral(" de ") + QString::number(slotNumbers.size()) +
-           QStringLiteral(" slots");
+        return QCoreApplication::translate("LevelStep", "%1 del slot %2")
+            .arg(FieldName(what))
+            .arg(slotNumbers[0]);
+    return QCoreApplication::translate("LevelStep", "%1 de %2 slots")
+        .arg(FieldName(what))
+        .arg(slotNumbers.size());
 }
 
 QString RecordStepName(const SoundLayout& layout, const TR2_SoundDetail& before,
                        const TR2_SoundDetail& after, const std::vector<int>& slotNumbers) {
-    QStringList changed;
+    std::vector<EditedField> changed;
     if (VolumeValue(layout, before) != VolumeValue(layout, after))
-        changed << QStringLiteral("volumen");
+        changed.push_back(EditedField::Volume);
     if (ChanceValue(layout, before) != ChanceValue(layout, after))
-        changed << QStringLiteral("chance");
-    if (layout.HasRadius && before.Radius != after.Radius) changed << QStringLiteral("radio");
-    if (layout.HasPitch && before.Pitch != after.Pitch) changed << QStringLiteral("pitch");
-    const std::pair<std::uint16_t, const char*> bits[] = {{FlagLoop, "flag Loop Sound"},
-                                                          {FlagRadio, "flag Radio"},
-                                                          {FlagVariable, "flag Variable"},
-                                                          {FlagPitch, "flag Pitch"}};
-    for (const auto& [bit, name] : bits)
-        if ((before.Flags ^ after.Flags) & bit) changed << QString::fromLatin1(name);
-    return StepName(changed.size() == 1 ? changed.front() : QStringLiteral("cambios"), slotNumbers);
+        changed.push_back(EditedField::Chance);
+    if (layout.HasRadius && before.Radius != after.Radius) changed.push_back(EditedField::Radius);
+    if (layout.HasPitch && before.Pitch != after.Pitch) changed.push_back(EditedField::Pitch);
+    const std::pair<std::uint16_t, EditedField> bits[] = {{FlagLoop, EditedField::Loop},
+                                                          {FlagRadio, EditedField::Radio},
+                                                          {FlagVariable, EditedField::Variable},
+                                                          {FlagPitch, EditedField::PitchFlag}};
+    for (const auto& [bit, field] : bits)
+        if ((before.Flags ^ after.Flags) & bit) changed.push_back(field);
+    return StepName(changed.size() == 1 ? changed.front() : EditedField::Several, slotNumbers);
 }

@@ -9,26 +9,36 @@
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/soundsetchange.h"
 
+// A step's name as the menu shows it ("volumen del slot 12"), made in the window's language
+// when the step is taken and again whenever the language changes.
+using StepText = std::function<QString()>;
+
 class LevelStep : public QUndoCommand {
   public:
     // `change` has already been made to `level`: the redo() the stack runs when it takes
     // the step does nothing. After every later undo() and redo(), `shown` is called with
     // the slot the step concerns (-1: none), for the window to show the level as it is.
-    LevelStep(const QString& text, TR2_Nivel& level, SoundSetChange change, int slot,
+    LevelStep(StepText text, TR2_Nivel& level, SoundSetChange change, int slot,
               std::function<void(int slot)> shown);
 
     void undo() override;
     void redo() override;
 
     const SoundSetChange& Change() const { return change_; }
+    // Names the step again, in the language now installed.
+    void Retitle() { setText(text_()); }
 
   private:
+    StepText text_;
     TR2_Nivel& level_;
     SoundSetChange change_;
     int slot_;
     std::function<void(int)> shown_;
     bool made_ = true;  // the change is in the level
 };
+
+// What an edit of sound records changed, as step names say it.
+enum class EditedField { Volume, Chance, Radius, Pitch, Loop, Radio, Variable, PitchFlag, Several };
 
 // The name of a step that changed sound records from `before` to `after`: the one field
 // that changed ("volumen", "chance", "radio", "pitch", "flag Loop Sound", "flag Radio",
@@ -37,4 +47,4 @@ class LevelStep : public QUndoCommand {
 QString RecordStepName(const SoundLayout& layout, const TR2_SoundDetail& before,
                        const TR2_SoundDetail& after, const std::vector<int>& slotNumbers);
 // "volumen del slot 12", "volumen de 3 slots".
-QString StepName(const QString& what, const std::vector<int>& slotNumbers);
+QString StepName(EditedField what, const std::vector<int>& slotNumbers);

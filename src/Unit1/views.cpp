@@ -33,14 +33,17 @@ namespace {
 constexpr int TableWidth = 1100;
 constexpr int TableHeight = 640;
 
-// "los slots 7 y 12", "el slot 7".
-QString SlotList(const std::vector<int>& slotNumbers) {
+// "También cambió el slot 7, que comparte el registro.", "También cambiaron los slots 7 y
+// 12, que comparten los registros cambiados."
+QString SharedInfo(const std::vector<int>& slotNumbers) {
+    if (slotNumbers.size() == 1)
+        return TForm1::tr("También cambió el slot %1, que comparte el registro.")
+            .arg(slotNumbers.front());
     QStringList numbers;
     for (int s : slotNumbers) numbers << QString::number(s);
-    if (numbers.size() == 1) return QStringLiteral("el slot ") + numbers.front();
     const QString last = numbers.takeLast();
-    return QStringLiteral("los slots ") + numbers.join(QStringLiteral(", ")) +
-           QStringLiteral(" y ") + last;
+    return TForm1::tr("También cambiaron los slots %1 y %2, que comparten los registros cambiados.")
+        .arg(numbers.join(QStringLiteral(", ")), last);
 }
 
 }  // namespace
@@ -55,13 +58,13 @@ void TForm1::BuildViews() {
     setCentralWidget(Views);
 
     // "Ver", between "Edición" and "Ayuda".
-    Ver1 = new QMenu(QStringLiteral("&Ver"), MainMenu1);
+    Ver1 = new QMenu(MainMenu1);
     Ver1->setObjectName(QStringLiteral("Ver1"));
     MainMenu1->insertMenu(N3->menuAction(), Ver1);
-    Tabla1 = Ver1->addAction(QStringLiteral("&Tabla de sonidos"));
+    Tabla1 = Ver1->addAction(QString());
     Tabla1->setObjectName(QStringLiteral("Tabla1"));
     Tabla1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    Clasica1 = Ver1->addAction(QStringLiteral("Vista &clásica"));
+    Clasica1 = Ver1->addAction(QString());
     Clasica1->setObjectName(QStringLiteral("Clasica1"));
     auto* group = new QActionGroup(this);
     for (QAction* a : {Tabla1, Clasica1}) {
@@ -71,6 +74,21 @@ void TForm1::BuildViews() {
     Clasica1->setChecked(true);
     Connect(Tabla1, &TForm1::Tabla1Click);
     Connect(Clasica1, &TForm1::Clasica1Click);
+    // "Idioma": Español or English, at once.
+    Ver1->addSeparator();
+    Idioma1 = Ver1->addMenu(QString());
+    Idioma1->setObjectName(QStringLiteral("Idioma1"));
+    Espanol1 = Idioma1->addAction(QString());
+    Espanol1->setObjectName(QStringLiteral("Espanol1"));
+    English1 = Idioma1->addAction(QString());
+    English1->setObjectName(QStringLiteral("English1"));
+    auto* languages = new QActionGroup(this);
+    for (QAction* a : {Espanol1, English1}) {
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
+    Connect(Espanol1, &TForm1::Espanol1Click);
+    Connect(English1, &TForm1::English1Click);
 
     // Edits and flags go through the same commands as the panel's.
     SoundTableDelegate* delegate = TablePage->Table->Delegate();
@@ -169,7 +187,8 @@ void TForm1::RefreshTable(bool newLevel) {
     } else {
         TableModel->Refresh();
     }
-    TablePage->Info->clear();
+    sharedInfoSlots_.clear();
+    ShowSharedInfo();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -187,14 +206,14 @@ std::vector<int> TForm1::TableTargets(const QModelIndex& index, bool allSelected
     return targets;
 }
 
-void TForm1::EditRecords(const std::vector<int>& targets, int slot, const QString& what,
+void TForm1::EditRecords(const std::vector<int>& targets, int slot, EditedField what,
                          const DetailChanges& c) {
     if (targets.empty()) return;
     const SoundLayout& layout = SoundLayoutOf(Level);
     std::set<std::int16_t> entries;
     for (int s : targets) entries.insert(Level.SoundMap[std::size_t(s)]);
     ChangeLevel(
-        StepName(what, targets),
+        [what, targets] { return StepName(what, targets); },
         [&](TR2_Nivel& level) {
             for (std::int16_t e : entries)
                 ApplyDetailChanges(layout, level.SoundDetails[std::size_t(e)], c);
@@ -206,11 +225,12 @@ void TForm1::EditRecords(const std::vector<int>& targets, int slot, const QStrin
         if (entries.count(Level.SoundMap[s]) != 0 &&
             !std::binary_search(targets.begin(), targets.end(), int(s)))
             others.push_back(int(s));
-    if (!others.empty())
-        TablePage->Info->setText(
-            QStringLiteral("También cambió ") + SlotList(others) +
-            (others.size() == 1 ? QStringLiteral(", que comparte el registro.")
-                                : QStringLiteral(", que comparten los registros cambiados.")));
+    sharedInfoSlots_ = others;
+    ShowSharedInfo();
+}
+
+void TForm1::ShowSharedInfo() {
+    TablePage->Info->setText(sharedInfoSlots_.empty() ? QString() : SharedInfo(sharedInfoSlots_));
 }
 
 void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSelected) {
@@ -221,19 +241,19 @@ void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSe
     const SoundLayout& layout = SoundLayoutOf(Level);
     DetailChanges c;
     std::optional<int>* value = nullptr;
-    QString what;
+    EditedField what{};
     switch (column) {
         case ColVolume:
-            value = &c.VolumePercent, what = QStringLiteral("volumen");
+            value = &c.VolumePercent, what = EditedField::Volume;
             break;
         case ColChance:
-            value = &c.ChancePercent, what = QStringLiteral("chance");
+            value = &c.ChancePercent, what = EditedField::Chance;
             break;
         case ColRadius:
-            value = &c.Radius, what = QStringLiteral("radio");
+            value = &c.Radius, what = EditedField::Radius;
             break;
         case ColPitch:
-            value = &c.PitchValue, what = QStringLiteral("pitch");
+            value = &c.PitchValue, what = EditedField::Pitch;
             break;
         default:
             return;
@@ -242,7 +262,10 @@ void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSe
     // outside its range is refused with the panel's warning; nothing is stored either way.
     *value = StrToInt(text.trimmed().toStdString());
     if (auto refused = FirstRefusedField(layout, c)) {
-        MessageBoxA(RangeWarning(layout, *refused), "Advertencia", MB_ICONWARNING | MB_OK);
+        // The field as its column's title names it.
+        MessageBoxA(RangeWarning(layout, *refused,
+                                 SoundTableModel::ColumnTitle(column).toStdString()),
+                    tr("Advertencia").toStdString(), MB_ICONWARNING | MB_OK);
         return;
     }
     EditRecords(targets, slot, what, c);
@@ -254,19 +277,19 @@ void TForm1::TableToggle(const QModelIndex& index) {
     if (bit == 0 || !TableModel->HasSound(slot)) return;
     const bool on = (SelectedEntry(slot)->Flags & bit) == 0;  // the clicked box's new state
     DetailChanges c;
-    QString what;
+    EditedField what{};
     switch (index.column()) {
         case ColLoop:
-            c.Loop = on, what = QStringLiteral("flag Loop Sound");
+            c.Loop = on, what = EditedField::Loop;
             break;
         case ColRadio:
-            c.Radio = on, what = QStringLiteral("flag Radio");
+            c.Radio = on, what = EditedField::Radio;
             break;
         case ColVariable:
-            c.Variable = on, what = QStringLiteral("flag Variable");
+            c.Variable = on, what = EditedField::Variable;
             break;
         default:
-            c.Pitch = on, what = QStringLiteral("flag Pitch");
+            c.Pitch = on, what = EditedField::PitchFlag;
             break;
     }
     EditRecords(TableTargets(index, true), slot, what, c);

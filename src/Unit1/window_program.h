@@ -5,15 +5,15 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStyleFactory>
-#include <QTranslator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Unit1/Unit1.h"
+#include "Unit1/language.h"
 #include "Unit1/qt_platform.h"
+#include "Unit1/settings.h"
 #include "audio/sdl_player.h"
 #include "platform/platform.h"
 
@@ -23,23 +23,18 @@ inline void SetWindowProgramLook() {
     QApplication::setFont(WindowFont());
 }
 
-// Qt's own texts (the file dialogs, the standard buttons and context menus Qt makes) in
-// Spanish, as the program's own are, whatever the desktop's language; installed for as
-// long as the object lives. Without the translations installed they stay English.
-class SpanishQtTexts {
+// The language of the program's texts, the core's and Qt's own (the file dialogs, the
+// standard buttons and context menus Qt makes) from start to end: the one given on the
+// command line, else the one chosen in an earlier run, else Spanish; installed for as long
+// as the object lives.
+class ProgramLanguage {
   public:
-    SpanishQtTexts() {
-        if (translator_.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"),
-                             QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(&translator_);
+    explicit ProgramLanguage(std::optional<Language> chosen) {
+        UseLanguage(chosen.value_or(WindowSettings().ChosenLanguage().value_or(Language::Spanish)));
     }
-    ~SpanishQtTexts() { QCoreApplication::removeTranslator(&translator_); }
-    SpanishQtTexts(const SpanishQtTexts&) = delete;
-    SpanishQtTexts& operator=(const SpanishQtTexts&) = delete;
-
-  private:
-    QTranslator translator_;
+    ~ProgramLanguage() { RemoveLanguage(); }
+    ProgramLanguage(const ProgramLanguage&) = delete;
+    ProgramLanguage& operator=(const ProgramLanguage&) = delete;
 };
 
 class WindowProgramPlatform {
@@ -67,11 +62,12 @@ class WindowProgramPlatform {
     BackgroundSoundPlayer player_{sdl_};
 };
 
-// Everything the program sets up, in the order it starts: look, Qt's texts in Spanish,
-// platform layer, window. Needs a QApplication.
+// Everything the program sets up, in the order it starts: look, language, platform layer,
+// window. Needs a QApplication. language: the one the command line asked for, if any.
 class WindowProgram {
   public:
-    WindowProgram() = default;
+    explicit WindowProgram(std::optional<Language> language = std::nullopt)
+        : language_(language) {}
     // Shows the window at its laid-out size (or the given one) and opens the first level
     // named on the command line, if any, as "Abrir" would. The window holds one level: when
     // more were named (several files opened together from a file manager), a message says
@@ -100,7 +96,7 @@ class WindowProgram {
     struct Look {
         Look() { SetWindowProgramLook(); }
     } look_;
-    SpanishQtTexts qtTexts_;
+    ProgramLanguage language_;
     WindowProgramPlatform platformLayer_;
 
   public:

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "audio/wavformat.h"
+#include "platform/translate.h"
 
 namespace {
 
@@ -125,13 +126,12 @@ std::string SdlSoundPlayer::WhyNotPlayed() const {
         case Failure::Stopped:
             return {};
         case Failure::Undecodable:
-            return "la muestra no es audio que se pueda decodificar";
+            return Tr("audio", "la muestra no es audio que se pueda decodificar");
         case Failure::Stalled:
-            return "el dispositivo de sonido dejó de responder";
+            return Tr("audio", "el dispositivo de sonido dejó de responder");
         case Failure::NoDevice:
             break;
     }
-    std::string text = "no hay ningún dispositivo de sonido";
-    if (!sdlError_.empty()) text += " (" + sdlError_ + ")";
-    return text;
+    if (sdlError_.empty()) return Tr("audio", "no hay ningún dispositivo de sonido");
+    return Format(Tr("audio", "no hay ningún dispositivo de sonido (%1)"), sdlError_);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/translate.h"
 #include "tr_sonidos/samplestore.h"
 
 namespace audio {
@@ -135,7 +136,7 @@ std::string FormatName(int format) {
     SF_FORMAT_INFO info{};
     info.format = format;
     if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || !info.name)
-        return "formato " + std::to_string(format);
+        return Format(Tr("audio", "formato %1"), format);
     std::string name = info.name;
     return name.substr(0, name.find(" ("));
 }
@@ -316,7 +317,8 @@ std::vector<float> Resample(const std::vector<float>& in, int channels, double r
     job.src_ratio = ratio;
     job.end_of_input = 1;
     if (int err = src_simple(&job, SRC_SINC_BEST_QUALITY, channels))
-        throw EWavError(std::string("no se pudo cambiar la frecuencia: ") + src_strerror(err));
+        throw EWavError(
+            Format(Tr("audio", "no se pudo cambiar la frecuencia: %1"), src_strerror(err)));
     return out;
 }
 
@@ -332,13 +334,14 @@ std::vector<std::uint8_t> Encode(const std::vector<float>& frames, const WavForm
     info.channels = target.Channels;
     info.format = sfFormat;
     SoundFile file(sf_open_virtual(&io, SFM_WRITE, &info, &sink), sf_close);
-    if (!file) throw EWavError("no se pudo codificar el sonido (" + OpenFailure() + ")");
+    if (!file)
+        throw EWavError(Format(Tr("audio", "no se pudo codificar el sonido (%1)"), OpenFailure()));
     sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto count = static_cast<sf_count_t>(frames.size() / std::size_t(target.Channels));
     if (sf_writef_float(file.get(), frames.data(), count) != count)
-        throw EWavError(std::string("no se pudo codificar el sonido (") + sf_strerror(file.get()) +
-                        ")");
+        throw EWavError(
+            Format(Tr("audio", "no se pudo codificar el sonido (%1)"), sf_strerror(file.get())));
     file.reset();  // finishes the header
 
     const std::uint8_t* written = sink.bytes.data();
@@ -346,7 +349,7 @@ std::vector<std::uint8_t> Encode(const std::vector<float>& frames, const WavForm
     auto fmt = FindChunk(written, size, "fmt ");
     auto data = FindChunk(written, size, "data");
     if (!fmt || !data || fmt->Start + fmt->Length > size || data->Start + data->Length > size)
-        throw EWavError("no se pudo codificar el sonido");
+        throw EWavError(Tr("audio", "no se pudo codificar el sonido"));
 
     std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     auto putChunk = [&out](const char* id, const std::uint8_t* body, std::uint32_t length) {
@@ -386,43 +389,46 @@ double BytesPerValue(WavCodec codec) {
     }
 }
 
-// Seconds as the program shows them: three places and a decimal comma.
+// A number with the decimal mark of the program's language (a comma in Spanish).
+std::string WithDecimalMark(std::string text) {
+    const std::string mark = Tr("audio", ",");
+    if (mark.size() == 1) std::replace(text.begin(), text.end(), '.', mark[0]);
+    return text;
+}
+
+// Seconds as the program shows them: three places.
 std::string SecondsText(double seconds) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3f s", seconds);
-    std::string text = buf;
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    return WithDecimalMark(buf);
 }
 
 std::string MiBText(double bytes) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.1f MiB", bytes / double(1 << 20));
-    std::string text = buf;
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    return WithDecimalMark(buf);
 }
 
 // Why converting the inspected sound to the target would pass the limits, or empty. Only
 // the header's counts are used, so nothing has been decoded when this refuses.
 std::string OverLimits(const WavInfo& info, const WavFormat& target) {
     const double seconds = info.Duration();
-    const std::string lasts = "el sonido dura " + SecondsText(seconds);
     if (seconds > MaxConvertSeconds)
-        return lasts + ", más que el límite de " + std::to_string(int(MaxConvertSeconds / 60)) +
-               " minutos";
+        return Format(Tr("audio", "el sonido dura %1, más que el límite de %2 minutos"),
+                      SecondsText(seconds), int(MaxConvertSeconds / 60));
     const double outFrames = std::round(seconds * target.Rate);
     const double bytes =
         outFrames * target.Channels * BytesPerValue(target.Codec) + 1024;  // and the header
     if (bytes > double(MaxConvertedBytes))
-        return lasts + " y convertido ocuparía " + MiBText(bytes) + ", más que el límite de " +
-               MiBText(double(MaxConvertedBytes));
+        return Format(Tr("audio", "el sonido dura %1 y convertido ocuparía %2, más que el límite "
+                                  "de %3"),
+                      SecondsText(seconds), MiBText(bytes), MiBText(double(MaxConvertedBytes)));
     const double values = double(info.Frames) * info.Format.Channels;
     if (values > double(MaxDecodedValues))
-        return lasts + " en " + std::to_string(info.Format.Channels) + " canales a " +
-               std::to_string(info.Format.Rate) + " Hz, más valores que decodificar (" +
-               std::to_string(std::uint64_t(values)) + ") que el límite de " +
-               std::to_string(MaxDecodedValues);
+        return Format(Tr("audio", "el sonido dura %1 en %2 canales a %3 Hz, más valores que "
+                                  "decodificar (%4) que el límite de %5"),
+                      SecondsText(seconds), info.Format.Channels, info.Format.Rate,
+                      std::uint64_t(values), MaxDecodedValues);
     return {};
 }
 
@@ -437,7 +443,7 @@ std::optional<std::uint32_t> FactSampleCount(const std::uint8_t* data, std::size
 WavInfo InspectWav(std::span<const std::uint8_t> image) {
     WavInfo result;
     if (image.empty()) {
-        result.Reason = "archivo vacío";
+        result.Reason = Tr("audio", "archivo vacío");
         return result;
     }
     if (!SoundContainer(image)) {
@@ -453,7 +459,7 @@ WavInfo InspectWav(std::span<const std::uint8_t> image) {
         return result;
     }
     if (info.samplerate <= 0 || info.channels <= 0) {
-        result.Reason = "cabecera sin frecuencia o sin canales";
+        result.Reason = Tr("audio", "cabecera sin frecuencia o sin canales");
         return result;
     }
     // libsndfile reads a cut WAV as far as it goes; stored so, it would lose its end and
@@ -461,8 +467,9 @@ WavInfo InspectWav(std::span<const std::uint8_t> image) {
     if (auto data = FindChunk(image.data(), image.size(), "data")) {
         std::size_t present = image.size() - std::min(image.size(), data->Start);
         if (data->Length > present) {
-            result.Reason = "archivo cortado: faltan " + std::to_string(data->Length - present) +
-                            " de los " + std::to_string(data->Length) + " bytes de sonido";
+            result.Reason =
+                Format(Tr("audio", "archivo cortado: faltan %1 de los %2 bytes de sonido"),
+                       data->Length - present, data->Length);
             return result;
         }
     }
@@ -475,23 +482,23 @@ WavInfo InspectWav(std::span<const std::uint8_t> image) {
 
 std::string DescribeFormat(const WavFormat& f) {
     std::string text;
-    if (f.Container == WavContainer::WavExtensible) text = "WAV extensible ";
+    if (f.Container == WavContainer::WavExtensible) text = Tr("audio", "WAV extensible") + " ";
     if (f.Container == WavContainer::Other) text = f.ContainerName + " ";
     text += std::to_string(f.Rate) + " Hz ";
-    text += f.Channels == 1   ? "mono"
-            : f.Channels == 2 ? "estéreo"
-                              : std::to_string(f.Channels) + " canales";
+    text += f.Channels == 1   ? Tr("audio", "mono")
+            : f.Channels == 2 ? Tr("audio", "estéreo")
+                              : Format(Tr("audio", "%1 canales"), f.Channels);
     switch (f.Codec) {
         case WavCodec::Pcm8:
-            return text + " 8 bits";
+            return text + " " + Tr("audio", "8 bits");
         case WavCodec::Pcm16:
-            return text + " 16 bits";
+            return text + " " + Tr("audio", "16 bits");
         case WavCodec::Pcm24:
-            return text + " 24 bits";
+            return text + " " + Tr("audio", "24 bits");
         case WavCodec::Pcm32:
-            return text + " 32 bits";
+            return text + " " + Tr("audio", "32 bits");
         case WavCodec::Float:
-            return text + " 32 bits coma flotante";
+            return text + " " + Tr("audio", "32 bits coma flotante");
         case WavCodec::MsAdpcm:
             return text + " MS ADPCM";
         case WavCodec::ImaAdpcm:
@@ -564,27 +571,29 @@ bool CanConvertTo(const WavFormat& target) {
 
 std::vector<std::uint8_t> ConvertWav(std::span<const std::uint8_t> image, const WavFormat& target) {
     const int sfFormat = SndfileFormat(target);
-    if (sfFormat == 0) throw EWavError("no se puede convertir a " + DescribeFormat(target));
+    if (sfFormat == 0)
+        throw EWavError(Format(Tr("audio", "no se puede convertir a %1"), DescribeFormat(target)));
     WavInfo info = InspectWav(image);
     if (!info.Audio)
-        throw EWavError("no es un archivo WAV que se pueda reproducir (" + info.Reason + ")");
+        throw EWavError(
+            Format(Tr("audio", "no es un archivo WAV que se pueda reproducir (%1)"), info.Reason));
     if (std::string why = OverLimits(info, target); !why.empty()) throw EWavError(why);
     auto sound = DecodeWav(image.data(), image.size());
-    if (!sound) throw EWavError("no se pudo decodificar el sonido");
+    if (!sound) throw EWavError(Tr("audio", "no se pudo decodificar el sonido"));
 
     if (sound->Frames() * std::size_t(target.Channels) > MaxDecodedValues)
-        throw EWavError("el sonido es demasiado largo para convertirlo");
+        throw EWavError(Tr("audio", "el sonido es demasiado largo para convertirlo"));
     std::vector<float> frames = MixChannels(*sound, target.Channels);
     sound->Samples = {};  // the mixed copy is all that is needed from here on
     const std::size_t inFrames = frames.size() / std::size_t(target.Channels);
     if (sound->Rate != target.Rate) {
         const double ratio = double(target.Rate) / double(sound->Rate);
         if (!src_is_valid_ratio(ratio))
-            throw EWavError("no se puede convertir de " + std::to_string(sound->Rate) + " Hz a " +
-                            std::to_string(target.Rate) + " Hz");
+            throw EWavError(Format(Tr("audio", "no se puede convertir de %1 Hz a %2 Hz"),
+                                   sound->Rate, target.Rate));
         const double outFrames = std::round(double(inFrames) * ratio);
         if (outFrames * target.Channels > double(MaxDecodedValues))
-            throw EWavError("el sonido es demasiado largo para convertirlo");
+            throw EWavError(Tr("audio", "el sonido es demasiado largo para convertirlo"));
         frames = Resample(frames, target.Channels, ratio, static_cast<std::size_t>(outFrames));
     }
     std::vector<std::uint8_t> out = Encode(frames, target, sfFormat);
@@ -594,7 +603,7 @@ std::vector<std::uint8_t> ConvertWav(std::span<const std::uint8_t> image, const 
     WavInfo check = InspectWav(out);
     if (!check.Audio || check.Format != target ||
         check.Frames != frames.size() / std::size_t(target.Channels))
-        throw EWavError("la conversión a " + DescribeFormat(target) + " falló");
+        throw EWavError(Format(Tr("audio", "la conversión a %1 falló"), DescribeFormat(target)));
     return out;
 }
 

@@ -21,3 +21,11 @@ std::string IOErrorText(int code);
 [[noreturn]] void RaiseOSError(int err);
 // Raises EInOutError for a classic I/O error number.
 [[noreturn]] void RaiseInOutError(int code);
+
+// Why a disk operation failed, in the program's words and language, for a message of the
+// program's own that names the file ("No se pudo leer X: el archivo no existe"); the
+// exception's own text (IOErrorText) is the platform's, which stays as it is.
+std::string IOErrorCause(const EInOutError& e);
+// The reason an exception gives, for a message of the program's own: IOErrorCause for a
+// failed disk operation, the exception's text for anything else.
+std::string ReasonOf(const std::exception& e);

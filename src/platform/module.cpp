@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/platform.h"
+#include "platform/translate.h"
 
 #ifndef QUENVAR_MODULE_DIR
 #define QUENVAR_MODULE_DIR "../lib/quenvar"
@@ -44,25 +45,30 @@ void* ModuleSymbol(const std::string& file, const std::string& symbol) {
             looked += (looked.empty() ? "" : ", ") + p;
         }
         if (paths.empty())
-            throw EModuleError("the module " + file +
-                               " cannot be looked for: the program's own path is unknown");
+            throw EModuleError(Format(Tr("platform", "no se puede buscar el módulo %1: no se "
+                                                     "conoce la ruta del propio programa"),
+                                      file));
         if (path.empty())
-            throw EModuleError("the module " + file + " is missing (looked for " + looked + ")");
+            throw EModuleError(
+                Format(Tr("platform", "falta el módulo %1 (se buscó en %2)"), file, looked));
         // RTLD_NOW: a library the module needs that is not installed is reported here,
         // not as a crash in the middle of a command. RTLD_LOCAL: its symbols stay its own.
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             const char* why = dlerror();
-            throw EModuleError("the module " + path +
-                               " cannot be loaded: " + (why ? why : "unknown reason"));
+            throw EModuleError(why ? Format(Tr("platform", "no se puede cargar el módulo %1: %2"),
+                                            path, why)
+                                   : Format(Tr("platform", "no se puede cargar el módulo %1"),
+                                            path));
         }
         loaded.emplace(file, handle);
     }
     dlerror();  // clear
     void* address = dlsym(handle, symbol.c_str());
     if (address == nullptr)
-        throw EModuleError("the module " + (path.empty() ? file : path) + " does not provide " +
-                           symbol + " (it belongs to another build of the program)");
+        throw EModuleError(Format(Tr("platform", "el módulo %1 no ofrece %2 (es de otra "
+                                                 "compilación del programa)"),
+                                  path.empty() ? file : path, symbol));
     return address;
 }
 

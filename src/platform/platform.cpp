@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/translate.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,7 +29,9 @@ class DefaultMessageBox final : public IMessageBox {
 class SilentPlayer final : public ISoundPlayer {
   public:
     bool PlayWav(const std::uint8_t*, std::size_t) override { return false; }
-    std::string WhyNotPlayed() const override { return "no hay ningún reproductor de sonido"; }
+    std::string WhyNotPlayed() const override {
+        return Tr("platform", "no hay ningún reproductor de sonido");
+    }
 };
 
 class StderrErrorBox final : public IErrorBox {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/exceptions.h"
+#include "platform/translate.h"
 
 std::int32_t StrToInt(const std::string& text) {
     std::int32_t value = 0;
@@ -12,7 +13,7 @@ std::int32_t StrToInt(const std::string& text) {
     if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
     auto [ptr, ec] = std::from_chars(first, last, value, 10);
     if (text.empty() || ec != std::errc() || ptr != last)
-        throw EConvertError("'" + text + "' is not a valid integer value");
+        throw EConvertError(Format(Tr("platform", "'%1' is not a valid integer value"), text));
     return value;
 }
 

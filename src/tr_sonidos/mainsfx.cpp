@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/le.h"
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
+#include "platform/translate.h"
 #include "tr_sonidos/soundmeaning.h"
-#include "base/le.h"
 
 const char* const MainSfxNotFound =
-    "Los sonidos de este nivel están en MAIN.SFX, que no se encontró junto a él";
+    TrNoop("tr_sonidos", "Los sonidos de este nivel están en MAIN.SFX, que no se encontró junto a él");
 
 namespace {
 
@@ -23,7 +24,7 @@ bool IsAt(const Block& b, std::size_t pos, const char (&tag)[5]) {
 }
 
 [[noreturn]] void Damaged(const std::string& path, const std::string& what) {
-    throw ESoundError("El archivo " + path + " está dañado: " + what);
+    throw ESoundError(Format(Tr("tr_sonidos", "El archivo %1 está dañado: %2"), path, what));
 }
 
 bool SameNameIgnoringCase(const std::string& a, const char* b) {
@@ -38,17 +39,20 @@ bool SameNameIgnoringCase(const std::string& a, const char* b) {
 TMainSfx TMainSfx::Load(const std::string& path) {
     TMainSfx sfx;
     sfx.path_ = path;
-    const std::string tooLarge = "El archivo " + path + " es demasiado grande para ser un MAIN.SFX";
+
     // Measured on the open file, before anything is read or held.
     std::unique_ptr<TFileReader> file;
     try {
         file = std::make_unique<TFileReader>(path);
     } catch (const EOutOfMemory&) {  // beyond what the reader opens at all
-        throw ESoundError(tooLarge + " (más de " + std::to_string(MainSfxMaxBytes) + " bytes)");
+        throw ESoundError(Format(Tr("tr_sonidos", "El archivo %1 es demasiado grande para ser un "
+                                                  "MAIN.SFX (más de %2 bytes)"),
+                                 path, MainSfxMaxBytes));
     }
     if (file->Size() > MainSfxMaxBytes)
-        throw ESoundError(tooLarge + " (" + std::to_string(file->Size()) + " bytes; como mucho " +
-                          std::to_string(MainSfxMaxBytes) + ")");
+        throw ESoundError(Format(Tr("tr_sonidos", "El archivo %1 es demasiado grande para ser un "
+                                                  "MAIN.SFX (%2 bytes; como mucho %3)"),
+                                 path, file->Size(), MainSfxMaxBytes));
     sfx.bytes_.ResizeUninit(static_cast<std::size_t>(file->Size()));
     const std::span<std::uint8_t> all(sfx.bytes_.data(), sfx.bytes_.size());
     if (file->ReadAt(0, {&all, 1}) != all.size())
@@ -57,22 +61,26 @@ TMainSfx TMainSfx::Load(const std::string& path) {
     const std::size_t n = b.size();
     std::size_t pos = 0;
     while (pos < n) {
-        const std::string where = "en el byte " + std::to_string(pos);
         if (!IsAt(b, pos, "RIFF"))
-            Damaged(path, where + " no empieza una imagen WAV (falta \"RIFF\")");
+            Damaged(path, Format(Tr("tr_sonidos",
+                                    "en el byte %1 no empieza una imagen WAV (falta \"RIFF\")"),
+                                 pos));
         if (n - pos < 12 || !IsAt(b, pos + 8, "WAVE"))
-            Damaged(path, where + " hay un bloque RIFF que no es una imagen WAV");
+            Damaged(path, Format(Tr("tr_sonidos",
+                                    "en el byte %1 hay un bloque RIFF que no es una imagen WAV"),
+                                 pos));
         const std::uint64_t length = 8 + std::uint64_t{GetU32(b.data() + pos + 4)};
         if (length > n - pos)
-            Damaged(path, "la imagen WAV " + std::to_string(sfx.images_.size()) + " (" + where +
-                              ") sigue más allá del final del archivo");
+            Damaged(path, Format(Tr("tr_sonidos", "la imagen WAV %1 (en el byte %2) sigue más allá "
+                                                  "del final del archivo"),
+                                 sfx.images_.size(), pos));
         sfx.images_.emplace_back(pos, static_cast<std::size_t>(length));
         pos += static_cast<std::size_t>(length);
         // RIFF pads a chunk of odd length with one zero byte.
         if (length % 2 == 1 && pos < n && b[pos] == 0 && (pos + 1 == n || IsAt(b, pos + 1, "RIFF")))
             ++pos;
     }
-    if (sfx.images_.empty()) Damaged(path, "no contiene ninguna imagen WAV");
+    if (sfx.images_.empty()) Damaged(path, Tr("tr_sonidos", "no contiene ninguna imagen WAV"));
     sfx.loaded_ = true;
     return sfx;
 }
@@ -105,17 +113,20 @@ TMainSfx MainSfxBeside(const TR2_Nivel& level, const std::string& levelPath) {
     const std::string path = FindMainSfx(levelPath);
     if (path.empty()) {
         std::string folder = fs::path(levelPath).parent_path().string();
-        return TMainSfx::Unavailable(std::string(MainSfxNotFound) + " (en " +
-                                     (folder.empty() ? std::string(".") : folder) + ")");
+        return TMainSfx::Unavailable(Format(Tr("tr_sonidos", "%1 (en %2)"),
+                                            Tr("tr_sonidos", MainSfxNotFound),
+                                            folder.empty() ? std::string(".") : folder));
     }
     try {
         return TMainSfx::Load(path);
     } catch (const ESoundError& e) {
         return TMainSfx::Unavailable(e.what());
     } catch (const EInOutError& e) {
-        return TMainSfx::Unavailable("No se pudo leer " + path + ": " + e.what());
+        return TMainSfx::Unavailable(
+            Format(Tr("tr_sonidos", "No se pudo leer %1: %2"), path, ReasonOf(e)));
     } catch (const EOutOfMemory& e) {
-        return TMainSfx::Unavailable("No se pudo leer " + path + ": " + e.what());
+        return TMainSfx::Unavailable(
+            Format(Tr("tr_sonidos", "No se pudo leer %1: %2"), path, e.what()));
     }
 }
 

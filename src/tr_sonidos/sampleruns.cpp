@@ -1,6 +1,7 @@
 #include "tr_sonidos/sampleruns.h"
 
 #include "platform/exceptions.h"
+#include "platform/translate.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/tr_sonidos.h"
@@ -45,13 +46,13 @@ std::optional<std::size_t> RunSplitAt(const TR2_Nivel& level, std::size_t at, st
 void RequireInsertable(const TR2_Nivel& level, const SampleStore& store, std::size_t at,
                        std::size_t n, std::size_t owner) {
     const std::string tooMany =
-        "El nivel pasaría de " + std::to_string(MaxLevelSamples) + " muestras";
+        Format(Tr("tr_sonidos", "El nivel pasaría de %1 muestras"), MaxLevelSamples);
     if (store.Count() + n > MaxLevelSamples) Refuse(tooMany);
     if (auto j = RunSplitAt(level, at, owner)) {
         const TR2_SoundDetail& d = level.SoundDetails[*j];
-        Refuse("No se pueden poner muestras en el lugar " + std::to_string(at) +
-               ": partiría las muestras de la entrada " + std::to_string(*j) + " (de la " +
-               std::to_string(d.Sample) + " a la " + std::to_string(RunEnd(d) - 1) + ")");
+        Refuse(Format(Tr("tr_sonidos", "No se pueden poner muestras en el lugar %1: partiría las "
+                                       "muestras de la entrada %2 (de la %3 a la %4)"),
+                      at, *j, d.Sample, RunEnd(d) - 1));
     }
     for (std::size_t j = 0; j < level.SoundDetails.size(); ++j) {
         const TR2_SoundDetail& d = level.SoundDetails[j];
@@ -127,7 +128,8 @@ std::size_t AppendRecord(TR2_Nivel& level, std::int32_t slot, const TR2_SoundDet
                          const std::string& who) {
     if (level.NumSoundDetails >= MaxLevelRecords ||
         level.SoundDetails.size() != level.NumSoundDetails)
-        Refuse(who + " ya tiene el máximo de entradas de sonido");
+        Refuse(Format(Tr("tr_sonidos", "%1 ya tiene el máximo de entradas de sonido"),
+                      who.empty() ? Tr("tr_sonidos", "El nivel") : who));
     const std::size_t e = level.SoundDetails.size();
     level.SoundDetails.push_back(d);
     SetSlotEntry(level, slot, static_cast<std::int16_t>(e));

@@ -80,9 +80,10 @@ RunChange ReplaceRun(TR2_Nivel& level, SampleStore& store, std::size_t e,
 std::vector<std::int32_t> OtherSlotsOfRecord(const TR2_Nivel& level, std::size_t e,
                                              std::int32_t slot);
 // Appends a record and points the slot at it; returns its index. Refuses a level that
-// already has MaxLevelRecords records (who names the level in the message).
+// already has MaxLevelRecords records (who names the level in the message; empty: "El
+// nivel").
 std::size_t AppendRecord(TR2_Nivel& level, std::int32_t slot, const TR2_SoundDetail& d,
-                         const std::string& who = "El nivel");
+                         const std::string& who = {});
 
 // The sound set of a level (map, records, samples) without the rest, to change on the side
 // and put in place when a whole operation has succeeded; PutSoundSet cannot fail.

@@ -5,6 +5,7 @@
 
 #include "base/le.h"
 #include "platform/exceptions.h"
+#include "platform/translate.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
 
@@ -17,8 +18,7 @@ constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 }
 
 std::string Missing(std::size_t i, std::size_t count) {
-    return "La muestra " + std::to_string(i) + " no existe (el nivel tiene " +
-           std::to_string(count) + ")";
+    return Format(Tr("tr_sonidos", "La muestra %1 no existe (el nivel tiene %2)"), i, count);
 }
 
 // Shared checks of the three changes: writable, index in range.
@@ -38,7 +38,9 @@ class StoreBase : public SampleStore {
 // No level read yet.
 class NoStore final : public StoreBase {
   public:
-    std::string WhyNotReadable() const override { return "No hay ningún nivel abierto"; }
+    std::string WhyNotReadable() const override {
+        return Tr("tr_sonidos", "No hay ningún nivel abierto");
+    }
     std::string WhyNotWritable() const override { return WhyNotReadable(); }
     std::size_t Count() const override { return 0; }
     std::span<const std::uint8_t> Read(std::size_t) const override { Refuse(WhyNotReadable()); }
@@ -54,9 +56,9 @@ class RecordStore final : public StoreBase {
 
     std::string WhyNotReadable() const override {
         if (L.Samples.size() != L.NumSamples)
-            return "El nivel en memoria no es coherente: tiene " +
-                   std::to_string(L.Samples.size()) + " muestras y NumSamples dice " +
-                   std::to_string(L.NumSamples);
+            return Format(Tr("tr_sonidos", "El nivel en memoria no es coherente: tiene %1 "
+                                           "muestras y NumSamples dice %2"),
+                          L.Samples.size(), L.NumSamples);
         return {};
     }
     std::string WhyNotWritable() const override { return WhyNotReadable(); }
@@ -71,7 +73,7 @@ class RecordStore final : public StoreBase {
     void Insert(std::size_t i, Block wav) override {
         RequireWritable();
         RequireIndex(i, Count() + 1);
-        if (L.NumSamples >= kMax32) Refuse("El nivel ya tiene el máximo de muestras");
+        if (L.NumSamples >= kMax32) Refuse(Tr("tr_sonidos", "El nivel ya tiene el máximo de muestras"));
         TR4_Sample s = Record(std::move(wav));
         L.Samples.insert(L.Samples.begin() + static_cast<std::ptrdiff_t>(i), std::move(s));
         L.NumSamples++;
@@ -100,7 +102,8 @@ class RecordStore final : public StoreBase {
 
   private:
     static TR4_Sample Record(Block wav) {
-        if (wav.size() > kMax32) Refuse("El archivo Wav es demasiado grande para el nivel");
+        if (wav.size() > kMax32)
+            Refuse(Tr("tr_sonidos", "El archivo Wav es demasiado grande para el nivel"));
         TR4_Sample s;
         s.UncompressedSize = s.CompressedSize = static_cast<std::uint32_t>(wav.size());
         s.Data = std::move(wav);
@@ -116,22 +119,24 @@ class RawBlockStore final : public StoreBase {
     explicit RawBlockStore(TR2_Nivel& level) : L(level) {
         if (std::uint64_t{L.NumSampleIndices} * 4 != L.SampleIndices.size() ||
             L.NumRawSampleBytes != L.RawSamples.size()) {
-            why_ = "El nivel en memoria no es coherente: los tamaños de sus muestras no cuadran";
+            why_ = Tr("tr_sonidos",
+                      "El nivel en memoria no es coherente: los tamaños de sus muestras no cuadran");
             return;
         }
         offsets_.resize(L.NumSampleIndices);
         for (std::size_t i = 0; i < offsets_.size(); ++i) {
             offsets_[i] = GetU32(L.SampleIndices.data() + 4 * i);
-            const std::string where = "la muestra " + std::to_string(i) + " empieza en el byte " +
-                                      std::to_string(offsets_[i]);
             if (offsets_[i] > L.NumRawSampleBytes) {
-                why_ = Unusable(where + ", más allá del final del bloque de muestras (" +
-                                std::to_string(L.NumRawSampleBytes) + " bytes)");
+                why_ = Unusable(Format(Tr("tr_sonidos", "la muestra %1 empieza en el byte %2, más "
+                                                        "allá del final del bloque de muestras (%3 "
+                                                        "bytes)"),
+                                       i, offsets_[i], L.NumRawSampleBytes));
                 break;
             }
             if (i > 0 && offsets_[i] < offsets_[i - 1]) {
-                why_ = Unusable(where + ", antes que la muestra " + std::to_string(i - 1) +
-                                " (byte " + std::to_string(offsets_[i - 1]) + ")");
+                why_ = Unusable(Format(Tr("tr_sonidos", "la muestra %1 empieza en el byte %2, antes "
+                                                        "que la muestra %3 (byte %4)"),
+                                       i, offsets_[i], i - 1, offsets_[i - 1]));
                 break;
             }
         }
@@ -173,7 +178,7 @@ class RawBlockStore final : public StoreBase {
 
   private:
     static std::string Unusable(const std::string& what) {
-        return "Las muestras de este nivel TR1 no se pueden usar: " + what;
+        return Format(Tr("tr_sonidos", "Las muestras de este nivel TR1 no se pueden usar: %1"), what);
     }
     std::size_t Begin(std::size_t i) const { return offsets_[i]; }
     std::size_t End(std::size_t i) const {
@@ -183,7 +188,8 @@ class RawBlockStore final : public StoreBase {
     // 32-bit NumRawSampleBytes.
     Block Spliced(std::size_t from, std::size_t to, const Block& wav) const {
         const std::uint64_t size = std::uint64_t{L.RawSamples.size()} - (to - from) + wav.size();
-        if (size > kMax32) Refuse("El bloque de muestras del nivel no puede pasar de 4 GiB");
+        if (size > kMax32)
+            Refuse(Tr("tr_sonidos", "El bloque de muestras del nivel no puede pasar de 4 GiB"));
         Block b(static_cast<std::size_t>(size));
         std::uint8_t* p = b.data();
         auto put = [&p](const std::uint8_t* src, std::size_t n) {
@@ -200,7 +206,8 @@ class RawBlockStore final : public StoreBase {
     // new block and offsets into the level.
     void Commit(Block raw, std::vector<std::uint32_t> offsets, std::size_t from, std::size_t delta,
                 bool up) {
-        if (offsets.size() > kMax32) Refuse("El nivel ya tiene el máximo de muestras");
+        if (offsets.size() > kMax32)
+            Refuse(Tr("tr_sonidos", "El nivel ya tiene el máximo de muestras"));
         for (std::size_t j = from; j < offsets.size(); ++j)
             offsets[j] = static_cast<std::uint32_t>(up ? offsets[j] + delta : offsets[j] - delta);
         Block indices(offsets.size() * 4);
@@ -224,15 +231,17 @@ class MainSfxStore final : public StoreBase {
 
     std::string WhyNotReadable() const override {
         if (sfx_ == nullptr || !sfx_->Loaded())
-            return sfx_ == nullptr || sfx_->Problem().empty() ? MainSfxNotFound : sfx_->Problem();
+            return sfx_ == nullptr || sfx_->Problem().empty() ? Tr("tr_sonidos", MainSfxNotFound)
+                                                              : sfx_->Problem();
         if (std::uint64_t{L.NumSampleIndices} * 4 != L.SampleIndices.size())
-            return "El nivel en memoria no es coherente: NumSampleIndices no cuadra";
+            return Tr("tr_sonidos", "El nivel en memoria no es coherente: NumSampleIndices no cuadra");
         return {};
     }
     std::string WhyNotWritable() const override {
-        return std::string("No se pueden agregar, reemplazar ni quitar sonidos en un nivel ") +
-               SoundLayoutOf(L).Name +
-               ": sus sonidos están en MAIN.SFX, que comparten todos los niveles del juego";
+        return Format(Tr("tr_sonidos", "No se pueden agregar, reemplazar ni quitar sonidos en un "
+                                       "nivel %1: sus sonidos están en MAIN.SFX, que comparten "
+                                       "todos los niveles del juego"),
+                      SoundLayoutOf(L).Name);
     }
     std::size_t Count() const override { return Readable() ? L.NumSampleIndices : 0; }
 
@@ -241,9 +250,9 @@ class MainSfxStore final : public StoreBase {
         RequireIndex(i, Count());
         const std::uint32_t image = GetU32(L.SampleIndices.data() + 4 * i);
         if (image >= sfx_->Count())
-            Refuse("La muestra " + std::to_string(i) + " es la imagen Wav " +
-                   std::to_string(image) + " de " + sfx_->Path() + ", que solo tiene " +
-                   std::to_string(sfx_->Count()));
+            Refuse(Format(Tr("tr_sonidos",
+                             "La muestra %1 es la imagen Wav %2 de %3, que solo tiene %4"),
+                          i, image, sfx_->Path(), sfx_->Count()));
         return sfx_->Image(image);
     }
     void Insert(std::size_t, Block) override { Refuse(WhyNotWritable()); }

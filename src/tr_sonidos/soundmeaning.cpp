@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/exceptions.h"
+#include "platform/translate.h"
 #include "tr_sonidos/tr_sonidos.h"
 
 namespace {
@@ -56,8 +57,8 @@ std::int32_t SlotsInFile(const TR2_Nivel& level) {
 
 void SetSlotEntry(TR2_Nivel& level, std::int32_t slot, std::int16_t entry) {
     if (slot < 0 || slot >= SlotsInFile(level))
-        throw ESoundError("El slot " + std::to_string(slot) + " no existe en este nivel (0 a " +
-                          std::to_string(SlotsInFile(level) - 1) + ")");
+        throw ESoundError(Format(Tr("tr_sonidos", "El slot %1 no existe en este nivel (0 a %2)"),
+                                 slot, SlotsInFile(level) - 1));
     level.SoundMap[static_cast<std::size_t>(slot)] = entry;
     if (SoundLayoutOf(level).MapTR1) level.SoundMapTR1[static_cast<std::size_t>(slot)] = entry;
 }
@@ -86,23 +87,26 @@ int PercentToValue(const SoundLayout& layout, int percent) {
 FieldRange RangeOf(const SoundLayout& layout, SoundField field) {
     switch (field) {
         case SoundField::Volume:
-            return {field, "Volume", 0, 100, true};
+            return {field, TrNoop("soundmeaning", "Volume"), 0, 100, true};
         case SoundField::Chance:
-            return {field, "Chance", 0, 100, true};
+            return {field, TrNoop("soundmeaning", "Chance"), 0, 100, true};
         case SoundField::Pitch:
-            return {field, "Pitch", -128, 127, layout.HasPitch};
+            return {field, TrNoop("soundmeaning", "Pitch"), -128, 127, layout.HasPitch};
         case SoundField::Radius:
             break;
     }
-    return {SoundField::Radius, "Radio", 0, 255, layout.HasRadius};
+    return {SoundField::Radius, TrNoop("soundmeaning", "Radio"), 0, 255, layout.HasRadius};
 }
 
-std::string RangeWarning(const SoundLayout& layout, const FieldRange& range) {
+std::string RangeWarning(const SoundLayout& layout, const FieldRange& range,
+                         const std::string& fieldName) {
+    const std::string name = fieldName.empty() ? Tr("soundmeaning", range.Name) : fieldName;
     if (!range.Exists)
-        return std::string("Los niveles ") + layout.Name + " no tienen " + range.Name +
-               ": su volumen y su chance son de 16 bits";
-    return std::string("El valor de ") + range.Name + " debe estar entre " +
-           std::to_string(range.Min) + " y " + std::to_string(range.Max);
+        return Format(Tr("soundmeaning",
+                         "Los niveles %1 no tienen %2: su volumen y su chance son de 16 bits"),
+                      layout.Name, name);
+    return Format(Tr("soundmeaning", "El valor de %1 debe estar entre %2 y %3"), name, range.Min,
+                  range.Max);
 }
 
 std::optional<FieldRange> FirstRefusedField(const SoundLayout& layout, const DetailChanges& c) {

@@ -69,14 +69,17 @@ int PercentToValue(const SoundLayout& layout, int percent);
 enum class SoundField { Volume, Chance, Radius, Pitch };
 struct FieldRange {
     SoundField Field;
-    const char* Name;  // as the panel labels it: "Volume", "Chance", "Radio"; "Pitch"
+    const char* Name;  // as the panel labels it: "Volume", "Chance", "Radio"; "Pitch" (the
+                       // text as written: RangeWarning translates it)
     int Min, Max;      // 0 to 100 (percent), 0 to 255 (radius), -128 to 127 (pitch)
     bool Exists;       // false: the layout has no such field (radius and pitch of TR1, TR2)
 };
 FieldRange RangeOf(const SoundLayout& layout, SoundField field);
 // The warning shown for a value outside its field's range, naming the field and the range
-// (or saying that the layout has no such field).
-std::string RangeWarning(const SoundLayout& layout, const FieldRange& range);
+// (or saying that the layout has no such field). fieldName: the field as the control it
+// was typed into labels it (the panel's label, the table's column); empty: its own name.
+std::string RangeWarning(const SoundLayout& layout, const FieldRange& range,
+                         const std::string& fieldName = {});
 
 // What an edit of one detail entry changes; absent values stay as they are. Volume and
 // chance are percentages; radius is the stored byte; PitchValue the pitch byte read as

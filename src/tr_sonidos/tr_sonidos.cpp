@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "tr_sonidos/sampleruns.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
@@ -28,37 +29,36 @@ void RequireWritable(const SampleStore& store) {
 
 void RequireSampleIndex(const SampleStore& store, std::int64_t index) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= store.Count())
-        Refuse("La muestra " + std::to_string(index) + " no existe (el nivel tiene " +
-               std::to_string(store.Count()) + ")");
+        Refuse(Format(Tr("tr_sonidos", "La muestra %1 no existe (el nivel tiene %2)"), index,
+                      store.Count()));
 }
 
 // Refuses a slot past the map the level's file keeps (slots 256 to 369 of a TR1 level).
 void RequireSlotInFile(const TR2_Nivel& level, std::int32_t slot) {
     if (slot >= SlotsInFile(level) && slot < std::int32_t(level.SoundMap.size()))
-        Refuse("El slot " + std::to_string(slot) + " no existe en un nivel " +
-               SoundLayoutOf(level).Name + " (sus slots van de 0 a " +
-               std::to_string(SlotsInFile(level) - 1) + ")");
+        Refuse(Format(Tr("tr_sonidos", "El slot %1 no existe en un nivel %2 (sus slots van de 0 a %3)"),
+                      slot, SoundLayoutOf(level).Name, SlotsInFile(level) - 1));
 }
 
 // Refuses an entry whose range of samples runs outside the store.
 void RequireRange(const SampleStore& store, const TR2_SoundDetail& d, std::int32_t slot) {
     std::int64_t end = std::int64_t{d.Sample} + SampleCount(d);
     if (d.Sample < 0 || static_cast<std::uint64_t>(end) > store.Count())
-        Refuse("El slot " + std::to_string(slot) + " usa muestras que el nivel no tiene");
+        Refuse(Format(Tr("tr_sonidos", "El slot %1 usa muestras que el nivel no tiene"), slot));
 }
 
 }  // namespace
 
 const TR2_SoundDetail* SlotEntry(const TR2_Nivel& level, std::int32_t slot) {
     if (slot < 0 || slot >= std::int32_t(level.SoundMap.size()))
-        Refuse("El slot " + std::to_string(slot) + " no existe (0 a " +
-               std::to_string(level.SoundMap.size() - 1) + ")");
+        Refuse(Format(Tr("tr_sonidos", "El slot %1 no existe (0 a %2)"), slot,
+                      level.SoundMap.size() - 1));
     std::int16_t e = level.SoundMap[static_cast<std::size_t>(slot)];
     if (e == -1) return nullptr;
     if (e < 0 || std::uint32_t(e) >= level.NumSoundDetails ||
         std::size_t(e) >= level.SoundDetails.size())
-        Refuse("El slot " + std::to_string(slot) + " apunta a la entrada de sonido " +
-               std::to_string(e) + ", que no existe");
+        Refuse(Format(Tr("tr_sonidos", "El slot %1 apunta a la entrada de sonido %2, que no existe"),
+                      slot, e));
     return &level.SoundDetails[static_cast<std::size_t>(e)];
 }
 
@@ -99,7 +99,7 @@ PlayResult PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* s
                     const PlayingSample& playing) {
     const TR2_SoundDetail* d = SlotEntry(level, slot);
     if (d == nullptr) {
-        MessageBoxA("Slot vacio sin sonido", "Error", MB_OK);
+        MessageBoxA(Tr("tr_sonidos", "Slot vacio sin sonido"), Tr("tr_sonidos", "Error"), MB_OK);
         return {};
     }
     return PlayPlaces(level, *d, slot, sfx, 0, SampleCount(*d), playing);
@@ -108,10 +108,10 @@ PlayResult PlaySlot(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* s
 PlayResult PlaySlotSample(const TR2_Nivel& level, std::int32_t slot, std::int32_t place,
                           const TMainSfx* sfx, const PlayingSample& playing) {
     const TR2_SoundDetail* d = SlotEntry(level, slot);
-    if (d == nullptr) Refuse("Slot vacio sin sonido");
+    if (d == nullptr) Refuse(Tr("tr_sonidos", "Slot vacio sin sonido"));
     if (place < 0 || place >= SampleCount(*d))
-        Refuse("El slot " + std::to_string(slot) + " no tiene una muestra " +
-               std::to_string(place + 1) + " (tiene " + std::to_string(SampleCount(*d)) + ")");
+        Refuse(Format(Tr("tr_sonidos", "El slot %1 no tiene una muestra %2 (tiene %3)"), slot,
+                      place + 1, SampleCount(*d)));
     return PlayPlaces(level, *d, slot, sfx, place, 1, playing);
 }
 
@@ -122,15 +122,15 @@ void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
     if (entry != nullptr) {
         RequireRange(*store, *entry, slot);
         if (SampleCount(*entry) >= MaxSamplesPerEntry)
-            Refuse("El slot " + std::to_string(slot) + " ya tiene " +
-                   std::to_string(MaxSamplesPerEntry) + " muestras, el máximo");
+            Refuse(Format(Tr("tr_sonidos", "El slot %1 ya tiene %2 muestras, el máximo"), slot,
+                          MaxSamplesPerEntry));
     } else {
         RequireSlotInFile(level, slot);
         if (level.NumSoundDetails >= 32767)
-            Refuse("El nivel ya tiene el máximo de entradas de sonido");
+            Refuse(Tr("tr_sonidos", "El nivel ya tiene el máximo de entradas de sonido"));
     }
     if (store->Count() >= 32767 || level.SoundDetails.size() != level.NumSoundDetails)
-        Refuse("El nivel ya tiene el máximo de muestras");
+        Refuse(Tr("tr_sonidos", "El nivel ya tiene el máximo de muestras"));
     if (entry != nullptr)
         RequireInsertable(level, *store,
                           static_cast<std::size_t>(entry->Sample + SampleCount(*entry)), 1,
@@ -173,17 +173,20 @@ SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int
     RequireWritable(*SamplesOf(level));
     RequireSlotInFile(level, slot);
     const TR2_SoundDetail* entry = SlotEntry(level, slot);
-    const std::string who = "El slot " + std::to_string(slot);
-    if (entry == nullptr) Refuse(who + " está vacío: no tiene muestras que quitar");
+    if (entry == nullptr)
+        Refuse(Format(Tr("tr_sonidos", "El slot %1 está vacío: no tiene muestras que quitar"), slot));
     RequireRange(*SamplesOf(level), *entry, slot);
     const int count = SampleCount(*entry);
-    if (count == 0) Refuse(who + " no tiene muestras que quitar");
+    if (count == 0)
+        Refuse(Format(Tr("tr_sonidos", "El slot %1 no tiene muestras que quitar"), slot));
     if (place < 0 || place >= count)
-        Refuse(who + " no tiene muestra " + std::to_string(place) +
-               " (las suyas van de la 0 a la " + std::to_string(count - 1) + ")");
+        Refuse(Format(Tr("tr_sonidos",
+                         "El slot %1 no tiene muestra %2 (las suyas van de la 0 a la %3)"),
+                      slot, place, count - 1));
     if (count == 1)
-        Refuse("No se puede quitar la única muestra del slot " + std::to_string(slot) +
-               ": un slot con sonido tiene al menos una muestra");
+        Refuse(Format(Tr("tr_sonidos", "No se puede quitar la única muestra del slot %1: un slot "
+                                       "con sonido tiene al menos una muestra"),
+                      slot));
 
     // On the side, so that a refusal half way leaves the level as it was.
     TR2_Nivel work = SoundSetOf(level);
@@ -267,8 +270,8 @@ const TR4_Sample& SampleForExtract(const TR2_Nivel& level, std::int32_t index) {
     auto store = SamplesOf(level);
     RequireReadable(*store);
     if (SoundLayoutOf(level).Samples != SampleHome::Records)
-        Refuse(std::string("Los niveles ") + SoundLayoutOf(level).Name +
-               " no guardan registros de muestras TR4");
+        Refuse(Format(Tr("tr_sonidos", "Los niveles %1 no guardan registros de muestras TR4"),
+                      SoundLayoutOf(level).Name));
     RequireSampleIndex(*store, index);
     return level.Samples[static_cast<std::size_t>(index)];
 }
@@ -281,7 +284,7 @@ void ExtractSample(const TR4_Sample& sample, const std::string& name) {
 void ExtractSample(std::span<const std::uint8_t> wav, const std::string& name) {
     std::string target = ExtractFileExt(name).empty() ? name + ".wav" : name;
     if (wav.size() > static_cast<std::size_t>(INT32_MAX))
-        Refuse("La muestra es demasiado grande para escribirla de una vez");
+        Refuse(Tr("tr_sonidos", "La muestra es demasiado grande para escribirla de una vez"));
     TZfile f;
     ZAssign(f, target);
     ZRewrite(f, 1);

@@ -9,6 +9,7 @@
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
+#include "platform/translate.h"
 
 namespace {
 
@@ -119,10 +120,12 @@ class LinedBuilder final : public nlohmann::json_sax<Json> {
         Frame& top = frames_.back();
         top.Key = k;
         top.KeyLine = c_.LastLine;
-        if (top.Node->contains(k)) return Stop("esta clave ya estaba en el mismo objeto", true);
+        if (top.Node->contains(k))
+            return Stop(Tr("soundsjson", "esta clave ya estaba en el mismo objeto"), true);
         if (top.Node->size() == kMaxKeys)
-            return Stop("hay más de " + std::to_string(kMaxKeys) + " claves en un mismo objeto",
-                        true);
+            return Stop(
+                Format(Tr("soundsjson", "hay más de %1 claves en un mismo objeto"), kMaxKeys),
+                true);
         return true;
     }
 
@@ -134,9 +137,9 @@ class LinedBuilder final : public nlohmann::json_sax<Json> {
         std::string what = e.what();
         std::size_t column = what.find("column ");
         std::size_t colon = what.find(": ", column == std::string::npos ? 0 : column);
-        return Stop("no es JSON válido: " +
-                        Shortened(colon == std::string::npos ? what : what.substr(colon + 2),
-                                  2 * kMaxQuoted),
+        return Stop(Format(Tr("soundsjson", "no es JSON válido: %1"),
+                           Shortened(colon == std::string::npos ? what : what.substr(colon + 2),
+                                     2 * kMaxQuoted)),
                     true);
     }
 
@@ -198,9 +201,9 @@ class LinedBuilder final : public nlohmann::json_sax<Json> {
         Put(std::move(empty));
         frames_.push_back({last_, Places.size() - 1, {}, 0});
         if (frames_.size() > kMaxDepth)
-            return Stop(
-                "hay más de " + std::to_string(kMaxDepth) + " listas u objetos uno dentro de otro",
-                false);
+            return Stop(Format(Tr("soundsjson", "hay más de %1 listas u objetos uno dentro de otro"),
+                               kMaxDepth),
+                        false);
         return true;
     }
     bool Close() {
@@ -234,10 +237,10 @@ class Checker {
     }
 
     void Object(const Node& n) const {
-        if (!n.V->is_object()) Refuse(n, "debe ser un objeto ({...})");
+        if (!n.V->is_object()) Refuse(n, Tr("soundsjson", "debe ser un objeto ({...})"));
     }
     void List(const Node& n) const {
-        if (!n.V->is_array()) Refuse(n, "debe ser una lista ([...])");
+        if (!n.V->is_array()) Refuse(n, Tr("soundsjson", "debe ser una lista ([...])"));
     }
 
     // Calls fn(child, key) for every value the list or object n holds, in the file's
@@ -265,7 +268,7 @@ class Checker {
                 return;
             std::string list;
             for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-            Refuse(child, "clave desconocida (aquí solo valen: " + list + ")");
+            Refuse(child, Format(Tr("soundsjson", "clave desconocida (aquí solo valen: %1)"), list));
         });
     }
 
@@ -277,24 +280,25 @@ class Checker {
             if (!found && k == key) found = child;
         });
         if (!found && required)
-            throw ESoundError(WhereText(path_, Line(n), Join(n.Key, key), "falta esta clave"));
+            throw ESoundError(
+                WhereText(path_, Line(n), Join(n.Key, key), Tr("soundsjson", "falta esta clave")));
         return found;
     }
 
     Placed<std::int64_t> Int(const Node& n) const {
         const Json& v = *n.V;
-        if (!v.is_number_integer()) Refuse(n, "debe ser un número entero");
+        if (!v.is_number_integer()) Refuse(n, Tr("soundsjson", "debe ser un número entero"));
         if (v.is_number_unsigned() &&
             v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            Refuse(n, "el número es demasiado grande");
+            Refuse(n, Tr("soundsjson", "el número es demasiado grande"));
         return Placed<std::int64_t>{v.get<std::int64_t>(), Line(n), n.Key};
     }
     Placed<bool> Bool(const Node& n) const {
-        if (!n.V->is_boolean()) Refuse(n, "debe ser true o false");
+        if (!n.V->is_boolean()) Refuse(n, Tr("soundsjson", "debe ser true o false"));
         return Placed<bool>{n.V->get<bool>(), Line(n), n.Key};
     }
     Placed<std::string> Text(const Node& n) const {
-        if (!n.V->is_string()) Refuse(n, "debe ser un texto entre comillas");
+        if (!n.V->is_string()) Refuse(n, Tr("soundsjson", "debe ser un texto entre comillas"));
         return Placed<std::string>{n.V->get<std::string>(), Line(n), n.Key};
     }
     int Line(const Node& n) const { return doc_.Places[n.Place].Line; }
@@ -364,9 +368,10 @@ SoundsFileSlot ReadSlot(const Checker& c, const Node& v) {
 
 std::string WhereText(const std::string& path, int line, const std::string& key,
                       const std::string& what) {
-    return path + ", línea " + std::to_string(line) +
-           (key.empty() ? std::string() : ", clave \"" + Shortened(key, kMaxQuoted) + "\"") + ": " +
-           what;
+    return key.empty()
+               ? Format(Tr("soundsjson", "%1, línea %2: %3"), path, line, what)
+               : Format(Tr("soundsjson", "%1, línea %2, clave \"%3\": %4"), path, line,
+                        Shortened(key, kMaxQuoted), what);
 }
 
 SoundsFile ReadSoundsFile(const std::string& path) {
@@ -381,8 +386,9 @@ SoundsFile ReadSoundsFile(const std::string& path) {
     } catch (const EInOutError& e) {
         throw EInOutError(e.ErrorCode, path + ": " + e.what());
     } catch (const EOutOfMemory&) {  // also a file beyond what the reader opens at all
-        throw ESoundError(path + ": el archivo pasa de " + std::to_string(kMaxFileBytes >> 20) +
-                          " MiB, mucho más de lo que ocupa la descripción de un nivel");
+        throw ESoundError(Format(Tr("soundsjson", "%1: el archivo pasa de %2 MiB, mucho más de lo "
+                                                  "que ocupa la descripción de un nivel"),
+                                 path, kMaxFileBytes >> 20));
     }
     const char* text = reinterpret_cast<const char*>(bytes.data());
     Cursor cursor;

@@ -9,6 +9,7 @@
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
+#include "platform/translate.h"
 #include "tr_sonidos/sampleruns.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
@@ -32,16 +33,20 @@ template <typename T>
 // Refuses a record whose samples run outside the store.
 void RequireRange(const SampleStore& store, const TR2_SoundDetail& d, const std::string& who) {
     if (d.Sample < 0 || std::uint64_t(RunEnd(d)) > store.Count())
-        Refuse(who + " usa muestras que el nivel no tiene (de la " + std::to_string(d.Sample) +
-               " a la " + std::to_string(RunEnd(d) - 1) + "; el nivel tiene " +
-               std::to_string(store.Count()) + ")");
+        Refuse(Format(Tr("transfer", "%1 usa muestras que el nivel no tiene (de la %2 a la %3; el "
+                                     "nivel tiene %4)"),
+                      who, d.Sample, RunEnd(d) - 1, store.Count()));
 }
 
-// Refuses a slot the level's file does not have.
-void RequireSlot(const TR2_Nivel& l, std::int32_t slot, const std::string& which) {
+// Refuses a slot the level's file does not have; source: the level copied from (otherwise
+// the one copied to).
+void RequireSlot(const TR2_Nivel& l, std::int32_t slot, bool source) {
     if (slot < 0 || slot >= SlotsInFile(l))
-        Refuse("El slot " + std::to_string(slot) + " no existe en el nivel " + which +
-               " (sus slots van de 0 a " + std::to_string(SlotsInFile(l) - 1) + ")");
+        Refuse(Format(source ? Tr("transfer", "El slot %1 no existe en el nivel de origen (sus "
+                                              "slots van de 0 a %2)")
+                             : Tr("transfer", "El slot %1 no existe en el nivel de destino (sus "
+                                              "slots van de 0 a %2)"),
+                      slot, SlotsInFile(l) - 1));
 }
 
 // A value for a file to be written (no place in a file yet).
@@ -95,18 +100,18 @@ std::string NotFromAnExport(const fs::path& root) {
 CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
                     std::int32_t dstSlot, const WavRule& rule) {
     const SoundLayout& layout = SoundLayoutOf(dst);
-    if (layout.Kind == 0 || SoundLayoutOf(src).Kind == 0) Refuse("Falta uno de los dos niveles");
+    if (layout.Kind == 0 || SoundLayoutOf(src).Kind == 0)
+        Refuse(Tr("transfer", "Falta uno de los dos niveles"));
     if (!SoundsMoveBetween(SoundLayoutOf(src), layout))
-        Refuse(std::string("El nivel de origen es ") + SoundLayoutOf(src).Name +
-               " y el de destino " + layout.Name +
-               ": solo se copian sonidos entre niveles de la misma versión, o entre TR4 y TR5");
-    RequireSlot(src, srcSlot, "de origen");
-    RequireSlot(dst, dstSlot, "de destino");
+        Refuse(Format(Tr("transfer", "El nivel de origen es %1 y el de destino %2: solo se copian "
+                                     "sonidos entre niveles de la misma versión, o entre TR4 y TR5"),
+                      SoundLayoutOf(src).Name, layout.Name));
+    RequireSlot(src, srcSlot, true);
+    RequireSlot(dst, dstSlot, false);
     const TR2_SoundDetail* from = SlotEntry(src, srcSlot);
     if (from == nullptr)
-        Refuse("El slot " + std::to_string(srcSlot) + " del nivel de origen está vacío");
+        Refuse(Format(Tr("transfer", "El slot %1 del nivel de origen está vacío"), srcSlot));
     const TR2_SoundDetail* to = SlotEntry(dst, dstSlot);
-    const std::string target = "El slot " + std::to_string(dstSlot) + " del nivel de destino";
 
     CopyResult r;
     TR2_Nivel work = SoundSetOf(dst);
@@ -123,9 +128,11 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
         // The samples stay where they are (in MAIN.SFX): only the details move, onto a
         // record that already names samples.
         if (to == nullptr)
-            Refuse(target + " está vacío: en un nivel " + layout.Name +
-                   " los sonidos están en MAIN.SFX, que comparten todos los niveles del juego, "
-                   "así que solo se copian los detalles sobre un slot que ya tiene sonido");
+            Refuse(Format(Tr("transfer", "El slot %1 del nivel de destino está vacío: en un nivel %2 "
+                                         "los sonidos están en MAIN.SFX, que comparten todos los "
+                                         "niveles del juego, así que solo se copian los detalles "
+                                         "sobre un slot que ya tiene sonido"),
+                          dstSlot, layout.Name));
         TR2_SoundDetail d = *from;
         d.Sample = to->Sample;
         d.Flags = static_cast<std::uint16_t>((from->Flags & ~FlagCountMask) |
@@ -133,8 +140,8 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
         r.DetailsOnly = true;
         if (ownRecord) {
             r.NewRecord = true;
-            r.Entry =
-                static_cast<std::int32_t>(AppendRecord(work, dstSlot, d, "El nivel de destino"));
+            r.Entry = static_cast<std::int32_t>(
+                AppendRecord(work, dstSlot, d, Tr("transfer", "El nivel de destino")));
         } else {
             r.Entry = r.OldEntry;
             work.SoundDetails[static_cast<std::size_t>(r.Entry)] = d;
@@ -147,15 +154,16 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
 
     auto srcStore = SamplesOf(src);
     if (std::string why = srcStore->WhyNotReadable(); !why.empty())
-        Refuse("Las muestras del nivel de origen no se pueden leer: " + why);
-    RequireRange(*srcStore, *from, "El slot " + std::to_string(srcSlot) + " del nivel de origen");
+        Refuse(Format(Tr("transfer", "Las muestras del nivel de origen no se pueden leer: %1"), why));
+    RequireRange(*srcStore, *from,
+                 Format(Tr("transfer", "El slot %1 del nivel de origen"), srcSlot));
     const int count = SampleCount(*from);
     std::vector<NewSample> samples;
     for (int k = 0; k < count; ++k) {
         NewSample s = CopyOfSample(*srcStore, static_cast<std::size_t>(from->Sample + k));
-        Block fitted = Apply(rule, s.Image,
-                             "la muestra " + std::to_string(k) + " del slot " +
-                                 std::to_string(srcSlot) + " del nivel de origen");
+        Block fitted = Apply(
+            rule, s.Image,
+            Format(Tr("transfer", "la muestra %1 del slot %2 del nivel de origen"), k, srcSlot));
         // A sample that goes in as it is keeps the decoded size its level records; a
         // converted one is a new image, as long as its bytes say.
         if (!(fitted == s.Image)) s.UncompressedSize.reset();
@@ -170,13 +178,15 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
         // The record first, so that a level with no room for one is refused before the
         // samples are copied in.
         r.Entry =
-            static_cast<std::int32_t>(AppendRecord(work, dstSlot, copy, "El nivel de destino"));
+            static_cast<std::int32_t>(
+                AppendRecord(work, dstSlot, copy, Tr("transfer", "El nivel de destino")));
         InsertSamples(work, *store, at, std::move(samples), std::size_t(r.Entry));
         r.NewRecord = true;
         r.FirstSample = at;
     } else {
         const auto e = static_cast<std::size_t>(r.OldEntry);
-        RequireRange(*store, work.SoundDetails[e], target);
+        RequireRange(*store, work.SoundDetails[e],
+                     Format(Tr("transfer", "El slot %1 del nivel de destino"), dstSlot));
         const RunChange c = ReplaceRun(work, *store, e, std::move(samples));
         copy.Sample = work.SoundDetails[e].Sample;
         work.SoundDetails[e] = copy;
@@ -215,7 +225,7 @@ std::string SlotFolderName(std::int32_t slot, const std::string& name, std::size
 ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>& names,
                           const std::string& dir, const TMainSfx* sfx) {
     const SoundLayout& layout = SoundLayoutOf(level);
-    if (layout.Kind == 0) Refuse("No hay ningún nivel abierto");
+    if (layout.Kind == 0) Refuse(Tr("transfer", "No hay ningún nivel abierto"));
     auto store = SamplesOf(level, sfx);
     const std::int32_t slots = SlotsInFile(level);
     const auto users = SlotsUsingSamples(level, store->Count());
@@ -239,10 +249,9 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
         if (d == nullptr) continue;
         const std::string name = std::size_t(s) < names.size() ? names[std::size_t(s)] : "";
         const std::string folder = SlotFolderName(s, name, std::size_t(slots));
-        const std::string who = "El slot " + std::to_string(s);
         if (SampleCount(*d) > 0) {
             if (std::string why = store->WhyNotReadable(); !why.empty()) Refuse(why);
-            RequireRange(*store, *d, who);
+            RequireRange(*store, *d, Format(Tr("transfer", "El slot %1"), s));
         }
         SoundsFileSlot e;
         e.Slot.Value = s;
@@ -279,16 +288,19 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
     std::error_code ec;
     if (fs::exists(root, ec)) {
         if (!fs::is_directory(root, ec))
-            Refuse("No se puede exportar a " + dir + ": existe y no es una carpeta");
+            Refuse(Format(Tr("transfer", "No se puede exportar a %1: existe y no es una carpeta"),
+                          dir));
         // What the export writes stays inside the folder.
         if (const std::string link = FirstLinkInside(dir, written); !link.empty())
-            Refuse("No se puede exportar a " + dir + ": " + (root / link).string() +
-                   " es un enlace simbólico, y la exportación solo escribe dentro de la carpeta");
+            Refuse(Format(Tr("transfer", "No se puede exportar a %1: %2 es un enlace simbólico, y la "
+                                         "exportación solo escribe dentro de la carpeta"),
+                          dir, (root / link).string()));
         if (!fs::exists(fs::symlink_status(root / SoundsJsonName, ec))) {
             if (const std::string other = NotFromAnExport(root); !other.empty())
-                Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
-                       SoundsJsonName + " (" + (root / other).string() +
-                       " no es de una exportación; elige una carpeta nueva o vacía)");
+                Refuse(Format(Tr("transfer", "No se puede exportar a %1: la carpeta no está vacía y "
+                                             "no tiene %2 (%3 no es de una exportación; elige una "
+                                             "carpeta nueva o vacía)"),
+                              dir, SoundsJsonName, (root / other).string()));
         }
     }
     // Disk errors name the file.
@@ -346,16 +358,17 @@ struct SlotPlan {
 // The file a path in "files" names, inside root; refuses paths that leave it.
 fs::path InsideFolder(const std::string& json, const fs::path& root,
                       const Placed<std::string>& rel) {
-    if (rel.Value.empty()) RefuseAt(json, rel, "la ruta está vacía");
+    if (rel.Value.empty()) RefuseAt(json, rel, Tr("transfer", "la ruta está vacía"));
     // A NUL would cut the name short where the system reads it, after the checks below.
     if (std::any_of(rel.Value.begin(), rel.Value.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-        RefuseAt(json, rel, "la ruta tiene caracteres de control");
+        RefuseAt(json, rel, Tr("transfer", "la ruta tiene caracteres de control"));
     const fs::path p(rel.Value);
     if (p.has_root_path())
-        RefuseAt(json, rel, "la ruta debe ser relativa a la carpeta, no absoluta");
+        RefuseAt(json, rel, Tr("transfer", "la ruta debe ser relativa a la carpeta, no absoluta"));
     for (const fs::path& part : p)
-        if (part == "..") RefuseAt(json, rel, "la ruta no puede salir de la carpeta (\"..\")");
+        if (part == "..")
+            RefuseAt(json, rel, Tr("transfer", "la ruta no puede salir de la carpeta (\"..\")"));
     const fs::path full = root / p;
     std::error_code e1, e2;
     const fs::path realRoot = fs::canonical(root, e1);
@@ -363,7 +376,7 @@ fs::path InsideFolder(const std::string& json, const fs::path& root,
     if (!e1 && !e2) {
         auto [a, b] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
         if (a != realRoot.end())
-            RefuseAt(json, rel, "la ruta lleva fuera de la carpeta (por un enlace)");
+            RefuseAt(json, rel, Tr("transfer", "la ruta lleva fuera de la carpeta (por un enlace)"));
     }
     return full;
 }
@@ -446,10 +459,11 @@ void CheckValues(const std::string& json, const SoundLayout& layout, const TR2_S
     if (s.Pitch) {
         if (!layout.HasPitch)
             RefuseAt(json, *s.Pitch,
-                     std::string("Los niveles ") + layout.Name +
-                         " no tienen byte de pitch: su volumen y su chance son de 16 bits");
+                     Format(Tr("transfer", "Los niveles %1 no tienen byte de pitch: su volumen y "
+                                           "su chance son de 16 bits"),
+                            layout.Name));
         if (s.Pitch->Value < 0 || s.Pitch->Value > 255)
-            RefuseAt(json, *s.Pitch, "El valor de pitch debe estar entre 0 y 255");
+            RefuseAt(json, *s.Pitch, Tr("transfer", "El valor de pitch debe estar entre 0 y 255"));
     }
 }
 
@@ -502,11 +516,11 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
     const std::string& json = plan.Json;
     const SoundLayout& layout = SoundLayoutOf(level);
     plan.Layout = &layout;
-    if (layout.Kind == 0) Refuse("No hay ningún nivel abierto");
+    if (layout.Kind == 0) Refuse(Tr("transfer", "No hay ningún nivel abierto"));
     if (plan.File.Layout.Value != layout.Name)
         RefuseAt(json, plan.File.Layout,
-                 "la carpeta describe un nivel " + plan.File.Layout.Value + " y este nivel es " +
-                     layout.Name);
+                 Format(Tr("transfer", "la carpeta describe un nivel %1 y este nivel es %2"),
+                        plan.File.Layout.Value, layout.Name));
     const std::int32_t slots = plan.Slots = SlotsInFile(level);
     plan.Store = SamplesOf(level, sfx);
     const SampleStore& store = *plan.Store;
@@ -519,11 +533,11 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
         p.Entry = &s;
         if (s.Slot.Value < 0 || s.Slot.Value >= slots)
             RefuseAt(json, s.Slot,
-                     "el slot " + std::to_string(s.Slot.Value) + " no existe en este nivel (0 a " +
-                         std::to_string(slots - 1) + ")");
+                     Format(Tr("transfer", "el slot %1 no existe en este nivel (0 a %2)"),
+                            s.Slot.Value, slots - 1));
         if (!plan.Seen.insert(s.Slot.Value).second)
             RefuseAt(json, s.Slot,
-                     "el slot " + std::to_string(s.Slot.Value) + " ya figura antes en la lista");
+                     Format(Tr("transfer", "el slot %1 ya figura antes en la lista"), s.Slot.Value));
         p.Slot = static_cast<std::int32_t>(s.Slot.Value);
         p.Report.Slot = p.Slot;
         const TR2_SoundDetail* d = nullptr;
@@ -538,31 +552,32 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
             p.HasFiles = true;
             if (s.Files->Value.empty())
                 RefuseAt(json, *s.Files,
-                         "un slot con sonido tiene al menos una muestra: \"files\" no puede "
-                         "estar vacío (sin \"files\", las muestras del slot quedan como están)");
+                         Tr("transfer", "un slot con sonido tiene al menos una muestra: \"files\" "
+                                        "no puede estar vacío (sin \"files\", las muestras del "
+                                        "slot quedan como están)"));
             if (s.Files->Value.size() > std::size_t(MaxSamplesPerEntry))
-                RefuseAt(
-                    json, *s.Files,
-                    "un slot tiene como mucho " + std::to_string(MaxSamplesPerEntry) + " muestras");
+                RefuseAt(json, *s.Files,
+                         Format(Tr("transfer", "un slot tiene como mucho %1 muestras"),
+                                MaxSamplesPerEntry));
             for (const Placed<std::string>& rel : s.Files->Value) {
                 const fs::path path = InsideFolder(json, plan.Root, rel);
                 try {
                     p.Files.push_back({&rel, ReadFileWhole(path.string())});
                 } catch (const EInOutError& e) {
-                    RefuseAt(json, rel, path.string() + ": " + e.what());
+                    RefuseAt(json, rel, path.string() + ": " + ReasonOf(e));
                 }
             }
         }
         if (d == nullptr) {
             if (!writable)
                 RefuseAt(json, s.Slot,
-                         "el slot " + std::to_string(p.Slot) + " está vacío en el nivel, y " +
-                             store.WhyNotWritable());
+                         Format(Tr("transfer", "el slot %1 está vacío en el nivel, y %2"), p.Slot,
+                                store.WhyNotWritable()));
             if (p.Files.empty())
                 RefuseAt(json, s.Slot,
-                         "el slot " + std::to_string(p.Slot) +
-                             " está vacío en el nivel: para darle sonido, nombra sus archivos "
-                             "en \"files\"");
+                         Format(Tr("transfer", "el slot %1 está vacío en el nivel: para darle "
+                                               "sonido, nombra sus archivos en \"files\""),
+                                p.Slot));
         }
         plans.push_back(std::move(p));
     }
@@ -574,10 +589,9 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
         if (first) continue;
         if (!SameRequest(*it->second, p))
             RefuseAt(json, p.Entry->Slot,
-                     "los slots " + std::to_string(it->second->Slot) + " y " +
-                         std::to_string(p.Slot) +
-                         " usan la misma entrada de sonido, y la carpeta les da detalles o "
-                         "archivos distintos");
+                     Format(Tr("transfer", "los slots %1 y %2 usan la misma entrada de sonido, y la "
+                                           "carpeta les da detalles o archivos distintos"),
+                            it->second->Slot, p.Slot));
         plan.Sharers.push_back(&p);
     }
 }
@@ -596,7 +610,7 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
         const auto& where = *p.Entry->Files;
         if (std::string why = store.WhyNotReadable(); !why.empty()) RefuseAt(json, where, why);
         try {
-            RequireRange(store, d, "El slot " + std::to_string(p.Slot));
+            RequireRange(store, d, Format(Tr("transfer", "El slot %1"), p.Slot));
         } catch (const ESoundError& e) {
             RefuseAt(json, where, e.what());
         }
@@ -611,16 +625,18 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
         if (same) continue;
         if (!plan.Writable)
             RefuseAt(json, where,
-                     "los archivos deben ser las muestras del slot tal como están: " +
-                         store.WhyNotWritable() + "; aquí solo se pueden cambiar los detalles");
+                     Format(Tr("transfer", "los archivos deben ser las muestras del slot tal como "
+                                           "están: %1; aquí solo se pueden cambiar los detalles"),
+                            store.WhyNotWritable()));
         if (p.Files.size() > count) {
             // Added behind the record's last sample; a place inside another record's run
             // would split it.
             if (auto j = RunSplitAt(level, first + count, std::size_t(p.Record)))
                 RefuseAt(json, where,
-                         "las muestras de este slot se solapan con las de la entrada " +
-                             std::to_string(*j) +
-                             " del nivel: no se pueden agregar muestras detrás de ellas");
+                         Format(Tr("transfer", "las muestras de este slot se solapan con las de la "
+                                               "entrada %1 del nivel: no se pueden agregar "
+                                               "muestras detrás de ellas"),
+                                *j));
         }
     }
     const auto users = SlotsUsingSamples(level, store.Count());
@@ -629,11 +645,11 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
         for (const auto& [p, k] : voters)
             if (!(p->Files[k].Bytes == chosen.Bytes))
                 RefuseAt(json, *p->Files[k].Where,
-                         "la muestra " + std::to_string(sample) + " la comparten los slots " +
-                             std::to_string(voters.front().first->Slot) + " y " +
-                             std::to_string(p->Slot) + ", y sus archivos " + chosen.Where->Value +
-                             " y " + p->Files[k].Where->Value +
-                             " son distintos: cambia solo uno o ponles el mismo archivo");
+                         Format(Tr("transfer", "la muestra %1 la comparten los slots %2 y %3, y sus "
+                                               "archivos %4 y %5 son distintos: cambia solo uno o "
+                                               "ponles el mismo archivo"),
+                                sample, voters.front().first->Slot, p->Slot, chosen.Where->Value,
+                                p->Files[k].Where->Value));
         for (const auto& [p, k] : voters) {
             p->Report.Replaced.push_back(p->Files[k].Where->Value);
             for (std::int32_t other : users[sample])
@@ -724,7 +740,8 @@ TR2_Nivel ApplyPlan(ImportPlan& plan, const TR2_Nivel& level, const TMainSfx* sf
         if (p.Record >= 0) continue;
         if (work.NumSoundDetails >= MaxLevelRecords ||
             work.SoundDetails.size() != work.NumSoundDetails)
-            RefuseAt(json, p.Entry->Slot, "el nivel ya tiene el máximo de entradas de sonido");
+            RefuseAt(json, p.Entry->Slot,
+                     Tr("transfer", "el nivel ya tiene el máximo de entradas de sonido"));
         TR2_SoundDetail d;
         d.Sample = static_cast<std::int16_t>(ws->Count());
         d.Flags = static_cast<std::uint16_t>(FlagUserDefined | (p.Add.size() << 2));

@@ -11,6 +11,7 @@
 
 #include "platform/diskio.h"
 #include "platform/platform.h"
+#include "platform/translate.h"
 #include "trformato/layout.h"
 #include "zfiles/zfiles.h"
 
@@ -40,7 +41,8 @@ std::int32_t Fits32(std::uint64_t n) {
 }
 
 void ShowReadError() {
-    MessageBoxA("Error Reading File", "Error", MB_ICONERROR | MB_OK);
+    MessageBoxA(Tr("trformato", "Error Reading File"), Tr("trformato", "Error"),
+                MB_ICONERROR | MB_OK);
 }
 
 std::atomic<ChunkThreads> gChunkThreads{ChunkThreads::ByCost};
@@ -354,7 +356,8 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
     std::int32_t kind = KindOfTag(tag);
     if (kind == 0) {
         if (tag == TagTexturesOnly)
-            MessageBoxA("This level only contains Textures", "Wrong File", MB_ICONWARNING | MB_OK);
+            MessageBoxA(Tr("trformato", "This level only contains Textures"),
+                        Tr("trformato", "Wrong File"), MB_ICONWARNING | MB_OK);
         else
             ShowReadError();
         return LoadDone;
@@ -373,8 +376,9 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
                 ShowReadError();
                 return LoadDone;
             case TR4Read::OutsideSounds:
-                MessageBoxA("Este nivel guarda sus sonidos fuera del archivo y no se puede abrir",
-                            "Wrong File", MB_ICONWARNING | MB_OK);
+                MessageBoxA(Tr("trformato", "Este nivel guarda sus sonidos fuera del archivo y no "
+                                            "se puede abrir"),
+                            Tr("trformato", "Wrong File"), MB_ICONWARNING | MB_OK);
                 return LoadDone;
         }
     } else {
@@ -439,8 +443,8 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     auto held = [](const Block& b, std::uint32_t size) {
         Fits32(size);
         if (b.size() < size)
-            throw Exception(
-                "The level in memory is inconsistent: a texture chunk is shorter than its size");
+            throw Exception(Tr("trformato", "El nivel en memoria no es coherente: un bloque de "
+                                            "texturas es más corto que su tamaño"));
         return Source{b.data(), size};
     };
     std::array<Source, 4> sources = {
@@ -448,7 +452,8 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         held(level.Textiles16, level.Textiles16Chunk.UncompressedSize),
         held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize), Source{}};
     if (level.Samples.size() < level.NumSamples)
-        throw Exception("The level in memory is inconsistent: fewer samples than NumSamples");
+        throw Exception(Tr("trformato", "El nivel en memoria no es coherente: tiene menos muestras "
+                                        "que NumSamples"));
     // The file's length without the streams: head, chunk headers, samples, block (TR4);
     // head, chunk headers, the part before the level data, samples (TR5).
     std::uint64_t fileBytes = tr5 ? 10 + 3 * 8 + kTR5MiddleSize + 4
@@ -456,8 +461,8 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
         const TR4_Sample& s = level.Samples[i];
         if (s.Data.size() < s.CompressedSize)
-            throw Exception(
-                "The level in memory is inconsistent: a sample is shorter than its size");
+            throw Exception(Tr("trformato", "El nivel en memoria no es coherente: una muestra es "
+                                            "más corta que su tamaño"));
         fileBytes += 8 + std::uint64_t{s.CompressedSize};
     }
     Fits32(fileBytes);

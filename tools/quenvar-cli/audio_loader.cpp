@@ -15,6 +15,7 @@ const AudioModule& Audio() {
         if (t == nullptr)
             throw EModuleError(std::string("the module ") + AudioModuleFile +
                                " belongs to another build of quenvar-cli; install them together");
+        t->SetTranslator(platform::CurrentTranslator());
         return t;
     }();
     return *table;

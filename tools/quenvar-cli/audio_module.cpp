@@ -33,6 +33,7 @@ cli::AudioModule MakeTable() {
     t.ConvertWav = &audio::ConvertWav;
     t.NewPlayer = &NewPlayer;
     t.LastFailure = &LastFailure;
+    t.SetTranslator = &platform::SetTranslator;
     return t;
 }
 

@@ -20,6 +20,7 @@
 #include "audio/sdl_player.h"
 #include "audio/wavformat.h"
 #include "platform/platform.h"
+#include "platform/translate.h"
 
 class SampleStore;
 
@@ -31,7 +32,7 @@ namespace cli {
 inline constexpr const char* AudioModuleFile = "quenvar-audio.so";
 inline constexpr const char* AudioModuleEntry = "quenvar_audio_module";
 // Raise when the table or a type it passes changes meaning.
-inline constexpr std::uint32_t AudioModuleVersion = 2;
+inline constexpr std::uint32_t AudioModuleVersion = 3;
 
 struct AudioModule {
     std::uint32_t Version = AudioModuleVersion;
@@ -54,6 +55,11 @@ struct AudioModule {
     // returned false.
     std::unique_ptr<ISoundPlayer> (*NewPlayer)();
     SdlSoundPlayer::Failure (*LastFailure)(const ISoundPlayer& player);
+
+    // Installs the program's translator in the module's own copy of the platform layer, so
+    // that the texts made inside the module (formats, refusals) are in the program's
+    // language.
+    void (*SetTranslator)(platform::Translator translator);
 };
 
 // The ABI check the entry function makes: what the caller was built with.

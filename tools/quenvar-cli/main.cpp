@@ -8,6 +8,7 @@
 // a file needs a look, load them through the audio module (audio_module.h), so the other
 // commands start without.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +21,10 @@
 #include "batch.h"
 #include "commands.h"
 #include "formats.h"
+#include "language.h"
 #include "manual.h"
 #include "platform/platform.h"
+#include "platform/translate.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "transfer_verbs.h"
 #include "version/version.h"
@@ -103,12 +106,16 @@ std::string WithoutNewline(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all, since every text below (the descriptions --help shows included) is
+    // made in it.
+    cli::UseLanguage(cli::ChooseLanguage({argv + std::min(argc, 1), argv + argc}));
     ConsoleMessageBox box;
     platform::SetMessageBox(&box);
 
     CLI::App app{"Lists and edits the sound set of level files (TR1 to TR5)."};
     app.name("quenvar-cli");
     app.require_subcommand(1);
+    app.fallthrough();  // made before the commands, which take it from their parent
     std::string level, out, wav, sfxPath, into;
     std::vector<std::string> levels, args;
     std::int32_t slot = 0, sample = 0;
@@ -406,6 +413,13 @@ int main(int argc, char** argv) {
         "dump, samples, set, mute and resave take several levels (see their --help).\n"
         "Exit status: 0 done; 1 an error (with several levels: any of them failed); 2 a "
         "command line it cannot use.");
+    // Taken before the command or after it (the commands pass it up); ChooseLanguage has
+    // already acted on it.
+    std::string language;
+    app.add_option("--lang", language,
+                   Tr("cli", "Language of the messages: es or en (default: from LC_ALL, "
+                             "LC_MESSAGES or LANG)"))
+        ->check(CLI::IsMember({"es", "en"}));
     const std::string versionLine = version::Line("quenvar-cli");
     app.set_version_flag("--version", versionLine, "Print the version (and commit) and exit");
     cli::AddManualFlags(app, versionLine);
