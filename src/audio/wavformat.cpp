@@ -389,13 +389,6 @@ double BytesPerValue(WavCodec codec) {
     }
 }
 
-// A number with the decimal mark of the program's language (a comma in Spanish).
-std::string WithDecimalMark(std::string text) {
-    const std::string mark = Tr("audio", ",");
-    if (mark.size() == 1) std::replace(text.begin(), text.end(), '.', mark[0]);
-    return text;
-}
-
 // Seconds as the program shows them: three places.
 std::string SecondsText(double seconds) {
     char buf[64];

@@ -26,6 +26,15 @@ std::string Tr(const char* context, const char* source) {
     return source;
 }
 
+std::string WithDecimalMark(std::string number) {
+    // The mark is a text of its own, so that each language's translation gives its mark.
+    const std::string mark = Tr("platform", ",");
+    if (mark.size() == 1)
+        for (char& c : number)
+            if (c == '.') c = mark[0];
+    return number;
+}
+
 std::string FormatArgs(std::string_view text, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(text.size());

@@ -35,6 +35,10 @@ constexpr const char* TrNoop(const char* /*context*/, const char* source) {
     return source;
 }
 
+// A number written with "." (as printf writes it) with the decimal mark of the chosen
+// language instead: a comma in Spanish, the program's own language.
+std::string WithDecimalMark(std::string number);
+
 // text with each %1 ... %9 replaced by the argument of that number, in one pass: an
 // argument's own "%1" is never replaced again, and a number without an argument stays.
 std::string FormatArgs(std::string_view text, std::initializer_list<std::string_view> args);

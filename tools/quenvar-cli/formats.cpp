@@ -219,9 +219,9 @@ Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level,
 
 void AddWavPolicyFlags(CLI::App* cmd, bool& convert, bool& asIs) {
     CLI::Option* c = cmd->add_flag("--convert", convert,
-                                   "Convert WAV files in another format to the level's format");
+                                   Tr("cli", "Convert WAV files in another format to the level's format"));
     CLI::Option* a =
-        cmd->add_flag("--as-is", asIs, "Store WAV files byte for byte, whatever they hold");
+        cmd->add_flag("--as-is", asIs, Tr("cli", "Store WAV files byte for byte, whatever they hold"));
     c->excludes(a);
 }
 
@@ -231,8 +231,8 @@ WavPolicy PolicyOf(bool convert, bool asIs) {
 
 void AddSfxOption(CLI::App* cmd, std::string& path) {
     cmd->add_option("--sfx", path,
-                    "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in the "
-                    "level's folder)");
+                    Tr("cli", "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in the "
+                    "level's folder)"));
 }
 
 }  // namespace cli

@@ -130,10 +130,10 @@ int main(int argc, char** argv) {
     auto sfxOption = [&sfxPath](CLI::App* cmd) { cli::AddSfxOption(cmd, sfxPath); };
     auto formatFlags = [&](CLI::App* cmd) { cli::AddWavPolicyFlags(cmd, convert, asIs); };
 
-    CLI::App* dump = app.add_subcommand("dump", "Show the levels' sections, sound map and samples");
-    dump->add_option("LEVEL", levels, "Level files")->required();
+    CLI::App* dump = app.add_subcommand("dump", Tr("cli", "Show the levels' sections, sound map and samples"));
+    dump->add_option("LEVEL", levels, Tr("cli", "Level files"))->required();
     dump->add_flag("--json", json,
-                   "Print JSON (several levels: an array of {file, dump or error})");
+                   Tr("cli", "Print JSON (several levels: an array of {file, dump or error})"));
     dump->callback([&] {
         run = [&] {
             return cli::ReportEachLevel(
@@ -145,14 +145,14 @@ int main(int argc, char** argv) {
     });
 
     CLI::App* resave =
-        app.add_subcommand("resave", "Load levels and save them in their own layout");
+        app.add_subcommand("resave", Tr("cli", "Load levels and save them in their own layout"));
     resave
         ->add_option("LEVEL", args,
-                     "LEVEL OUT: the level and the file to write; with --into, "
-                     "the levels")
+                     Tr("cli", "LEVEL OUT: the level and the file to write; with --into, "
+                     "the levels"))
         ->required();
     resave->add_option("--into", into,
-                       "Write every level given into this existing folder, under its own name");
+                       Tr("cli", "Write every level given into this existing folder, under its own name"));
     resave->callback([&] {
         run = [&] {
             std::vector<std::string> outputs;
@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* slots = app.add_subcommand("slots", "List the sound slots");
-    slots->add_option("LEVEL", level, "Level file")->required();
-    slots->add_flag("--json", json, "Print JSON");
+    CLI::App* slots = app.add_subcommand("slots", Tr("cli", "List the sound slots"));
+    slots->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
+    slots->add_flag("--json", json, Tr("cli", "Print JSON"));
     slots->callback([&] {
         run = [&] {
             TR2_Nivel l = cli::LoadOrRefuse(level);
@@ -189,10 +189,10 @@ int main(int argc, char** argv) {
     });
 
     CLI::App* samples = app.add_subcommand(
-        "samples", "List the samples: bytes, format, duration and the slots that use them");
-    samples->add_option("LEVEL", levels, "Level files")->required();
+        "samples", Tr("cli", "List the samples: bytes, format, duration and the slots that use them"));
+    samples->add_option("LEVEL", levels, Tr("cli", "Level files"))->required();
     samples->add_flag("--json", json,
-                      "Print JSON (several levels: an array of {file, samples or error})");
+                      Tr("cli", "Print JSON (several levels: an array of {file, samples or error})"));
     sfxOption(samples);
     samples->callback([&] {
         run = [&] {
@@ -208,18 +208,18 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* extract = app.add_subcommand("extract", "Write samples out as WAV files");
-    extract->add_option("LEVEL", level, "Level file")->required();
-    CLI::App* which = extract->add_option_group("which", "What to extract (one of them)");
-    CLI::Option* bySample = which->add_option("--sample", sample, "One sample, by index");
-    CLI::Option* bySlot = which->add_option("--slot", slot, "Every sample of a slot");
-    which->add_flag("--all")->description("Every sample of the level");
+    CLI::App* extract = app.add_subcommand("extract", Tr("cli", "Write samples out as WAV files"));
+    extract->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
+    CLI::App* which = extract->add_option_group("which", Tr("cli", "What to extract (one of them)"));
+    CLI::Option* bySample = which->add_option("--sample", sample, Tr("cli", "One sample, by index"));
+    CLI::Option* bySlot = which->add_option("--slot", slot, Tr("cli", "Every sample of a slot"));
+    which->add_flag("--all")->description(Tr("cli", "Every sample of the level"));
     which->require_option(1);
     sfxOption(extract);
     extract
         ->add_option("-o,--output", out,
-                     "File for one sample (\".wav\" added when it has no extension), otherwise "
-                     "a folder; files in a folder are named sample_NNNN.wav")
+                     Tr("cli", "File for one sample (\".wav\" added when it has no extension), otherwise "
+                     "a folder; files in a folder are named sample_NNNN.wav"))
         ->required();
     extract->callback([&] {
         run = [&] {
@@ -236,10 +236,10 @@ int main(int argc, char** argv) {
     });
 
     CLI::App* add = app.add_subcommand(
-        "add", "Add a WAV file to a slot as one more sample (byte for byte when it fits)");
-    add->add_option("LEVEL", level, "Level file")->required();
-    add->add_option("SLOT", slot, "Slot number")->required();
-    add->add_option("WAV", wav, "WAV file")->required();
+        "add", Tr("cli", "Add a WAV file to a slot as one more sample (byte for byte when it fits)"));
+    add->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
+    add->add_option("SLOT", slot, Tr("cli", "Slot number"))->required();
+    add->add_option("WAV", wav, Tr("cli", "WAV file"))->required();
     formatFlags(add);
     output(add, false);
     add->callback([&] {
@@ -263,10 +263,10 @@ int main(int argc, char** argv) {
     });
 
     CLI::App* replace = app.add_subcommand(
-        "replace", "Put a WAV file in place of a sample (byte for byte when it fits)");
-    replace->add_option("LEVEL", level, "Level file")->required();
-    replace->add_option("SAMPLE", sample, "Sample index")->required();
-    replace->add_option("WAV", wav, "WAV file")->required();
+        "replace", Tr("cli", "Put a WAV file in place of a sample (byte for byte when it fits)"));
+    replace->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
+    replace->add_option("SAMPLE", sample, Tr("cli", "Sample index"))->required();
+    replace->add_option("WAV", wav, Tr("cli", "WAV file"))->required();
     formatFlags(replace);
     output(replace, false);
     replace->callback([&] {
@@ -288,15 +288,15 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* set = app.add_subcommand("set", "Change a slot's volume, chance, radius and flags");
-    set->add_option("LEVEL", args, "Level files, then the slot number (LEVEL... SLOT)")->required();
+    CLI::App* set = app.add_subcommand("set", Tr("cli", "Change a slot's volume, chance, radius and flags"));
+    set->add_option("LEVEL", args, Tr("cli", "Level files, then the slot number (LEVEL... SLOT)"))->required();
     int volume = 0, chance = 0, radius = 0;
     CLI::Option* volumeOpt =
-        set->add_option("--volume", volume, "Volume in percent")->check(CLI::Range(0, 100));
+        set->add_option("--volume", volume, Tr("cli", "Volume in percent"))->check(CLI::Range(0, 100));
     CLI::Option* chanceOpt =
-        set->add_option("--chance", chance, "Chance in percent")->check(CLI::Range(0, 100));
+        set->add_option("--chance", chance, Tr("cli", "Chance in percent"))->check(CLI::Range(0, 100));
     CLI::Option* radiusOpt =
-        set->add_option("--radius", radius, "Radius")->check(CLI::Range(0, 255));
+        set->add_option("--radius", radius, Tr("cli", "Radius"))->check(CLI::Range(0, 255));
     struct FlagPair {
         CLI::Option* on;
         CLI::Option* off;
@@ -349,8 +349,8 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* mute = app.add_subcommand("mute", "Set the volume of every sound to zero");
-    mute->add_option("LEVEL", levels, "Level files")->required();
+    CLI::App* mute = app.add_subcommand("mute", Tr("cli", "Set the volume of every sound to zero"));
+    mute->add_option("LEVEL", levels, Tr("cli", "Level files"))->required();
     output(mute, true);
     mute->callback([&] {
         run = [&] {
@@ -364,9 +364,9 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* play = app.add_subcommand("play", "Play a slot's samples one after the other");
-    play->add_option("LEVEL", level, "Level file")->required();
-    play->add_option("SLOT", slot, "Slot number")->required();
+    CLI::App* play = app.add_subcommand("play", Tr("cli", "Play a slot's samples one after the other"));
+    play->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
+    play->add_option("SLOT", slot, Tr("cli", "Slot number"))->required();
     sfxOption(play);
     play->callback([&] {
         run = [&] {

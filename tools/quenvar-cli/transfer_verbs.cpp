@@ -159,11 +159,11 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     auto sfxOption = [&a](CLI::App* cmd) { AddSfxOption(cmd, a->SfxPath); };
 
     CLI::App* copy = app.add_subcommand(
-        "copy", "Copy a slot's sound (its details and samples) into a slot of another level");
-    copy->add_option("SRC", a->Src, "Level to copy from")->required();
-    copy->add_option("SLOT", a->Slot, "Slot of SRC")->required();
-    copy->add_option("DST", a->Dst, "Level to copy into")->required();
-    a->ToOption = copy->add_option("--to", a->To, "Slot of DST (default: SLOT)");
+        "copy", Tr("cli", "Copy a slot's sound (its details and samples) into a slot of another level"));
+    copy->add_option("SRC", a->Src, Tr("cli", "Level to copy from"))->required();
+    copy->add_option("SLOT", a->Slot, Tr("cli", "Slot of SRC"))->required();
+    copy->add_option("DST", a->Dst, Tr("cli", "Level to copy into"))->required();
+    a->ToOption = copy->add_option("--to", a->To, Tr("cli", "Slot of DST (default: SLOT)"));
     output(copy, "DST");
     wavModes(copy);
     copy->callback([a, &run] {
@@ -183,9 +183,9 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     });
 
     CLI::App* exp = app.add_subcommand(
-        "export", "Write a level's sounds to a folder: sounds.json and one WAV file per sample");
-    exp->add_option("LEVEL", a->Level, "Level file")->required();
-    exp->add_option("DIR", a->Dir, "Folder to write (created when missing)")->required();
+        "export", Tr("cli", "Write a level's sounds to a folder: sounds.json and one WAV file per sample"));
+    exp->add_option("LEVEL", a->Level, Tr("cli", "Level file"))->required();
+    exp->add_option("DIR", a->Dir, Tr("cli", "Folder to write (created when missing)"))->required();
     sfxOption(exp);
     exp->callback([a, &run] {
         run = [a] {
@@ -203,9 +203,9 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     });
 
     CLI::App* imp = app.add_subcommand(
-        "import", "Make a level's sounds what an exported folder describes (edited or not)");
-    imp->add_option("LEVEL", a->Level, "Level file")->required();
-    imp->add_option("DIR", a->Dir, "Folder with sounds.json")->required();
+        "import", Tr("cli", "Make a level's sounds what an exported folder describes (edited or not)"));
+    imp->add_option("LEVEL", a->Level, Tr("cli", "Level file"))->required();
+    imp->add_option("DIR", a->Dir, Tr("cli", "Folder with sounds.json"))->required();
     output(imp, "LEVEL");
     wavModes(imp);
     sfxOption(imp);
