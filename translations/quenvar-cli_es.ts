@@ -5,7 +5,623 @@
     <name>cli</name>
     <message>
         <source>Language of the messages: es or en (default: from LC_ALL, LC_MESSAGES or LANG)</source>
-        <translation type="unfinished"></translation>
+        <translation>Idioma de los mensajes: es o en (por omisión: según LC_ALL, LC_MESSAGES o LANG)</translation>
+    </message>
+    <message>
+        <source>%1 %2: %1 must name an existing folder</source>
+        <translation>%1 %2: %1 debe nombrar una carpeta que exista</translation>
+    </message>
+    <message>
+        <source>%1 %2: with several levels, %1 must name an existing folder</source>
+        <translation>%1 %2: con varios niveles, %1 debe nombrar una carpeta que exista</translation>
+    </message>
+    <message>
+        <source>%1 is not a file name</source>
+        <translation>%1 no es un nombre de archivo</translation>
+    </message>
+    <message>
+        <source>two levels named %1 would both be written to %2</source>
+        <translation>dos niveles llamados %1 se escribirían los dos en %2</translation>
+    </message>
+    <message>
+        <source>%1: refused: the file goes on after its last sample</source>
+        <translation>%1: rechazado: el archivo sigue después de su última muestra</translation>
+    </message>
+    <message>
+        <source>%1: refused: not a level file it can read</source>
+        <translation>%1: rechazado: no es un archivo de nivel que se pueda leer</translation>
+    </message>
+    <message>
+        <source>--sfx is not used: %1 levels keep their samples inside the level</source>
+        <translation>--sfx no se usa: los niveles %1 guardan sus muestras dentro del nivel</translation>
+    </message>
+    <message>
+        <source>cannot read the slot names file %1 or %2 (%3); the names stay empty</source>
+        <translation>no se puede leer el archivo de nombres de slots %1 ni %2 (%3); los nombres quedan vacíos</translation>
+    </message>
+    <message>
+        <source>cannot read the slot names file %1 (%2); the names stay empty</source>
+        <translation>no se puede leer el archivo de nombres de slots %1 (%2); los nombres quedan vacíos</translation>
+    </message>
+    <message>
+        <source>--volume must be a percentage from 0 to 100</source>
+        <translation>--volume debe ser un porcentaje de 0 a 100</translation>
+    </message>
+    <message>
+        <source>--chance must be a percentage from 0 to 100</source>
+        <translation>--chance debe ser un porcentaje de 0 a 100</translation>
+    </message>
+    <message>
+        <source>--radius must lie from 0 to 255</source>
+        <translation>--radius debe estar entre 0 y 255</translation>
+    </message>
+    <message>
+        <source>--radius: %1 levels have no radius (their volume and chance are 16-bit)</source>
+        <translation>--radius: los niveles %1 no tienen radio (su volumen y su chance son de 16 bits)</translation>
+    </message>
+    <message>
+        <source>the pitch must lie from -128 to 127</source>
+        <translation>el pitch debe estar entre -128 y 127</translation>
+    </message>
+    <message>
+        <source>slot %1 is empty (vacio): add a sample first</source>
+        <translation>el slot %1 está vacío (vacio): agregue antes una muestra</translation>
+    </message>
+    <message>
+        <source>slot %1 is empty (vacio)</source>
+        <translation>el slot %1 está vacío (vacio)</translation>
+    </message>
+    <message>
+        <source>slot %1 has no samples</source>
+        <translation>el slot %1 no tiene muestras</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link: extract writes only inside %2</source>
+        <translation>%1 es un enlace simbólico: extract solo escribe dentro de %2</translation>
+    </message>
+    <message>
+        <source>no slot</source>
+        <translation>ningún slot</translation>
+    </message>
+    <message>
+        <source>slot %1</source>
+        <translation>slot %1</translation>
+    </message>
+    <message>
+        <source>slots %1</source>
+        <translation>slots %1</translation>
+    </message>
+    <message>
+        <source>not audio (%1)</source>
+        <translation>no es audio (%1)</translation>
+    </message>
+    <message>
+        <source>level format: %1</source>
+        <translation>formato del nivel: %1</translation>
+    </message>
+    <message>
+        <source>(the %1 default: no sample is audio)</source>
+        <translation>(el de %1 por omisión: ninguna muestra es audio)</translation>
+    </message>
+    <message>
+        <source>%1 of %2 samples differ</source>
+        <translation>%1 de %2 muestras difieren</translation>
+    </message>
+    <message>
+        <source>(%1 not audio)</source>
+        <translation>(%1 no son audio)</translation>
+    </message>
+    <message>
+        <source>%1 is not a WAV file that can be played (%2) and cannot be converted; with --as-is it is stored anyway</source>
+        <translation>%1 no es un archivo WAV que se pueda reproducir (%2) ni se puede convertir; con --as-is se guarda igualmente</translation>
+    </message>
+    <message>
+        <source>%1 is not a WAV file that can be played (%2); with --as-is it is stored anyway</source>
+        <translation>%1 no es un archivo WAV que se pueda reproducir (%2); con --as-is se guarda igualmente</translation>
+    </message>
+    <message>
+        <source>%1 is %2; the samples of this level are %3 (--convert converts it, --as-is stores it as it is)</source>
+        <translation>%1 es %2; las muestras de este nivel son %3 (con --convert se convierte, con --as-is se guarda tal como es)</translation>
+    </message>
+    <message>
+        <source>Could not convert %1 (%2) to %3: %4</source>
+        <translation>No se pudo convertir %1 (%2) a %3: %4</translation>
+    </message>
+    <message>
+        <source>converted from %1 to %2</source>
+        <translation>se convirtió de %1 a %2</translation>
+    </message>
+    <message>
+        <source>Convert WAV files in another format to the level&apos;s format</source>
+        <translation>Convertir los archivos WAV en otro formato al formato del nivel</translation>
+    </message>
+    <message>
+        <source>Store WAV files byte for byte, whatever they hold</source>
+        <translation>Guardar los archivos WAV byte a byte, tengan lo que tengan</translation>
+    </message>
+    <message>
+        <source>TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in the level&apos;s folder)</source>
+        <translation>TR2/TR3: el MAIN.SFX del que se leen los sonidos (por omisión: el de la carpeta del nivel)</translation>
+    </message>
+    <message>
+        <source>sample %1 could not be played: %2</source>
+        <translation>no se pudo reproducir la muestra %1: %2</translation>
+    </message>
+    <message>
+        <source>not a sound it can decode</source>
+        <translation>no es un sonido que se pueda decodificar</translation>
+    </message>
+    <message>
+        <source>no audio device could be opened</source>
+        <translation>no se pudo abrir ningún dispositivo de sonido</translation>
+    </message>
+    <message>
+        <source>playback was stopped</source>
+        <translation>se detuvo la reproducción</translation>
+    </message>
+    <message>
+        <source>the audio device stopped</source>
+        <translation>el dispositivo de sonido se detuvo</translation>
+    </message>
+    <message>
+        <source>SLOT: %1 is not a slot number</source>
+        <translation>SLOT: %1 no es un número de slot</translation>
+    </message>
+    <message>
+        <source>Lists and edits the sound set of level files (TR1 to TR5).</source>
+        <translation>Lista y edita los sonidos de archivos de nivel (TR1 a TR5).</translation>
+    </message>
+    <message>
+        <source>Print this help message and exit</source>
+        <translation>Mostrar esta ayuda y terminar</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>Usage</source>
+        <translation>Uso</translation>
+    </message>
+    <message>
+        <source>Positionals</source>
+        <translation>Argumentos</translation>
+    </message>
+    <message>
+        <source>OPTIONS</source>
+        <translation>OPCIONES</translation>
+    </message>
+    <message>
+        <source>REQUIRED</source>
+        <translation>OBLIGATORIO</translation>
+    </message>
+    <message>
+        <source>Excludes</source>
+        <translation>Excluye</translation>
+    </message>
+    <message>
+        <source>Needs</source>
+        <translation>Necesita</translation>
+    </message>
+    <message>
+        <source>Write the changed level here instead of over LEVEL; with several levels an existing folder (each under its own name)</source>
+        <translation>Escribir aquí el nivel cambiado en lugar de sobre LEVEL; con varios niveles, una carpeta que exista (cada uno con su propio nombre)</translation>
+    </message>
+    <message>
+        <source>Write the changed level here instead of over LEVEL</source>
+        <translation>Escribir aquí el nivel cambiado en lugar de sobre LEVEL</translation>
+    </message>
+    <message>
+        <source>Show the levels&apos; sections, sound map and samples</source>
+        <translation>Mostrar las secciones, el mapa de sonidos y las muestras de los niveles</translation>
+    </message>
+    <message>
+        <source>Level files</source>
+        <translation>Archivos de nivel</translation>
+    </message>
+    <message>
+        <source>Print JSON (several levels: an array of {file, dump or error})</source>
+        <translation>Escribir JSON (varios niveles: una lista de {file, dump o error})</translation>
+    </message>
+    <message>
+        <source>Load levels and save them in their own layout</source>
+        <translation>Cargar niveles y guardarlos en su propio formato</translation>
+    </message>
+    <message>
+        <source>LEVEL OUT: the level and the file to write; with --into, the levels</source>
+        <translation>LEVEL OUT: el nivel y el archivo que se escribe; con --into, los niveles</translation>
+    </message>
+    <message>
+        <source>Write every level given into this existing folder, under its own name</source>
+        <translation>Escribir cada nivel dado en esta carpeta, que debe existir, con su propio nombre</translation>
+    </message>
+    <message>
+        <source>resave: give LEVEL OUT, or LEVEL... --into DIR</source>
+        <translation>resave: indique LEVEL OUT, o LEVEL... --into DIR</translation>
+    </message>
+    <message>
+        <source>wrote %1</source>
+        <translation>se escribió %1</translation>
+    </message>
+    <message>
+        <source>List the sound slots</source>
+        <translation>Listar los slots de sonido</translation>
+    </message>
+    <message>
+        <source>Level file</source>
+        <translation>Archivo de nivel</translation>
+    </message>
+    <message>
+        <source>Print JSON</source>
+        <translation>Escribir JSON</translation>
+    </message>
+    <message>
+        <source>List the samples: bytes, format, duration and the slots that use them</source>
+        <translation>Listar las muestras: bytes, formato, duración y los slots que las usan</translation>
+    </message>
+    <message>
+        <source>Print JSON (several levels: an array of {file, samples or error})</source>
+        <translation>Escribir JSON (varios niveles: una lista de {file, samples o error})</translation>
+    </message>
+    <message>
+        <source>Write samples out as WAV files</source>
+        <translation>Escribir muestras como archivos WAV</translation>
+    </message>
+    <message>
+        <source>What to extract (one of them)</source>
+        <translation>Qué se extrae (una de estas)</translation>
+    </message>
+    <message>
+        <source>One sample, by index</source>
+        <translation>Una muestra, por su número</translation>
+    </message>
+    <message>
+        <source>Every sample of a slot</source>
+        <translation>Todas las muestras de un slot</translation>
+    </message>
+    <message>
+        <source>Every sample of the level</source>
+        <translation>Todas las muestras del nivel</translation>
+    </message>
+    <message>
+        <source>File for one sample (&quot;.wav&quot; added when it has no extension), otherwise a folder; files in a folder are named sample_NNNN.wav</source>
+        <translation>Archivo para una muestra (se agrega &quot;.wav&quot; si no tiene extensión); si no, una carpeta, en la que los archivos se llaman sample_NNNN.wav</translation>
+    </message>
+    <message>
+        <source>Add a WAV file to a slot as one more sample (byte for byte when it fits)</source>
+        <translation>Agregar un archivo WAV a un slot como una muestra más (byte a byte si encaja)</translation>
+    </message>
+    <message>
+        <source>Slot number</source>
+        <translation>Número de slot</translation>
+    </message>
+    <message>
+        <source>WAV file</source>
+        <translation>Archivo WAV</translation>
+    </message>
+    <message>
+        <source>slot %1: added sample %2 (%3 bytes); wrote %4</source>
+        <translation>slot %1: se agregó la muestra %2 (%3 bytes); se escribió %4</translation>
+    </message>
+    <message>
+        <source>Put a WAV file in place of a sample (byte for byte when it fits)</source>
+        <translation>Poner un archivo WAV en lugar de una muestra (byte a byte si encaja)</translation>
+    </message>
+    <message>
+        <source>Sample index</source>
+        <translation>Número de muestra</translation>
+    </message>
+    <message>
+        <source>replaced sample %1 (%2 bytes); wrote %3</source>
+        <translation>se reemplazó la muestra %1 (%2 bytes); se escribió %3</translation>
+    </message>
+    <message>
+        <source>Change a slot&apos;s volume, chance, radius and flags</source>
+        <translation>Cambiar el volumen, la chance, el radio y los flags de un slot</translation>
+    </message>
+    <message>
+        <source>Level files, then the slot number (LEVEL... SLOT)</source>
+        <translation>Archivos de nivel, y después el número de slot (LEVEL... SLOT)</translation>
+    </message>
+    <message>
+        <source>Volume in percent</source>
+        <translation>Volumen en porcentaje</translation>
+    </message>
+    <message>
+        <source>Chance in percent</source>
+        <translation>Chance en porcentaje</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radio</translation>
+    </message>
+    <message>
+        <source>Set the %1 flag</source>
+        <translation>Activar el flag %1</translation>
+    </message>
+    <message>
+        <source>Clear the %1 flag</source>
+        <translation>Desactivar el flag %1</translation>
+    </message>
+    <message>
+        <source>set: give LEVEL... SLOT (see set --help)</source>
+        <translation>set: indique LEVEL... SLOT (véase set --help)</translation>
+    </message>
+    <message>
+        <source>set: nothing to change (see set --help)</source>
+        <translation>set: no hay nada que cambiar (véase set --help)</translation>
+    </message>
+    <message>
+        <source>Set the volume of every sound to zero</source>
+        <translation>Poner a cero el volumen de todos los sonidos</translation>
+    </message>
+    <message>
+        <source>muted %1 sound entries; wrote %2</source>
+        <translation>se silenciaron %1 entradas de sonido; se escribió %2</translation>
+    </message>
+    <message>
+        <source>Play a slot&apos;s samples one after the other</source>
+        <translation>Reproducir las muestras de un slot, una tras otra</translation>
+    </message>
+    <message>
+        <source>%1: no sample of slot %2 could be played</source>
+        <translation>%1: no se pudo reproducir ninguna muestra del slot %2</translation>
+    </message>
+    <message>
+        <source>Subcommands</source>
+        <translation>Órdenes</translation>
+    </message>
+    <message>
+        <source>Several levels: each is handled on its own; the exit status is 1 if any failed.</source>
+        <translation>Varios niveles: cada uno se trata por separado; el estado de salida es 1 si alguno falló.</translation>
+    </message>
+    <message>
+        <source>Changed levels are written over themselves, or into the existing folder -o names.</source>
+        <translation>Los niveles cambiados se escriben sobre sí mismos, o en la carpeta que nombra -o, que debe existir.</translation>
+    </message>
+    <message>
+        <source>resave LEVEL OUT writes LEVEL to OUT (into OUT when it is a folder); resave LEVEL... --into DIR writes each into DIR.</source>
+        <translation>resave LEVEL OUT escribe LEVEL en OUT (dentro de OUT si es una carpeta); resave LEVEL... --into DIR escribe cada uno dentro de DIR.</translation>
+    </message>
+    <message>
+        <source>dump, samples, set, mute and resave take several levels (see their --help).</source>
+        <translation>dump, samples, set, mute y resave aceptan varios niveles (véase su --help).</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 done; 1 an error (with several levels: any of them failed); 2 a command line it cannot use.</source>
+        <translation>Estado de salida: 0 hecho; 1 un error (con varios niveles: alguno falló); 2 una línea de órdenes que no se puede usar.</translation>
+    </message>
+    <message>
+        <source>Print the version (and commit) and exit</source>
+        <translation>Mostrar la versión (y el commit) y terminar</translation>
+    </message>
+    <message>
+        <source>the output could not be written (standard output)</source>
+        <translation>no se pudo escribir la salida (salida estándar)</translation>
+    </message>
+    <message>
+        <source>(required)</source>
+        <translation>(obligatoria)</translation>
+    </message>
+    <message>
+        <source>(not with %1)</source>
+        <translation>(no junto con %1)</translation>
+    </message>
+    <message>
+        <source>exactly %1 of these</source>
+        <translation>exactamente %1 de estas</translation>
+    </message>
+    <message>
+        <source>at least %1 of these</source>
+        <translation>al menos %1 de estas</translation>
+    </message>
+    <message>
+        <source>at most %1 of these</source>
+        <translation>como mucho %1 de estas</translation>
+    </message>
+    <message>
+        <source>COMMAND</source>
+        <translation>ORDEN</translation>
+    </message>
+    <message>
+        <source>User Commands</source>
+        <translation>Órdenes de usuario</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>NOMBRE</translation>
+    </message>
+    <message>
+        <source>SYNOPSIS</source>
+        <translation>SINOPSIS</translation>
+    </message>
+    <message>
+        <source>ARGUMENTS</source>
+        <translation>ARGUMENTOS</translation>
+    </message>
+    <message>
+        <source>DESCRIPTION</source>
+        <translation>DESCRIPCIÓN</translation>
+    </message>
+    <message>
+        <source>COMMANDS</source>
+        <translation>ÓRDENES</translation>
+    </message>
+    <message>
+        <source>After a command: that command&apos;s options and arguments.</source>
+        <translation>Después de una orden: las opciones y argumentos de esa orden.</translation>
+    </message>
+    <message>
+        <source>no samples</source>
+        <translation>ninguna muestra</translation>
+    </message>
+    <message>
+        <source>sample %1 added</source>
+        <translation>se agregó la muestra %1</translation>
+    </message>
+    <message>
+        <source>samples %1-%2 added</source>
+        <translation>se agregaron las muestras %1-%2</translation>
+    </message>
+    <message>
+        <source>slot %1 keeps record %2 as it was</source>
+        <translation>el slot %1 conserva el registro %2 como estaba</translation>
+    </message>
+    <message>
+        <source>slots %1 keep record %2 as it was</source>
+        <translation>los slots %1 conservan el registro %2 como estaba</translation>
+    </message>
+    <message>
+        <source>slot %1 of %2 -&gt; slot %3 of %4: </source>
+        <translation>slot %1 de %2 -&gt; slot %3 de %4: </translation>
+    </message>
+    <message>
+        <source>its samples</source>
+        <translation>sus muestras</translation>
+    </message>
+    <message>
+        <source>its sample %1</source>
+        <translation>su muestra %1</translation>
+    </message>
+    <message>
+        <source>its samples %1-%2</source>
+        <translation>sus muestras %1-%2</translation>
+    </message>
+    <message>
+        <source>details copied (volume, chance, radius, pitch, flags) onto new record %1; %2 stay (this layout&apos;s samples live in MAIN.SFX)</source>
+        <translation>se copiaron los detalles (volumen, chance, radio, pitch, flags) en el registro nuevo %1; %2 quedan (las muestras de este formato están en MAIN.SFX)</translation>
+    </message>
+    <message>
+        <source>details copied (volume, chance, radius, pitch, flags) onto record %1; %2 stay (this layout&apos;s samples live in MAIN.SFX)</source>
+        <translation>se copiaron los detalles (volumen, chance, radio, pitch, flags) en el registro %1; %2 quedan (las muestras de este formato están en MAIN.SFX)</translation>
+    </message>
+    <message>
+        <source>new record %1</source>
+        <translation>registro nuevo %1</translation>
+    </message>
+    <message>
+        <source>record %1 replaced in place</source>
+        <translation>registro %1 reemplazado en su lugar</translation>
+    </message>
+    <message>
+        <source>%1 old sample removed (later samples renumbered)</source>
+        <translation>se quitó %1 muestra antigua (las siguientes se renumeraron)</translation>
+    </message>
+    <message>
+        <source>%1 old samples removed (later samples renumbered)</source>
+        <translation>se quitaron %1 muestras antiguas (las siguientes se renumeraron)</translation>
+    </message>
+    <message>
+        <source>%1 old sample kept (other records use them)</source>
+        <translation>se conservó %1 muestra antigua (la usan otros registros)</translation>
+    </message>
+    <message>
+        <source>%1 old samples kept (other records use them)</source>
+        <translation>se conservaron %1 muestras antiguas (las usan otros registros)</translation>
+    </message>
+    <message>
+        <source>new record</source>
+        <translation>registro nuevo</translation>
+    </message>
+    <message>
+        <source>replaced by %1</source>
+        <translation>reemplazado por %1</translation>
+    </message>
+    <message>
+        <source>added %1</source>
+        <translation>se agregó %1</translation>
+    </message>
+    <message>
+        <source>dropped its last %1 sample (%2 removed from the level)</source>
+        <translation>perdió su última muestra (%2 quitadas del nivel)</translation>
+    </message>
+    <message>
+        <source>dropped its last %1 samples (%2 removed from the level)</source>
+        <translation>perdió sus últimas %1 muestras (%2 quitadas del nivel)</translation>
+    </message>
+    <message>
+        <source>slot %1 shares it and changes too</source>
+        <translation>el slot %1 lo comparte y también cambia</translation>
+    </message>
+    <message>
+        <source>slots %1 share it and change too</source>
+        <translation>los slots %1 lo comparten y también cambian</translation>
+    </message>
+    <message>
+        <source>slot %1: </source>
+        <translation>slot %1: </translation>
+    </message>
+    <message>
+        <source>%1 slot changed</source>
+        <translation>%1 slot cambiado</translation>
+    </message>
+    <message>
+        <source>%1 slots changed</source>
+        <translation>%1 slots cambiados</translation>
+    </message>
+    <message>
+        <source>%1 listed slot unchanged</source>
+        <translation>%1 slot de la lista sin cambios</translation>
+    </message>
+    <message>
+        <source>%1 listed slots unchanged</source>
+        <translation>%1 slots de la lista sin cambios</translation>
+    </message>
+    <message>
+        <source>not in sounds.json, left as they are: slots %1</source>
+        <translation>no están en sounds.json y quedan como están: slots %1</translation>
+    </message>
+    <message>
+        <source>Write the changed level here instead of over %1</source>
+        <translation>Escribir aquí el nivel cambiado en lugar de sobre %1</translation>
+    </message>
+    <message>
+        <source>Copy a slot&apos;s sound (its details and samples) into a slot of another level</source>
+        <translation>Copiar el sonido de un slot (sus detalles y muestras) a un slot de otro nivel</translation>
+    </message>
+    <message>
+        <source>Level to copy from</source>
+        <translation>Nivel del que se copia</translation>
+    </message>
+    <message>
+        <source>Slot of SRC</source>
+        <translation>Slot de SRC</translation>
+    </message>
+    <message>
+        <source>Level to copy into</source>
+        <translation>Nivel al que se copia</translation>
+    </message>
+    <message>
+        <source>Slot of DST (default: SLOT)</source>
+        <translation>Slot de DST (por omisión: SLOT)</translation>
+    </message>
+    <message>
+        <source>Write a level&apos;s sounds to a folder: sounds.json and one WAV file per sample</source>
+        <translation>Escribir los sonidos de un nivel en una carpeta: sounds.json y un archivo WAV por muestra</translation>
+    </message>
+    <message>
+        <source>Folder to write (created when missing)</source>
+        <translation>Carpeta que se escribe (se crea si no existe)</translation>
+    </message>
+    <message>
+        <source>exported %1 slots with sound and %2 WAV files to %3</source>
+        <translation>se exportaron %1 slots con sonido y %2 archivos WAV a %3</translation>
+    </message>
+    <message>
+        <source>(%1 of them samples that other slots share; see &quot;shared&quot;)</source>
+        <translation>(%1 de ellos, muestras que comparten otros slots; véase &quot;shared&quot;)</translation>
+    </message>
+    <message>
+        <source>Make a level&apos;s sounds what an exported folder describes (edited or not)</source>
+        <translation>Hacer que los sonidos de un nivel sean los que describe una carpeta exportada (editada o no)</translation>
+    </message>
+    <message>
+        <source>Folder with sounds.json</source>
+        <translation>Carpeta con sounds.json</translation>
+    </message>
+    <message>
+        <source>SUBCOMMAND</source>
+        <translation>ORDEN</translation>
     </message>
 </context>
 </TS>

@@ -140,13 +140,19 @@ class TForm1 : public QMainWindow {
     // The steps of undo of the open level, emptied by every Open.
     QUndoStack* UndoStack;
     // Runs change on the open level as one step of undo named name ("Deshacer NAME" in the
-    // menu; name makes it in the window's language, now and when the language changes). The step keeps only what the change made different; samples it keeps are
-    // shared with the level, never copied. A change that changes nothing pushes no step. A
-    // change that raises leaves the level as it was, pushes nothing and raises on. slot:
-    // the slot the step concerns, selected again when the step is undone or redone (-1:
-    // the selection stays). Returns whether the level changed.
+    // menu; name makes it in the window's language, now and when the language changes).
+    // The step keeps only what the change made different; samples it keeps are shared with
+    // the level, never copied. A change that changes nothing pushes no step. A change that
+    // raises leaves the level as it was, pushes nothing and raises on. slot: the slot the
+    // step concerns, selected again when the step is undone or redone (-1: the selection
+    // stays). Returns whether the level changed.
     bool ChangeLevel(const StepText& name, const std::function<void(TR2_Nivel&)>& change,
                      int slot = -1);
+    // The same with a name that stays as it is in every language.
+    bool ChangeLevel(const QString& name, const std::function<void(TR2_Nivel&)>& change,
+                     int slot = -1) {
+        return ChangeLevel(StepText([name] { return name; }), change, slot);
+    }
 
     // Rebuilds the slot list from Level and SoundNames, one line per slot, and selects
     // line SelectIndex (-1: none) without running ListBox2Click.
@@ -342,6 +348,6 @@ class TForm1 : public QMainWindow {
     std::string levelName_;
     int shownSampleCount_ = -1;         // what Label2 shows; -1: "-"
     std::vector<int> sharedInfoSlots_;  // the slots the table's line names (none: empty)
-    bool playing_ = false;         // "Play >" is running
-    bool closeAfterPlay_ = false;  // the window was closed while it ran
+    bool playing_ = false;              // "Play >" is running
+    bool closeAfterPlay_ = false;       // the window was closed while it ran
 };

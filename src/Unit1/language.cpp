@@ -1,6 +1,7 @@
 #include "Unit1/language.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -49,11 +50,15 @@ void UseLanguage(Language language) {
     } else {
         if (t.qt.isEmpty())
             (void)t.qt.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"),
-                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+                            QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
         if (!t.qt.isEmpty()) QCoreApplication::installTranslator(&t.qt);
     }
     platform::SetTranslator(&TranslateCoreText);
     t.language = language;
+    // Installing a translator posts LanguageChange to every window; deliver it now, so that
+    // every text has changed when this returns (a message shown next is in the language too).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 void RemoveLanguage() {

@@ -45,12 +45,16 @@ inline std::string Text(const fx::Bytes& b) {
 inline Result RunProgram(const std::string& exe, const std::vector<std::string>& args,
                          const fx::TempDir& dir, const std::map<std::string, std::string>& env = {},
                          const std::string& errPath = "", const std::string& outPath = "") {
+    // The program speaks English unless a test asks for another language (whatever the
+    // language of the environment the tests run in).
+    std::map<std::string, std::string> vars{{"LC_ALL", "C"}};
+    for (const auto& [k, v] : env) vars[k] = v;
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
-        if (!env.count(v.substr(0, v.find('=')))) envText.push_back(v);
+        if (!vars.count(v.substr(0, v.find('=')))) envText.push_back(v);
     }
-    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    for (const auto& [k, v] : vars) envText.push_back(k + "=" + v);
     std::vector<char*> envp, argv{const_cast<char*>(exe.c_str())};
     for (auto& v : envText) envp.push_back(v.data());
     envp.push_back(nullptr);

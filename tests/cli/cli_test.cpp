@@ -300,12 +300,14 @@ TEST_F(Cli, RefusedOperationsExitNonZeroAndChangeNothing) {
         {{"add", level, "-1", wav}, 1, "-1"},
         {{"replace", level, "7", wav}, 1, "7"},
         {{"extract", level, "--sample", "7", "-o", dir / "x.wav"}, 1, "7"},
-        {{"add", level2, "0", wav}, 1, "MAIN.SFX, que comparten todos los niveles"},
-        {{"extract", level2, "--all", "-o", dir / "none"}, 1, "MAIN.SFX, que no se encontró"},
+        {{"add", level2, "0", wav}, 1, "MAIN.SFX, which every level of the game shares"},
+        {{"extract", level2, "--all", "-o", dir / "none"},
+         1,
+         "MAIN.SFX, which was not found beside it"},
         {{"add", level, "0", dir / "missing.wav"}, 1, "File not found"},
         {{"set", level, "2", "--volume", "5"}, 1, "vacio"},
         {{"extract", level, "--slot", "2", "-o", dir / "none"}, 1, "vacio"},
-        {{"play", level, "2"}, 1, "Error: Slot vacio sin sonido"},
+        {{"play", level, "2"}, 1, "Error: Empty slot without sound"},
         {{"play", level, "400"}, 1, "400"},
         // Command lines it cannot use: exit 2.
         {{}, 2, "subcommand"},
@@ -561,7 +563,7 @@ TEST_F(Cli, Tr1SamplesPlayExtractAddAndReplace) {
 
     r = Run({"add", level, "256", dir / "added.wav"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("sus slots van de 0 a 255"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("its slots go from 0 to 255"), std::string::npos) << r.err;
 }
 
 // TR2 and TR3 take their sounds from MAIN.SFX: in the level's folder, or named by --sfx.
@@ -585,14 +587,13 @@ TEST_F(Cli, MainSfxSamplesPlayAndExtract) {
         // Missing, then damaged: the commands say why.
         Result r = Run({"extract", level, "--slot", "1", "-o", dir / "none"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find(std::string(MainSfxNotFound) + " (en " + game.Path() + ")"),
+        EXPECT_NE(r.err.find("MAIN.SFX, which was not found beside it (in " + game.Path() + ")"),
                   std::string::npos)
             << r.err;
         fx::WriteFile(game / "Main.sfx", {'R', 'I', 'F', 'F', 9});
         r = Run({"play", level, "1"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("El archivo " + (game / "Main.sfx") + " está dañado"),
-                  std::string::npos)
+        EXPECT_NE(r.err.find("The file " + (game / "Main.sfx") + " is damaged"), std::string::npos)
             << r.err;
         EXPECT_FALSE(fs::exists(dir / "none"));
 
@@ -630,7 +631,7 @@ TEST_F(Cli, MainSfxSamplesPlayAndExtract) {
                           std::vector<std::string>{"replace", level, "0", wav}}) {
             r = Run(args);
             EXPECT_EQ(r.status, 1);
-            EXPECT_NE(r.err.find("sus sonidos están en MAIN.SFX"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("its sounds are in MAIN.SFX"), std::string::npos) << r.err;
         }
         EXPECT_TRUE(fx::ReadFile(level) == before);
         EXPECT_TRUE(fx::ReadFile(dir / "other.sfx") == fx::MainSfx(wavs));
@@ -659,7 +660,7 @@ TEST_F(Cli, AMainSfxTooLargeToReadIsRefusedByTheSampleCommandsOnly) {
     fx::WriteFile(level, fx::Build(spec).Bytes);
     fx::WriteFile(sfx, fx::MainSfx({fx::Wav()}));
     fs::resize_file(sfx, (std::uint64_t{2} << 30) + 2);
-    const std::string why = "El archivo " + sfx + " es demasiado grande para ser un MAIN.SFX";
+    const std::string why = "The file " + sfx + " is too large to be a MAIN.SFX";
     const std::vector<std::string> refused[] = {{"samples", level},
                                                 {"play", level, "1"},
                                                 {"extract", level, "--all", "-o", dir / "all"},
@@ -691,7 +692,90 @@ TEST_F(Cli, SlotsAbove32767AreNotNarrowed) {
     EXPECT_TRUE(fx::ReadFile(SampleFile(dir / "out", 0)) == spec.Samples[0]);
     r = Run({"play", level, "40000"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("El slot 40000 no existe (0 a 39999)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Slot 40000 does not exist (0 to 39999)"), std::string::npos) << r.err;
+}
+
+// The messages' language: --lang (before or after the command) over the environment, then
+// the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, Spanish for es*,
+// English otherwise. The program's own messages and the core's both follow it.
+TEST_F(Cli, MessagesFollowLangThenTheEnvironment) {
+    const std::string level = Level(fx::TypicalTR4());
+    const std::string folder = dir / "malo";
+    fs::create_directory(folder);
+    Write("malo/sounds.json", fx::Bytes{'{', '\n', '\n', ','});
+    const std::map<std::string, std::string> none{
+        {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", ""}};
+    auto with = [&](std::map<std::string, std::string> set) {
+        std::map<std::string, std::string> env = none;
+        for (auto& [k, v] : set) env[k] = v;
+        return env;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> before, after;  // arguments around the command's own
+        std::map<std::string, std::string> env;
+        bool spanish;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, {}, none, false},
+        {"LANG", {}, {}, with({{"LANG", "es_ES.UTF-8"}}), true},
+        {"LC_MESSAGES before LANG",
+         {},
+         {},
+         with({{"LC_MESSAGES", "en_GB.UTF-8"}, {"LANG", "es_ES"}}),
+         false},
+        {"LC_ALL before both", {}, {}, with({{"LC_ALL", "es_MX"}, {"LC_MESSAGES", "C"}}), true},
+        {"a language that is not es", {}, {}, with({{"LANG", "eu_ES.UTF-8"}}), false},
+        {"--lang before the command",
+         {"--lang", "en"},
+         {},
+         with({{"LC_ALL", "es_ES.UTF-8"}}),
+         false},
+        {"--lang= after the command", {}, {"--lang=es"}, with({{"LANG", "C"}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), c.before.begin(), c.before.end());
+            args.insert(args.end(), c.after.begin(), c.after.end());
+            return Run(args, c.env);
+        };
+        Result own = run({"set", level, "x", "--volume", "5"});
+        EXPECT_EQ(own.status, 2);
+        EXPECT_NE(own.err.find(c.spanish ? "SLOT: x no es un número de slot"
+                                         : "SLOT: x is not a slot number"),
+                  std::string::npos)
+            << own.err;
+        Result core = run({"import", level, folder});
+        EXPECT_EQ(core.status, 1);
+        EXPECT_NE(core.err.find(c.spanish ? "línea 3" : "line 3"), std::string::npos) << core.err;
+    }
+    Result r = Run({"--help"}, with({{"LANG", "es_ES.UTF-8"}}));
+    EXPECT_NE(r.out.find("Lista y edita los sonidos"), std::string::npos) << r.out;
+    r = Run({"--lang", "fr", "slots", level});
+    EXPECT_EQ(r.status, 2);
+}
+
+// JSON is the same in every language, the texts it holds (formats, reasons, errors of a
+// level it could not read) included: English, as its field names are.
+TEST_F(Cli, JsonIsTheSameInEveryLanguage) {
+    fx::Spec spec = fx::TypicalTR4();
+    spec.Samples[1] = fx::Bytes(30, 7);  // not audio: a reason in the report
+    const std::string level = Level(spec);
+    const fx::Bytes whole = fx::Build(spec).Bytes;
+    const std::string cut = Write("cut.tr4", fx::Bytes(whole.begin(), whole.begin() + 20));
+    for (const char* command : {"dump", "samples"}) {
+        SCOPED_TRACE(command);
+        Result en = Run({command, level, cut, "--json", "--lang", "en"});
+        Result es = Run({command, level, cut, "--json", "--lang", "es"});
+        EXPECT_EQ(en.status, 1);
+        EXPECT_EQ(Json::parse(es.out).back()["error"], cut + ": Read beyond end of file");
+        EXPECT_EQ(es.out, en.out);
+        EXPECT_EQ(es.err, en.err);
+    }
+    Result en = Run({"slots", level, "--json", "--lang", "en"});
+    ASSERT_EQ(en.status, 0) << en.err;
+    EXPECT_EQ(Run({"slots", level, "--json", "--lang", "es"}).out, en.out);
 }
 
 }  // namespace

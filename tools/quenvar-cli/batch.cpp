@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "platform/translate.h"
 
 namespace cli {
 
@@ -45,16 +46,20 @@ std::vector<std::string> OutputsFor(const std::vector<std::string>& levels, cons
     std::error_code ec;
     if (!fs::is_directory(out, ec)) {
         if (levels.size() == 1 && !folderOnly) return {out};
-        throw UsageError(option + " " + out + ": " + (folderOnly ? "" : "with several levels, ") +
-                         option + " must name an existing folder");
+        throw UsageError(
+            folderOnly
+                ? Format(Tr("cli", "%1 %2: %1 must name an existing folder"), option, out)
+                : Format(Tr("cli", "%1 %2: with several levels, %1 must name an existing folder"),
+                         option, out));
     }
     std::vector<std::string> outputs;
     std::set<std::string> names;
     for (const std::string& level : levels) {
         const std::string name = fs::path(level).filename().string();
-        if (name.empty()) throw UsageError(level + " is not a file name");
+        if (name.empty()) throw UsageError(Format(Tr("cli", "%1 is not a file name"), level));
         if (!names.insert(name).second)
-            throw UsageError("two levels named " + name + " would both be written to " + out);
+            throw UsageError(
+                Format(Tr("cli", "two levels named %1 would both be written to %2"), name, out));
         outputs.push_back((fs::path(out) / name).string());
     }
     return outputs;

@@ -8,6 +8,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/soundnames.h"
@@ -51,8 +52,10 @@ TR2_Nivel LoadOrRefuse(const std::string& path) {
     std::int32_t status = AboutFile(path, [&] { return LoadLevel(level, path); });
     // The reader has shown its message box; a refused file leaves the level empty.
     if (status == LoadTrailingBytes)
-        throw Exception(path + ": refused: the file goes on after its last sample");
-    if (level.FormatKind == 0) throw Exception(path + ": refused: not a level file it can read");
+        throw Exception(
+            Format(Tr("cli", "%1: refused: the file goes on after its last sample"), path));
+    if (level.FormatKind == 0)
+        throw Exception(Format(Tr("cli", "%1: refused: not a level file it can read"), path));
     return level;
 }
 
@@ -65,8 +68,12 @@ TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std:
     const SoundLayout& layout = SoundLayoutOf(level);
     if (layout.Samples != SampleHome::MainSfx) {
         if (!sfxPath.empty())
-            warn << "quenvar-cli: warning: --sfx is not used: " << layout.Name
-                 << " levels keep their samples inside the level\n";
+            warn << "quenvar-cli: warning: "
+                 << Format(Tr("cli",
+                              "--sfx is not used: %1 levels keep their samples inside the "
+                              "level"),
+                           layout.Name)
+                 << '\n';
         return {};
     }
     if (sfxPath.empty()) return MainSfxBeside(level, levelPath);
@@ -197,9 +204,17 @@ std::vector<std::string> SlotNames(const TR2_Nivel& level, std::ostream& warn) {
     try {
         LoadSoundNames(names, SoundNamesHighest, ExecutablePath(), file);
     } catch (const EInOutError& e) {
-        warn << "quenvar-cli: warning: cannot read the slot names file " << file
-             << (file != SoundNamesFile ? std::string(" or ") + SoundNamesFile : "") << " ("
-             << e.what() << "); the names stay empty\n";
+        warn << "quenvar-cli: warning: "
+             << (file != SoundNamesFile
+                     ? Format(Tr("cli",
+                                 "cannot read the slot names file %1 or %2 (%3); the names "
+                                 "stay empty"),
+                              file, SoundNamesFile, e.what())
+                     : Format(Tr("cli",
+                                 "cannot read the slot names file %1 (%2); the names stay "
+                                 "empty"),
+                              file, e.what()))
+             << '\n';
     }
     for (auto& n : names) n = Cp1252ToUtf8(n);
     return names;
@@ -290,21 +305,23 @@ void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& c) {
     if (auto refused = FirstRefusedField(layout, c)) {
         switch (refused->Field) {
             case SoundField::Volume:
-                throw UsageError("--volume must be a percentage from 0 to 100");
+                throw UsageError(Tr("cli", "--volume must be a percentage from 0 to 100"));
             case SoundField::Chance:
-                throw UsageError("--chance must be a percentage from 0 to 100");
+                throw UsageError(Tr("cli", "--chance must be a percentage from 0 to 100"));
             case SoundField::Radius:
-                if (refused->Exists) throw UsageError("--radius must lie from 0 to 255");
-                throw UsageError(std::string("--radius: ") + layout.Name +
-                                 " levels have no radius (their volume and chance are 16-bit)");
+                if (refused->Exists) throw UsageError(Tr("cli", "--radius must lie from 0 to 255"));
+                throw UsageError(Format(Tr("cli",
+                                           "--radius: %1 levels have no radius (their "
+                                           "volume and chance are 16-bit)"),
+                                        layout.Name));
             case SoundField::Pitch:  // no option sets the pitch
-                throw UsageError("the pitch must lie from -128 to 127");
+                throw UsageError(Tr("cli", "the pitch must lie from -128 to 127"));
             case SoundField::GameChance:
                 throw UsageError("--chance must be a percentage from 1 to 100");
         }
     }
     if (SlotEntry(level, slot) == nullptr)
-        throw Exception("slot " + std::to_string(slot) + " is empty (vacio): add a sample first");
+        throw Exception(Format(Tr("cli", "slot %1 is empty (vacio): add a sample first"), slot));
     ApplyDetailChanges(layout, level.SoundDetails[static_cast<std::size_t>(level.SoundMap[slot])],
                        c);
 }
@@ -320,9 +337,9 @@ std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::
         case ExtractWhat::Slot: {
             const TR2_SoundDetail* d = SlotEntry(level, number);
             if (d == nullptr)
-                throw Exception("slot " + std::to_string(number) + " is empty (vacio)");
+                throw Exception(Format(Tr("cli", "slot %1 is empty (vacio)"), number));
             if (SampleCount(*d) == 0)
-                throw Exception("slot " + std::to_string(number) + " has no samples");
+                throw Exception(Format(Tr("cli", "slot %1 has no samples"), number));
             for (int k = 0; k < SampleCount(*d); ++k) indexes.push_back(d->Sample + k);
             break;
         }
@@ -347,8 +364,8 @@ std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::
     std::vector<std::string> names;
     for (std::int32_t i : indexes) names.push_back(SampleFileName(i));
     if (const std::string link = FirstLinkInside(target, names); !link.empty())
-        throw Exception((fs::path(target) / link).string() +
-                        " is a symbolic link: extract writes only inside " + target);
+        throw Exception(Format(Tr("cli", "%1 is a symbolic link: extract writes only inside %2"),
+                               (fs::path(target) / link).string(), target));
     AboutFile(target, [&] { fs::create_directories(target); });
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const std::string name = (fs::path(target) / names[k]).string();

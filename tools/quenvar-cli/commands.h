@@ -100,7 +100,7 @@ auto AboutFile(const std::string& file, Step step) -> decltype(step()) {
     } catch (const UsageError&) {
         throw;
     } catch (const EInOutError& e) {
-        throw EInOutError(e.ErrorCode, named(e.what()));
+        throw EInOutError(e.ErrorCode, named(ReasonOf(e)));
     } catch (const std::exception& e) {
         throw Exception(named(e.what()));
     }

@@ -5,6 +5,7 @@
 #include <iomanip>
 
 #include "audio_module.h"
+#include "platform/translate.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
 
@@ -62,11 +63,11 @@ std::string Seconds(double s) {
 }
 
 std::string SlotList(const std::vector<std::int32_t>& slots) {
-    if (slots.empty()) return "no slot";
-    std::string text = slots.size() == 1 ? "slot " : "slots ";
+    if (slots.empty()) return Tr("cli", "no slot");
+    std::string list;
     for (std::size_t k = 0; k < slots.size(); ++k)
-        text += (k ? ", " : "") + std::to_string(slots[k]);
-    return text;
+        list += (k ? ", " : "") + std::to_string(slots[k]);
+    return Format(slots.size() == 1 ? Tr("cli", "slot %1") : Tr("cli", "slots %1"), list);
 }
 
 std::size_t Width(const std::string& s) {  // code points of UTF-8 text
@@ -95,7 +96,7 @@ SamplesReport ReportSamples(const TR2_Nivel& level, const TMainSfx* sfx) {
         row.Bytes = store->Read(i).size();
         row.Info = infos[i];
         row.Format = row.Info.Audio ? a.DescribeFormat(row.Info.Format)
-                                    : "no es audio (" + row.Info.Reason + ")";
+                                    : Format(Tr("cli", "not audio (%1)"), row.Info.Reason);
         row.Differs = !row.Info.Audio || row.Info.Format != r.LevelFormat;
         row.Slots = users[i];
         r.Differing += row.Differs;
@@ -152,10 +153,11 @@ void PrintSamples(std::ostream& out, const SamplesReport& r) {
             << std::setw(9) << (row.Info.Audio ? Seconds(row.Info.Duration()) : std::string("-"))
             << "  " << SlotList(row.Slots) << '\n';
     }
-    out << "level format: " << r.LevelFormatText;
-    if (r.DefaultFormat) out << " (the " << r.LayoutName << " default: no sample is audio)";
-    out << "; " << r.Differing << " of " << r.Rows.size() << " samples differ";
-    if (r.NotAudio) out << " (" << r.NotAudio << " not audio)";
+    out << Format(Tr("cli", "level format: %1"), r.LevelFormatText);
+    if (r.DefaultFormat)
+        out << " " << Format(Tr("cli", "(the %1 default: no sample is audio)"), r.LayoutName);
+    out << "; " << Format(Tr("cli", "%1 of %2 samples differ"), r.Differing, r.Rows.size());
+    if (r.NotAudio) out << " " << Format(Tr("cli", "(%1 not audio)"), r.NotAudio);
     out << '\n';
 }
 
@@ -174,26 +176,33 @@ Block FitWav(const std::string& name, Block file, const audio::WavFormat& levelF
         case audio::WavFit::Fits:
             return file;
         case audio::WavFit::NotAudio:
-            throw Exception(name + " no es un archivo WAV que se pueda reproducir (" +
-                            d.File.Reason + ")" +
-                            (policy == WavPolicy::Convert ? " ni se puede convertir" : "") +
-                            "; con --as-is se guarda igualmente");
+            throw Exception(
+                Format(policy == WavPolicy::Convert
+                           ? Tr("cli",
+                                "%1 is not a WAV file that can be played (%2) and cannot be "
+                                "converted; with --as-is it is stored anyway")
+                           : Tr("cli",
+                                "%1 is not a WAV file that can be played (%2); with --as-is it "
+                                "is stored anyway"),
+                       name, d.File.Reason));
         case audio::WavFit::Differs:
             break;
     }
     const std::string fileFormat = a.DescribeFormat(d.File.Format);
     const std::string level = a.DescribeFormat(levelFormat);
     if (policy != WavPolicy::Convert)
-        throw Exception(name + " es " + fileFormat + "; las muestras de este nivel son " + level +
-                        " (con --convert se convierte, con --as-is se guarda tal como es)");
+        throw Exception(Format(Tr("cli",
+                                  "%1 is %2; the samples of this level are %3 (--convert "
+                                  "converts it, --as-is stores it as it is)"),
+                               name, fileFormat, level));
     std::vector<std::uint8_t> converted;
     try {
         converted = a.ConvertWav(file.span(), levelFormat);
     } catch (const std::exception& e) {  // EWavError, raised inside the module
-        throw Exception("No se pudo convertir " + name + " (" + fileFormat + ") a " + level + ": " +
-                        e.what());
+        throw Exception(Format(Tr("cli", "Could not convert %1 (%2) to %3: %4"), name, fileFormat,
+                               level, e.what()));
     }
-    note = "se convirtió de " + fileFormat + " a " + level;
+    note = Format(Tr("cli", "converted from %1 to %2"), fileFormat, level);
     return Block(converted.data(), converted.size());
 }
 
@@ -218,10 +227,11 @@ Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level,
 }
 
 void AddWavPolicyFlags(CLI::App* cmd, bool& convert, bool& asIs) {
-    CLI::Option* c = cmd->add_flag("--convert", convert,
-                                   Tr("cli", "Convert WAV files in another format to the level's format"));
-    CLI::Option* a =
-        cmd->add_flag("--as-is", asIs, Tr("cli", "Store WAV files byte for byte, whatever they hold"));
+    CLI::Option* c =
+        cmd->add_flag("--convert", convert,
+                      Tr("cli", "Convert WAV files in another format to the level's format"));
+    CLI::Option* a = cmd->add_flag("--as-is", asIs,
+                                   Tr("cli", "Store WAV files byte for byte, whatever they hold"));
     c->excludes(a);
 }
 
@@ -231,8 +241,9 @@ WavPolicy PolicyOf(bool convert, bool asIs) {
 
 void AddSfxOption(CLI::App* cmd, std::string& path) {
     cmd->add_option("--sfx", path,
-                    Tr("cli", "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in the "
-                    "level's folder)"));
+                    Tr("cli",
+                       "TR2/TR3: the MAIN.SFX to read the sounds from (default: the one in the "
+                       "level's folder)"));
 }
 
 }  // namespace cli

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
 #include "audio/wavformat.h"
 #include "base/block.h"
+#include "commands.h"
 
 class TMainSfx;
 

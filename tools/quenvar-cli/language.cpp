@@ -22,8 +22,7 @@ std::string Translate(const char* context, const char* source) {
 
 }  // namespace
 
-Language ChooseLanguage(const std::vector<std::string>& args,
-                        const char* (*getenv)(const char*)) {
+Language ChooseLanguage(const std::vector<std::string>& args, const char* (*getenv)(const char*)) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--") break;
         std::string value;

@@ -59,11 +59,12 @@ class ReportingPlayer final : public ISoundPlayer {
         if (!played) {
             using F = SdlSoundPlayer::Failure;
             F why = cli::Audio().LastFailure(*player_);
-            std::cerr << "quenvar-cli: warning: sample " << index << " could not be played: "
-                      << (why == F::Undecodable ? "not a sound it can decode"
-                          : why == F::NoDevice  ? "no audio device could be opened"
-                          : why == F::Stopped   ? "playback was stopped"
-                                                : "the audio device stopped")
+            std::cerr << "quenvar-cli: warning: "
+                      << Format(Tr("cli", "sample %1 could not be played: %2"), index,
+                                why == F::Undecodable ? Tr("cli", "not a sound it can decode")
+                                : why == F::NoDevice  ? Tr("cli", "no audio device could be opened")
+                                : why == F::Stopped   ? Tr("cli", "playback was stopped")
+                                                      : Tr("cli", "the audio device stopped"))
                       << '\n';
         }
         return played;
@@ -94,7 +95,7 @@ std::int32_t SlotNumber(const std::string& text) {
     std::int32_t v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        throw cli::UsageError("SLOT: " + text + " is not a slot number");
+        throw cli::UsageError(Format(Tr("cli", "SLOT: %1 is not a slot number"), text));
     return v;
 }
 
@@ -112,10 +113,19 @@ int main(int argc, char** argv) {
     ConsoleMessageBox box;
     platform::SetMessageBox(&box);
 
-    CLI::App app{"Lists and edits the sound set of level files (TR1 to TR5)."};
+    CLI::App app{Tr("cli", "Lists and edits the sound set of level files (TR1 to TR5).")};
     app.name("quenvar-cli");
     app.require_subcommand(1);
     app.fallthrough();  // made before the commands, which take it from their parent
+    // The help's own words in the language too (the commands take these from their parent
+    // when they are made).
+    app.option_defaults()->group(Tr("cli", "Options"));
+    app.set_help_flag("-h,--help", Tr("cli", "Print this help message and exit"));
+    for (const char* label :
+         {TrNoop("cli", "Usage"), TrNoop("cli", "Positionals"), TrNoop("cli", "OPTIONS"),
+          TrNoop("cli", "REQUIRED"), TrNoop("cli", "Excludes"), TrNoop("cli", "Needs"),
+          TrNoop("cli", "SUBCOMMAND")})
+        app.get_formatter()->label(label, Tr("cli", label));
     std::string level, out, wav, sfxPath, into;
     std::vector<std::string> levels, args;
     std::int32_t slot = 0, sample = 0;
@@ -123,14 +133,17 @@ int main(int argc, char** argv) {
     std::function<int()> run;
     auto output = [&out](CLI::App* cmd, bool several) {
         cmd->add_option("-o,--output", out,
-                        several ? "Write the changed level here instead of over LEVEL; with "
-                                  "several levels an existing folder (each under its own name)"
-                                : "Write the changed level here instead of over LEVEL");
+                        several ? Tr("cli",
+                                     "Write the changed level here instead of over LEVEL; "
+                                     "with several levels an existing folder (each under "
+                                     "its own name)")
+                                : Tr("cli", "Write the changed level here instead of over LEVEL"));
     };
     auto sfxOption = [&sfxPath](CLI::App* cmd) { cli::AddSfxOption(cmd, sfxPath); };
     auto formatFlags = [&](CLI::App* cmd) { cli::AddWavPolicyFlags(cmd, convert, asIs); };
 
-    CLI::App* dump = app.add_subcommand("dump", Tr("cli", "Show the levels' sections, sound map and samples"));
+    CLI::App* dump =
+        app.add_subcommand("dump", Tr("cli", "Show the levels' sections, sound map and samples"));
     dump->add_option("LEVEL", levels, Tr("cli", "Level files"))->required();
     dump->add_flag("--json", json,
                    Tr("cli", "Print JSON (several levels: an array of {file, dump or error})"));
@@ -148,17 +161,20 @@ int main(int argc, char** argv) {
         app.add_subcommand("resave", Tr("cli", "Load levels and save them in their own layout"));
     resave
         ->add_option("LEVEL", args,
-                     Tr("cli", "LEVEL OUT: the level and the file to write; with --into, "
-                     "the levels"))
+                     Tr("cli",
+                        "LEVEL OUT: the level and the file to write; with --into, "
+                        "the levels"))
         ->required();
-    resave->add_option("--into", into,
-                       Tr("cli", "Write every level given into this existing folder, under its own name"));
+    resave->add_option(
+        "--into", into,
+        Tr("cli", "Write every level given into this existing folder, under its own name"));
     resave->callback([&] {
         run = [&] {
             std::vector<std::string> outputs;
             if (into.empty()) {
                 if (args.size() != 2)
-                    throw cli::UsageError("resave: give LEVEL OUT, or LEVEL... --into DIR");
+                    throw cli::UsageError(
+                        Tr("cli", "resave: give LEVEL OUT, or LEVEL... --into DIR"));
                 levels = {args[0]};
                 outputs = cli::OutputsFor(levels, args[1], "OUT");  // a folder: into it
             } else {
@@ -168,7 +184,7 @@ int main(int argc, char** argv) {
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 cli::WriteLevel(l, outputs[i]);
-                o << "wrote " << outputs[i] << '\n';
+                o << Format(Tr("cli", "wrote %1"), outputs[i]) << '\n';
             });
         };
     });
@@ -189,10 +205,12 @@ int main(int argc, char** argv) {
     });
 
     CLI::App* samples = app.add_subcommand(
-        "samples", Tr("cli", "List the samples: bytes, format, duration and the slots that use them"));
+        "samples",
+        Tr("cli", "List the samples: bytes, format, duration and the slots that use them"));
     samples->add_option("LEVEL", levels, Tr("cli", "Level files"))->required();
-    samples->add_flag("--json", json,
-                      Tr("cli", "Print JSON (several levels: an array of {file, samples or error})"));
+    samples->add_flag(
+        "--json", json,
+        Tr("cli", "Print JSON (several levels: an array of {file, samples or error})"));
     sfxOption(samples);
     samples->callback([&] {
         run = [&] {
@@ -210,16 +228,19 @@ int main(int argc, char** argv) {
 
     CLI::App* extract = app.add_subcommand("extract", Tr("cli", "Write samples out as WAV files"));
     extract->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
-    CLI::App* which = extract->add_option_group("which", Tr("cli", "What to extract (one of them)"));
-    CLI::Option* bySample = which->add_option("--sample", sample, Tr("cli", "One sample, by index"));
+    CLI::App* which =
+        extract->add_option_group("which", Tr("cli", "What to extract (one of them)"));
+    CLI::Option* bySample =
+        which->add_option("--sample", sample, Tr("cli", "One sample, by index"));
     CLI::Option* bySlot = which->add_option("--slot", slot, Tr("cli", "Every sample of a slot"));
     which->add_flag("--all")->description(Tr("cli", "Every sample of the level"));
     which->require_option(1);
     sfxOption(extract);
     extract
         ->add_option("-o,--output", out,
-                     Tr("cli", "File for one sample (\".wav\" added when it has no extension), otherwise "
-                     "a folder; files in a folder are named sample_NNNN.wav"))
+                     Tr("cli",
+                        "File for one sample (\".wav\" added when it has no extension), otherwise "
+                        "a folder; files in a folder are named sample_NNNN.wav"))
         ->required();
     extract->callback([&] {
         run = [&] {
@@ -236,7 +257,8 @@ int main(int argc, char** argv) {
     });
 
     CLI::App* add = app.add_subcommand(
-        "add", Tr("cli", "Add a WAV file to a slot as one more sample (byte for byte when it fits)"));
+        "add",
+        Tr("cli", "Add a WAV file to a slot as one more sample (byte for byte when it fits)"));
     add->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
     add->add_option("SLOT", slot, Tr("cli", "Slot number"))->required();
     add->add_option("WAV", wav, Tr("cli", "WAV file"))->required();
@@ -255,8 +277,8 @@ int main(int argc, char** argv) {
             int index = d->Sample + SampleCount(*d) - 1;
             cli::WriteLevel(l, Target(level, out));
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
-            std::cout << "slot " << slot << ": added sample " << index << " ("
-                      << SampleImage(l, index).size() << " bytes); wrote " << Target(level, out)
+            std::cout << Format(Tr("cli", "slot %1: added sample %2 (%3 bytes); wrote %4"), slot,
+                                index, SampleImage(l, index).size(), Target(level, out))
                       << '\n';
             return 0;
         };
@@ -282,19 +304,22 @@ int main(int argc, char** argv) {
                 sample);
             cli::WriteLevel(l, Target(level, out));
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
-            std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
-                      << " bytes); wrote " << Target(level, out) << '\n';
+            std::cout << Format(Tr("cli", "replaced sample %1 (%2 bytes); wrote %3"), sample,
+                                SampleImage(l, sample).size(), Target(level, out))
+                      << '\n';
             return 0;
         };
     });
 
-    CLI::App* set = app.add_subcommand("set", Tr("cli", "Change a slot's volume, chance, radius and flags"));
-    set->add_option("LEVEL", args, Tr("cli", "Level files, then the slot number (LEVEL... SLOT)"))->required();
+    CLI::App* set =
+        app.add_subcommand("set", Tr("cli", "Change a slot's volume, chance, radius and flags"));
+    set->add_option("LEVEL", args, Tr("cli", "Level files, then the slot number (LEVEL... SLOT)"))
+        ->required();
     int volume = 0, chance = 0, radius = 0;
-    CLI::Option* volumeOpt =
-        set->add_option("--volume", volume, Tr("cli", "Volume in percent"))->check(CLI::Range(0, 100));
-    CLI::Option* chanceOpt =
-        set->add_option("--chance", chance, Tr("cli", "Chance in percent"))->check(CLI::Range(0, 100));
+    CLI::Option* volumeOpt = set->add_option("--volume", volume, Tr("cli", "Volume in percent"))
+                                 ->check(CLI::Range(0, 100));
+    CLI::Option* chanceOpt = set->add_option("--chance", chance, Tr("cli", "Chance in percent"))
+                                 ->check(CLI::Range(0, 100));
     CLI::Option* radiusOpt =
         set->add_option("--radius", radius, Tr("cli", "Radius"))->check(CLI::Range(0, 255));
     struct FlagPair {
@@ -302,8 +327,10 @@ int main(int argc, char** argv) {
         CLI::Option* off;
     };
     auto flagPair = [set](const std::string& name, const std::string& what) {
-        FlagPair p{set->add_flag("--" + name)->description("Set the " + what + " flag"),
-                   set->add_flag("--no-" + name)->description("Clear the " + what + " flag")};
+        FlagPair p{
+            set->add_flag("--" + name)->description(Format(Tr("cli", "Set the %1 flag"), what)),
+            set->add_flag("--no-" + name)
+                ->description(Format(Tr("cli", "Clear the %1 flag"), what))};
         p.on->excludes(p.off);
         return p;
     };
@@ -320,7 +347,8 @@ int main(int argc, char** argv) {
                        : p.off->count() ? std::optional<bool>(false)
                                         : std::nullopt;
             };
-            if (args.size() < 2) throw cli::UsageError("set: give LEVEL... SLOT (see set --help)");
+            if (args.size() < 2)
+                throw cli::UsageError(Tr("cli", "set: give LEVEL... SLOT (see set --help)"));
             const std::int32_t setSlot = SlotNumber(args.back());
             levels.assign(args.begin(), args.end() - 1);
             cli::SlotChanges c{value(volumeOpt, volume),
@@ -330,7 +358,8 @@ int main(int argc, char** argv) {
                                flag(radio),
                                flag(variable),
                                flag(pitch)};
-            if (cli::NoChanges(c)) throw cli::UsageError("set: nothing to change (see set --help)");
+            if (cli::NoChanges(c))
+                throw cli::UsageError(Tr("cli", "set: nothing to change (see set --help)"));
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             const bool several = levels.size() > 1;
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
@@ -342,9 +371,10 @@ int main(int argc, char** argv) {
                 std::ostringstream row;
                 cli::PrintSlots(row, {rows.at(static_cast<std::size_t>(setSlot))});
                 if (several)
-                    o << WithoutNewline(row.str()) << "; wrote " << outputs[i] << '\n';
+                    o << WithoutNewline(row.str()) << "; "
+                      << Format(Tr("cli", "wrote %1"), outputs[i]) << '\n';
                 else
-                    o << row.str() << "wrote " << outputs[i] << '\n';
+                    o << row.str() << Format(Tr("cli", "wrote %1"), outputs[i]) << '\n';
             });
         };
     });
@@ -359,12 +389,13 @@ int main(int argc, char** argv) {
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 std::size_t n = SilenceAll(l);
                 cli::WriteLevel(l, outputs[i]);
-                o << "muted " << n << " sound entries; wrote " << outputs[i] << '\n';
+                o << Format(Tr("cli", "muted %1 sound entries; wrote %2"), n, outputs[i]) << '\n';
             });
         };
     });
 
-    CLI::App* play = app.add_subcommand("play", Tr("cli", "Play a slot's samples one after the other"));
+    CLI::App* play =
+        app.add_subcommand("play", Tr("cli", "Play a slot's samples one after the other"));
     play->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
     play->add_option("SLOT", slot, Tr("cli", "Slot number"))->required();
     sfxOption(play);
@@ -378,7 +409,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             if (SampleCount(*d) == 0)
-                throw Exception("slot " + std::to_string(slot) + " has no samples");
+                throw Exception(Format(Tr("cli", "slot %1 has no samples"), slot));
             ReportingPlayer player(d->Sample);
             struct Installed {
                 explicit Installed(ISoundPlayer* p) { platform::SetSoundPlayer(p); }
@@ -388,8 +419,10 @@ int main(int argc, char** argv) {
             // A slot that played nothing (no audio device, no sample it could decode or
             // reach) is a failure; the reasons have been told.
             if (player.Played() == 0) {
-                std::cerr << "quenvar-cli: error: " << level << ": no sample of slot " << slot
-                          << " could be played\n";
+                std::cerr << "quenvar-cli: error: "
+                          << Format(Tr("cli", "%1: no sample of slot %2 could be played"), level,
+                                    slot)
+                          << '\n';
                 return 1;
             }
             return 0;
@@ -397,31 +430,41 @@ int main(int argc, char** argv) {
     });
 
     cli::AddTransferVerbs(app, run);
+    for (CLI::App* command :
+         app.get_subcommands([](CLI::App* c) { return !c->get_name().empty(); }))
+        command->group(Tr("cli", "Subcommands"));
 
     // Set last: a subcommand takes its parent's footer when it is made.
-    const std::string several =
-        "Several levels: each is handled on its own; the exit status is 1 if any failed.";
+    const std::string several = Tr(
+        "cli", "Several levels: each is handled on its own; the exit status is 1 if any failed.");
     for (CLI::App* cmd : {dump, samples}) cmd->footer(several);
     for (CLI::App* cmd : {set, mute})
-        cmd->footer(several +
-                    "\nChanged levels are written over themselves, or into the "
-                    "existing folder -o names.");
-    resave->footer(several +
-                   "\nresave LEVEL OUT writes LEVEL to OUT (into OUT when it is a "
-                   "folder); resave LEVEL... --into DIR writes each into DIR.");
-    app.footer(
-        "dump, samples, set, mute and resave take several levels (see their --help).\n"
-        "Exit status: 0 done; 1 an error (with several levels: any of them failed); 2 a "
-        "command line it cannot use.");
+        cmd->footer(several + "\n" +
+                    Tr("cli",
+                       "Changed levels are written over themselves, or into the existing "
+                       "folder -o names."));
+    resave->footer(several + "\n" +
+                   Tr("cli",
+                      "resave LEVEL OUT writes LEVEL to OUT (into OUT when it is a folder); "
+                      "resave LEVEL... --into DIR writes each into DIR."));
+    app.footer(Tr("cli",
+                  "dump, samples, set, mute and resave take several levels (see their "
+                  "--help).") +
+               "\n" +
+               Tr("cli",
+                  "Exit status: 0 done; 1 an error (with several levels: any of them "
+                  "failed); 2 a command line it cannot use."));
     // Taken before the command or after it (the commands pass it up); ChooseLanguage has
     // already acted on it.
     std::string language;
     app.add_option("--lang", language,
-                   Tr("cli", "Language of the messages: es or en (default: from LC_ALL, "
-                             "LC_MESSAGES or LANG)"))
+                   Tr("cli",
+                      "Language of the messages: es or en (default: from LC_ALL, "
+                      "LC_MESSAGES or LANG)"))
         ->check(CLI::IsMember({"es", "en"}));
     const std::string versionLine = version::Line("quenvar-cli");
-    app.set_version_flag("--version", versionLine, "Print the version (and commit) and exit");
+    app.set_version_flag("--version", versionLine,
+                         Tr("cli", "Print the version (and commit) and exit"));
     cli::AddManualFlags(app, versionLine);
 
     try {
@@ -430,6 +473,10 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;  // help asked for: 0
     }
     int status = 1;
+    // JSON is the same whatever the language: the texts it holds (formats, reasons, the
+    // errors of levels it could not read) are English, the language of its field names, and
+    // so are the messages about the levels it lists, which are the same texts.
+    if (json) cli::UseLanguage(cli::Language::English);
     try {
         status = run();
     } catch (const cli::UsageError& e) {
@@ -442,7 +489,8 @@ int main(int argc, char** argv) {
     // Output that did not reach its file (a full disk, a closed pipe) is a failure too.
     std::cout.flush();
     if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::cerr << "quenvar-cli: error: the output could not be written (standard output)\n";
+        std::cerr << "quenvar-cli: error: "
+                  << Tr("cli", "the output could not be written (standard output)") << '\n';
         if (status == 0) status = 1;
     }
     return status;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/translate.h"
+
 namespace cli {
 
 namespace {
@@ -137,23 +139,23 @@ void Item(std::ostream& out, const CLI::Option& o) {
     std::string text = o.get_description();
     const std::string check = TypeAndCheck(o).second;
     if (!check.empty()) text += " (" + check + ")";
-    if (o.get_required() && !o.get_positional()) text += " (required)";
+    if (o.get_required() && !o.get_positional()) text += " " + Tr("cli", "(required)");
     for (const CLI::Option* other : o.get_excludes())
-        text += " (not with " + other->get_name(false, false) + ")";
+        text += " " + Format(Tr("cli", "(not with %1)"), other->get_name(false, false));
     Paragraphs(out, text);
 }
 
 std::string GroupRule(const CLI::App& group) {
     const std::size_t min = group.get_require_option_min(), max = group.get_require_option_max();
-    if (min > 0 && min == max) return "exactly " + std::to_string(min) + " of these";
-    if (min > 0) return "at least " + std::to_string(min) + " of these";
-    if (max > 0) return "at most " + std::to_string(max) + " of these";
+    if (min > 0 && min == max) return Format(Tr("cli", "exactly %1 of these"), min);
+    if (min > 0) return Format(Tr("cli", "at least %1 of these"), min);
+    if (max > 0) return Format(Tr("cli", "at most %1 of these"), max);
     return "";
 }
 
 // "extract [OPTIONS] LEVEL"
 std::string Usage(const CLI::App& command) {
-    std::string usage = command.get_name() + " [OPTIONS]";
+    std::string usage = command.get_name() + " [" + Tr("cli", "OPTIONS") + "]";
     for (const CLI::Option* p : Visible(command, true)) {
         const std::string name = PositionalName(*p);
         usage += " " + (p->get_required() ? name : "[" + name + "]");
@@ -222,25 +224,28 @@ void WriteManPage(std::ostream& out, const CLI::App& app, const std::string& ver
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     out << ".\\\" The manual page of " << name << ", written by " << name
         << " --man from its own command-line description.\n";
-    out << ".TH \"" << Roff(upper, true) << "\" 1 \"\" \"" << Roff(version, true)
-        << "\" \"User Commands\"\n";
-    out << ".SH NAME\n" << Roff(name) << " \\- " << Roff(Summary(app.get_description())) << '\n';
-    out << ".SH SYNOPSIS\n";
-    out << "\\fB" << Roff(name) << "\\fR \\fICOMMAND\\fR [\\fIOPTIONS\\fR] [\\fIARGUMENTS\\fR]\n";
-    out << ".br\n\\fB" << Roff(name) << "\\fR \\fICOMMAND\\fR \\fB\\-\\-help\\fR\n";
+    const std::string command = Roff(Tr("cli", "COMMAND")), options = Roff(Tr("cli", "OPTIONS"));
+    out << ".TH \"" << Roff(upper, true) << "\" 1 \"\" \"" << Roff(version, true) << "\" \""
+        << Roff(Tr("cli", "User Commands"), true) << "\"\n";
+    out << ".SH " << Roff(Tr("cli", "NAME")) << "\n"
+        << Roff(name) << " \\- " << Roff(Summary(app.get_description())) << '\n';
+    out << ".SH " << Roff(Tr("cli", "SYNOPSIS")) << "\n";
+    out << "\\fB" << Roff(name) << "\\fR \\fI" << command << "\\fR [\\fI" << options
+        << "\\fR] [\\fI" << Roff(Tr("cli", "ARGUMENTS")) << "\\fR]\n";
+    out << ".br\n\\fB" << Roff(name) << "\\fR \\fI" << command << "\\fR \\fB\\-\\-help\\fR\n";
     out << ".br\n\\fB" << Roff(name) << "\\fR \\fB\\-\\-help\\fR | \\fB\\-\\-version\\fR\n";
-    out << ".SH DESCRIPTION\n";
+    out << ".SH " << Roff(Tr("cli", "DESCRIPTION")) << "\n";
     Paragraphs(out, app.get_description());
     if (!app.get_footer().empty()) {
         out << ".PP\n";
         Paragraphs(out, app.get_footer());
     }
-    out << ".SH COMMANDS\n";
+    out << ".SH " << Roff(Tr("cli", "COMMANDS")) << "\n";
     for (const CLI::App* command : Commands(app)) Command(out, *command);
-    out << ".SH OPTIONS\n";
+    out << ".SH " << options << "\n";
     if (const CLI::Option* help = app.get_help_ptr()) {
         Item(out, *help);
-        out << "After a command: that command's options and arguments.\n";
+        out << Roff(Tr("cli", "After a command: that command's options and arguments.")) << '\n';
     }
     for (const CLI::Option* o : Visible(app, false)) Item(out, *o);
 }

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "formats.h"
 #include "platform/exceptions.h"
+#include "platform/translate.h"
 #include "tr_sonidos/samplestore.h"
 #include "transfer/transfer.h"
 
@@ -83,68 +84,97 @@ std::string List(const std::vector<std::string>& items) {
     return text;
 }
 
-std::string SampleRange(std::size_t first, std::size_t count) {
-    if (count == 0) return "no samples";
-    if (count == 1) return "sample " + std::to_string(first);
-    return "samples " + std::to_string(first) + "-" + std::to_string(first + count - 1);
+// "samples 3-5 added", "sample 3 added", "no samples added".
+std::string SamplesAdded(std::size_t first, std::size_t count) {
+    if (count == 0) return Tr("cli", "no samples");
+    if (count == 1) return Format(Tr("cli", "sample %1 added"), first);
+    return Format(Tr("cli", "samples %1-%2 added"), first, first + count - 1);
 }
 
 // "; slots 150, 153 keep record 25 as it was" when the target's record was shared.
 std::string KeptBy(const CopyResult& r) {
     if (r.KeptBy.empty()) return "";
-    return std::string("; ") + (r.KeptBy.size() == 1 ? "slot " : "slots ") + Ranges(r.KeptBy) +
-           (r.KeptBy.size() == 1 ? " keeps" : " keep") + " record " + std::to_string(r.OldEntry) +
-           " as it was";
+    return "; " + Format(r.KeptBy.size() == 1 ? Tr("cli", "slot %1 keeps record %2 as it was")
+                                              : Tr("cli", "slots %1 keep record %2 as it was"),
+                         Ranges(r.KeptBy), r.OldEntry);
+}
+
+// "N things", with the one- and many-word texts (each with %1 for the number).
+std::string Count(std::size_t n, const std::string& one, const std::string& many) {
+    return Format(n == 1 ? one : many, n);
 }
 
 void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t to, const CopyResult& r) {
-    out << "slot " << a.Slot << " of " << a.Src << " -> slot " << to << " of " << a.Dst << ": ";
+    out << Format(Tr("cli", "slot %1 of %2 -> slot %3 of %4: "), a.Slot, a.Src, to, a.Dst);
     if (r.DetailsOnly) {
-        out << "details copied (volume, chance, radius, pitch, flags) onto "
-            << (r.NewRecord ? "new record " : "record ") << r.Entry << "; its "
-            << SampleRange(r.FirstSample, r.SampleCount)
-            << " stay (this layout's samples live in MAIN.SFX)" << KeptBy(r) << '\n';
+        const std::string samples = r.SampleCount == 0 ? Tr("cli", "its samples")
+                                    : r.SampleCount == 1
+                                        ? Format(Tr("cli", "its sample %1"), r.FirstSample)
+                                        : Format(Tr("cli", "its samples %1-%2"), r.FirstSample,
+                                                 r.FirstSample + r.SampleCount - 1);
+        out << Format(r.NewRecord ? Tr("cli",
+                                       "details copied (volume, chance, radius, pitch, "
+                                       "flags) onto new record %1; %2 stay (this "
+                                       "layout's samples live in MAIN.SFX)")
+                                  : Tr("cli",
+                                       "details copied (volume, chance, radius, pitch, "
+                                       "flags) onto record %1; %2 stay (this layout's "
+                                       "samples live in MAIN.SFX)"),
+                      r.Entry, samples)
+            << KeptBy(r) << '\n';
         return;
     }
-    out << (r.NewRecord ? "new record " : "record ") << r.Entry
-        << (r.NewRecord ? "" : " replaced in place") << ", "
-        << (r.SampleCount ? SampleRange(r.FirstSample, r.SampleCount) + " added"
-                          : std::string("no samples"))
-        << KeptBy(r);
+    out << Format(
+               r.NewRecord ? Tr("cli", "new record %1") : Tr("cli", "record %1 replaced in place"),
+               r.Entry)
+        << ", " << SamplesAdded(r.FirstSample, r.SampleCount) << KeptBy(r);
     if (r.Removed)
-        out << "; " << r.Removed << " old sample" << (r.Removed > 1 ? "s" : "")
-            << " removed (later samples renumbered)";
+        out << "; "
+            << Count(r.Removed, Tr("cli", "%1 old sample removed (later samples renumbered)"),
+                     Tr("cli", "%1 old samples removed (later samples renumbered)"));
     if (r.Kept)
-        out << "; " << r.Kept << " old sample" << (r.Kept > 1 ? "s" : "")
-            << " kept (other records use them)";
+        out << "; "
+            << Count(r.Kept, Tr("cli", "%1 old sample kept (other records use them)"),
+                     Tr("cli", "%1 old samples kept (other records use them)"));
     out << '\n';
 }
 
 void PrintImport(std::ostream& out, const ImportResult& r) {
     for (const SlotImport& s : r.Changed) {
         std::vector<std::string> parts;
-        if (s.NewRecord) parts.push_back("new record");
+        if (s.NewRecord) parts.push_back(Tr("cli", "new record"));
+        // The field as sounds.json names it.
         for (const DetailChange& c : s.Details)
             parts.push_back(c.Field + " " + std::to_string(c.Old) + " -> " + std::to_string(c.New));
-        if (!s.Replaced.empty()) parts.push_back("replaced by " + List(s.Replaced));
-        if (!s.Added.empty()) parts.push_back("added " + List(s.Added));
+        if (!s.Replaced.empty())
+            parts.push_back(Format(Tr("cli", "replaced by %1"), List(s.Replaced)));
+        if (!s.Added.empty()) parts.push_back(Format(Tr("cli", "added %1"), List(s.Added)));
         if (s.Dropped)
-            parts.push_back("dropped its last " + std::to_string(s.Dropped) + " sample" +
-                            (s.Dropped > 1 ? "s" : "") + " (" + std::to_string(s.Removed) +
-                            " removed from the level)");
+            parts.push_back(Format(s.Dropped == 1 ? Tr("cli",
+                                                       "dropped its last %1 sample (%2 "
+                                                       "removed from the level)")
+                                                  : Tr("cli",
+                                                       "dropped its last %1 samples (%2 "
+                                                       "removed from the level)"),
+                                   s.Dropped, s.Removed));
         if (!s.AlsoChanged.empty())
-            parts.push_back(s.AlsoChanged.size() == 1
-                                ? "slot " + Ranges(s.AlsoChanged) + " shares it and changes too"
-                                : "slots " + Ranges(s.AlsoChanged) + " share it and change too");
-        out << "slot " << s.Slot << ": ";
+            parts.push_back(Format(s.AlsoChanged.size() == 1
+                                       ? Tr("cli", "slot %1 shares it and changes too")
+                                       : Tr("cli", "slots %1 share it and change too"),
+                                   Ranges(s.AlsoChanged)));
+        out << Format(Tr("cli", "slot %1: "), s.Slot);
         for (std::size_t i = 0; i < parts.size(); ++i) out << (i ? "; " : "") << parts[i];
         out << '\n';
     }
-    auto slots = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " slot" : " slots"); };
-    out << slots(r.Changed.size()) << " changed, " << r.Unchanged.size() << " listed "
-        << (r.Unchanged.size() == 1 ? "slot" : "slots") << " unchanged\n";
+    out << Count(r.Changed.size(), Tr("cli", "%1 slot changed"), Tr("cli", "%1 slots changed"))
+        << ", "
+        << Count(r.Unchanged.size(), Tr("cli", "%1 listed slot unchanged"),
+                 Tr("cli", "%1 listed slots unchanged"))
+        << '\n';
     if (!r.NotListed.empty())
-        out << "not in sounds.json, left as they are: slots " << Ranges(r.NotListed) << '\n';
+        out << Format(Tr("cli", "not in sounds.json, left as they are: slots %1"),
+                      Ranges(r.NotListed))
+            << '\n';
 }
 
 }  // namespace
@@ -154,12 +184,13 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     auto wavModes = [&a](CLI::App* cmd) { AddWavPolicyFlags(cmd, a->Convert, a->AsIs); };
     auto output = [&a](CLI::App* cmd, const char* what) {
         cmd->add_option("-o,--output", a->Out,
-                        std::string("Write the changed level here instead of over ") + what);
+                        Format(Tr("cli", "Write the changed level here instead of over %1"), what));
     };
     auto sfxOption = [&a](CLI::App* cmd) { AddSfxOption(cmd, a->SfxPath); };
 
     CLI::App* copy = app.add_subcommand(
-        "copy", Tr("cli", "Copy a slot's sound (its details and samples) into a slot of another level"));
+        "copy",
+        Tr("cli", "Copy a slot's sound (its details and samples) into a slot of another level"));
     copy->add_option("SRC", a->Src, Tr("cli", "Level to copy from"))->required();
     copy->add_option("SLOT", a->Slot, Tr("cli", "Slot of SRC"))->required();
     copy->add_option("DST", a->Dst, Tr("cli", "Level to copy into"))->required();
@@ -177,13 +208,14 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             WriteLevel(dst, a->Target(a->Dst));
             std::cout << conversions.str();
             PrintCopy(std::cout, *a, to, r);
-            std::cout << "wrote " << a->Target(a->Dst) << '\n';
+            std::cout << Format(Tr("cli", "wrote %1"), a->Target(a->Dst)) << '\n';
             return 0;
         };
     });
 
     CLI::App* exp = app.add_subcommand(
-        "export", Tr("cli", "Write a level's sounds to a folder: sounds.json and one WAV file per sample"));
+        "export",
+        Tr("cli", "Write a level's sounds to a folder: sounds.json and one WAV file per sample"));
     exp->add_option("LEVEL", a->Level, Tr("cli", "Level file"))->required();
     exp->add_option("DIR", a->Dir, Tr("cli", "Folder to write (created when missing)"))->required();
     sfxOption(exp);
@@ -192,18 +224,22 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             TR2_Nivel l = LoadOrRefuse(a->Level);
             TMainSfx sfx = SfxFor(l, a->Level, a->SfxPath, std::cerr);
             ExportResult r = ExportSounds(l, SlotNames(l, std::cerr), a->Dir, &sfx);
-            std::cout << "exported " << r.Slots << " slots with sound and " << r.Files
-                      << " WAV files to " << a->Dir;
+            std::cout << Format(Tr("cli", "exported %1 slots with sound and %2 WAV files to %3"),
+                                r.Slots, r.Files, a->Dir);
             if (r.SharedFiles)
-                std::cout << " (" << r.SharedFiles
-                          << " of them samples that other slots share; see \"shared\")";
-            std::cout << "; wrote " << a->Dir << "/sounds.json\n";
+                std::cout << " "
+                          << Format(Tr("cli",
+                                       "(%1 of them samples that other slots share; see "
+                                       "\"shared\")"),
+                                    r.SharedFiles);
+            std::cout << "; " << Format(Tr("cli", "wrote %1"), a->Dir + "/sounds.json") << '\n';
             return 0;
         };
     });
 
     CLI::App* imp = app.add_subcommand(
-        "import", Tr("cli", "Make a level's sounds what an exported folder describes (edited or not)"));
+        "import",
+        Tr("cli", "Make a level's sounds what an exported folder describes (edited or not)"));
     imp->add_option("LEVEL", a->Level, Tr("cli", "Level file"))->required();
     imp->add_option("DIR", a->Dir, Tr("cli", "Folder with sounds.json"))->required();
     output(imp, "LEVEL");
@@ -219,7 +255,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             WriteLevel(l, a->Target(a->Level));
             std::cout << conversions.str();
             PrintImport(std::cout, r);
-            std::cout << "wrote " << a->Target(a->Level) << '\n';
+            std::cout << Format(Tr("cli", "wrote %1"), a->Target(a->Level)) << '\n';
             return 0;
         };
     });
