@@ -316,6 +316,15 @@ TR2_Nivel WithoutSoundSet(const TR2_Nivel& l) {
 
 }  // namespace
 
+bool FieldDifference::StoredSaysMore() const {
+    if (IsFlagBit(Field) || Field == DiffField::OtherFlags) return false;
+    const auto says = [](const std::optional<std::int64_t>& stored, const std::string& shown) {
+        const std::string number = !shown.empty() && shown[0] == '+' ? shown.substr(1) : shown;
+        return stored && !shown.empty() && number != std::to_string(*stored);
+    };
+    return says(OldStored, OldShown) || says(NewStored, NewShown);
+}
+
 OutsideSoundSet CompareOutsideSoundSet(const TR2_Nivel& a, const TR2_Nivel& b) {
     if (a.FormatKind != b.FormatKind) return OutsideSoundSet::OtherLayout;
     return WithoutSoundSet(a) == WithoutSoundSet(b) ? OutsideSoundSet::Identical

@@ -37,6 +37,12 @@ enum class DiffField {
     OtherFlags,  // every other bit of Flags but the sample count, shown in hex
 };
 
+// The four flag bits the panel edits, each shown as on or off.
+inline bool IsFlagBit(DiffField f) {
+    return f == DiffField::Loop || f == DiffField::Radio || f == DiffField::Variable ||
+           f == DiffField::PitchFlag;
+}
+
 struct FieldDifference {
     DiffField Field = DiffField::Volume;
     // The stored values; absent on the side whose slot is empty or whose layout has no such
@@ -45,6 +51,11 @@ struct FieldDifference {
     // What the stored values mean, as the panel shows them ("50 %", "8", "+20", "0x0400");
     // empty for the four flag bits and for an absent value.
     std::string OldShown, NewShown;
+
+    // Whether the stored values say more than the shown ones, so that a front shows them
+    // beside ("50 % (128)"): not where the shown value is the stored number itself ("8",
+    // "+20"), nor for flag bits.
+    bool StoredSaysMore() const;
 };
 
 // A sample the slot has in one level and not in the other, or one that took another's
@@ -95,9 +106,12 @@ struct LevelDifference {
     std::string SamplesUnreadableA, SamplesUnreadableB;
 
     bool SameLayout() const { return LayoutA == LayoutB; }
-    // Whether the sound sets are the same: no slot differs, the maps are as long, and the
-    // records and samples no slot uses are the same.
-    bool SoundSetsEqual() const { return Slots.empty() && SlotsA == SlotsB && !UnusedDiffer; }
+    // Whether the sound sets are the same: no slot differs, the maps are as long (levels of
+    // one layout; each layout has maps of its own lengths), and the records and samples no
+    // slot uses are the same.
+    bool SoundSetsEqual() const {
+        return Slots.empty() && (SlotsA == SlotsB || !SameLayout()) && !UnusedDiffer;
+    }
 };
 
 // Compares the sound set of level a (the first, "old") with that of level b. sfxA and sfxB
