@@ -331,6 +331,8 @@ void RequireStorable(const SoundLayout& layout, const SlotChanges& c) {
             if (refused->Exists) throw UsageError("--pitch-shift must lie from -128 to 127");
             throw UsageError(std::string("--pitch-shift: ") + layout.Name +
                              " levels have no pitch byte (their volume and chance are 16-bit)");
+        case SoundField::GameChance:
+            throw UsageError("--chance must be a percentage from 1 to 100");
     }
 }
 

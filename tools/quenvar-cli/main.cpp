@@ -2,7 +2,7 @@
 // sound set of level files with the same core operations as the window.
 //
 // Exit status: 0 done, 1 an error (message on stderr; with several levels, any of them
-// failed), 2 a command line it cannot use.
+// failed), 2 a command line it cannot use; diff has its own (diff_verb.h).
 //
 // The audio libraries are not linked: play, samples, and add, replace, copy and import when
 // a file needs a look, load them through the audio module (audio_module.h), so the other
@@ -20,10 +20,12 @@
 #include "commands.h"
 #include "diff_verb.h"
 #include "formats.h"
+#include "manual.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "transfer_verbs.h"
+#include "version/version.h"
 #include "zfiles/zfiles.h"
 
 namespace {
@@ -441,7 +443,13 @@ int main(int argc, char** argv) {
     resave->footer(several +
                    "\nresave LEVEL OUT writes LEVEL to OUT (into OUT when it is a "
                    "folder); resave LEVEL... --into DIR writes each into DIR.");
-    app.footer("dump, samples, set, mute and resave take several levels (see their --help).");
+    app.footer(
+        "dump, samples, set, mute and resave take several levels (see their --help).\n"
+        "Exit status: 0 done; 1 an error (with several levels: any of them failed); 2 a "
+        "command line it cannot use. diff: 0 the same, 1 different, 2 an error.");
+    const std::string versionLine = version::Line("quenvar-cli");
+    app.set_version_flag("--version", versionLine, "Print the version (and commit) and exit");
+    cli::AddManualFlags(app, versionLine);
 
     try {
         app.parse(argc, argv);
