@@ -27,26 +27,36 @@ QString FieldName(DiffField f) {
         case DiffField::Chance:
             return TCompareDialog::tr("chance");
         case DiffField::Radius:
-            return TCompareDialog::tr("radio");
+            return TCompareDialog::tr("alcance en bloques");
         case DiffField::Pitch:
-            return TCompareDialog::tr("pitch (byte)");
-        case DiffField::Loop:
-            return TCompareDialog::tr("Loop Sound");
-        case DiffField::Radio:
-            return TCompareDialog::tr("Radio (bit)");
-        case DiffField::Variable:
-            return TCompareDialog::tr("Variable");
-        case DiffField::PitchFlag:
-            return TCompareDialog::tr("Pitch (bit)");
+            return TCompareDialog::tr("velocidad (pitch)");
+        case DiffField::Mode:
+            return TCompareDialog::tr("modo");
+        case DiffField::RandomVolume:
+            return TCompareDialog::tr("volumen al azar (Variable)");
+        case DiffField::RandomPitch:
+            return TCompareDialog::tr("pitch al azar (Pitch)");
+        case DiffField::NoPanning:
+            return TCompareDialog::tr("sin paneo");
         case DiffField::OtherFlags:
             break;
     }
     return TCompareDialog::tr("otros bits de flags");
 }
 
+// A playing mode in the window's words.
+QString ModeText(const std::string& word) {
+    if (word == "normal") return TCompareDialog::tr("Normal");
+    if (word == "wait") return TCompareDialog::tr("Esperar");
+    if (word == "rewind") return TCompareDialog::tr("Reiniciar");
+    if (word == "loop") return TCompareDialog::tr("Bucle");
+    return TCompareDialog::tr("sin uso");
+}
+
 QString Shown(DiffField f, const std::optional<std::int64_t>& stored, const std::string& shown) {
     if (!stored) return QStringLiteral("-");
     if (IsFlagBit(f)) return *stored ? TCompareDialog::tr("sí") : TCompareDialog::tr("no");
+    if (f == DiffField::Mode) return ModeText(shown);
     return shown.empty() ? QString::number(*stored) : QString::fromStdString(shown);
 }
 

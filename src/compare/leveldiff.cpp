@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr std::uint16_t kNamedBits = FlagLoop | FlagRadio | FlagVariable | FlagPitch;
+// The bits the fields below read: the playing mode (bits 0 and 1), the random flags and no
+// panning; the sample count is compared through the samples.
+constexpr std::uint16_t kNamedBits =
+    FlagLoop | FlagRadio | FlagVariable | FlagPitch | FlagNoPanning;
 constexpr std::uint16_t kOtherBits = static_cast<std::uint16_t>(~(kNamedBits | FlagCountMask));
 
 // A sample as one level has it: its bytes when they can be read, otherwise the number the
@@ -155,30 +158,32 @@ std::string Hex4(std::uint16_t v) {
     return buf;
 }
 
-std::string Signed(int v) {
-    return v > 0 ? "+" + std::to_string(v) : std::to_string(v);
+std::string Speed(double factor) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "x%.2f", factor);
+    return buf;
 }
 
-// The stored value of a field and what it means.
+// The stored value of a field and what the game makes of it.
 std::pair<std::int64_t, std::string> ValueOf(const SoundLayout& layout, const TR2_SoundDetail& d,
                                              DiffField f) {
     switch (f) {
         case DiffField::Volume:
             return {VolumeValue(layout, d), std::to_string(VolumePercent(layout, d)) + " %"};
         case DiffField::Chance:
-            return {ChanceValue(layout, d), std::to_string(ChancePercent(layout, d)) + " %"};
+            return {ChanceValue(layout, d), std::to_string(GameChancePercent(layout, d)) + " %"};
         case DiffField::Radius:
-            return {d.Radius, std::to_string(d.Radius)};
+            return {d.Radius, std::to_string(RangeBlocks(layout, d))};
         case DiffField::Pitch:
-            return {PitchOf(d), Signed(PitchOf(d))};
-        case DiffField::Loop:
-            return {(d.Flags & FlagLoop) != 0, {}};
-        case DiffField::Radio:
-            return {(d.Flags & FlagRadio) != 0, {}};
-        case DiffField::Variable:
+            return {PitchOf(d), Speed(PitchFactor(layout, d))};
+        case DiffField::Mode:
+            return {d.Flags & (FlagLoop | FlagRadio), ModeWord(ModeOf(layout, d))};
+        case DiffField::RandomVolume:
             return {(d.Flags & FlagVariable) != 0, {}};
-        case DiffField::PitchFlag:
+        case DiffField::RandomPitch:
             return {(d.Flags & FlagPitch) != 0, {}};
+        case DiffField::NoPanning:
+            return {(d.Flags & FlagNoPanning) != 0, {}};
         case DiffField::OtherFlags:
             return {d.Flags & kOtherBits, Hex4(static_cast<std::uint16_t>(d.Flags & kOtherBits))};
         case DiffField::Record:
@@ -188,9 +193,9 @@ std::pair<std::int64_t, std::string> ValueOf(const SoundLayout& layout, const TR
 }
 
 constexpr DiffField kRecordFields[] = {
-    DiffField::Volume,   DiffField::Chance,    DiffField::Radius,
-    DiffField::Pitch,    DiffField::Loop,      DiffField::Radio,
-    DiffField::Variable, DiffField::PitchFlag, DiffField::OtherFlags};
+    DiffField::Volume,      DiffField::Chance,    DiffField::Radius,
+    DiffField::Pitch,       DiffField::Mode,      DiffField::RandomVolume,
+    DiffField::RandomPitch, DiffField::NoPanning, DiffField::OtherFlags};
 
 // The fields that differ between two records (either may be missing: an added or removed
 // slot lists each field of the one it has). Between layouts, a field is compared by what
@@ -319,8 +324,7 @@ TR2_Nivel WithoutSoundSet(const TR2_Nivel& l) {
 bool FieldDifference::StoredSaysMore() const {
     if (IsFlagBit(Field) || Field == DiffField::OtherFlags) return false;
     const auto says = [](const std::optional<std::int64_t>& stored, const std::string& shown) {
-        const std::string number = !shown.empty() && shown[0] == '+' ? shown.substr(1) : shown;
-        return stored && !shown.empty() && number != std::to_string(*stored);
+        return stored && !shown.empty() && shown != std::to_string(*stored);
     };
     return says(OldStored, OldShown) || says(NewStored, NewShown);
 }

@@ -23,24 +23,24 @@
 class TMainSfx;
 struct SoundLayout;
 
-// A field of a slot's record that two levels may give different values.
+// A field of a slot's record that two levels may give different values, as the game reads
+// it (soundmeaning.h).
 enum class DiffField {
-    Record,  // the map value names no record (the stored value is the map value)
-    Volume,  // percent shown, stored value beside it
-    Chance,  // percent shown, stored value beside it
-    Radius,  // layouts with a radius
-    Pitch,   // the pitch byte, signed; layouts with one
-    Loop,    // the four flag bits the panel edits: stored 0 or 1
-    Radio,
-    Variable,
-    PitchFlag,
-    OtherFlags,  // every other bit of Flags but the sample count, shown in hex
+    Record,        // the map value names no record (the stored value is the map value)
+    Volume,        // percent shown, stored value beside it
+    Chance,        // the chance the game plays it, in percent (100: always), stored beside
+    Radius,        // the range in blocks, the radius byte beside it; layouts with a radius
+    Pitch,         // the speed the pitch byte gives ("x1.09"), the byte (signed) beside
+    Mode,          // the playing mode of flag bits 0 and 1 ("loop"), the two bits beside
+    RandomVolume,  // flag 0x4000 ("Variable"), stored 0 or 1
+    RandomPitch,   // flag 0x2000 ("Pitch"), stored 0 or 1
+    NoPanning,     // flag 0x1000, stored 0 or 1
+    OtherFlags,    // every other bit of Flags but the sample count, shown in hex
 };
 
-// The four flag bits the panel edits, each shown as on or off.
+// The flag bits that are on or off.
 inline bool IsFlagBit(DiffField f) {
-    return f == DiffField::Loop || f == DiffField::Radio || f == DiffField::Variable ||
-           f == DiffField::PitchFlag;
+    return f == DiffField::RandomVolume || f == DiffField::RandomPitch || f == DiffField::NoPanning;
 }
 
 struct FieldDifference {
@@ -48,13 +48,13 @@ struct FieldDifference {
     // The stored values; absent on the side whose slot is empty or whose layout has no such
     // field.
     std::optional<std::int64_t> OldStored, NewStored;
-    // What the stored values mean, as the panel shows them ("50 %", "8", "+20", "0x0400");
-    // empty for the four flag bits and for an absent value.
+    // What the stored values mean ("50 %", "100 %", "11", "x1.09", "loop", "0x0400");
+    // empty for the flag bits and for an absent value.
     std::string OldShown, NewShown;
 
     // Whether the stored values say more than the shown ones, so that a front shows them
-    // beside ("50 % (128)"): not where the shown value is the stored number itself ("8",
-    // "+20"), nor for flag bits.
+    // beside ("50 % (128)"): not where the shown value is the stored number itself, nor for
+    // flag bits and the other bits.
     bool StoredSaysMore() const;
 };
 

@@ -122,15 +122,17 @@ void CompareTest::listsTheDifferencesAndSelectsTheirSlots() {
                 QStringLiteral("Slot 0 NAME_0: cambiado"),
                 QStringLiteral("    volumen 78 % → 50 % (200 → 128)"),
                 QStringLiteral("Slot 7 NAME_7: quitado"),
-                QStringLiteral("    volumen 24 % (60), chance 100 % (255), radio 5, pitch (byte) "
-                               "0, Loop Sound no, Radio (bit) no, Variable no, Pitch (bit) "
+                QStringLiteral("    volumen 24 % (60), chance 100 % (255), alcance en bloques 6 "
+                               "(5), velocidad (pitch) x1.00 (0), modo Normal (0), volumen "
+                               "al azar (Variable) no, pitch al azar (Pitch) no, sin paneo "
                                "no, otros bits de flags 0x0000"),
                 QStringLiteral("    muestra quitada del lugar 0: la muestra 3 (") + size3 +
                     QStringLiteral(" bytes)"),
                 QStringLiteral("Slot 9 NAME_9: agregado"),
-                QStringLiteral("    volumen 100 % (255), chance 100 % (255), radio 3, pitch "
-                               "(byte) 0, Loop Sound sí, Radio (bit) no, Variable no, Pitch "
-                               "(bit) no, otros bits de flags 0x0000"),
+                QStringLiteral("    volumen 100 % (255), chance 100 % (255), alcance en bloques 4 "
+                               "(3), velocidad (pitch) x1.00 (0), modo Esperar (1), volumen "
+                               "al azar (Variable) no, pitch al azar (Pitch) no, sin paneo "
+                               "no, otros bits de flags 0x0000"),
                 QStringLiteral("    muestra agregada en el lugar 0: la muestra 4 (") + size4 +
                     QStringLiteral(" bytes)"),
                 QStringLiteral("Registros que ningún slot usa: 0 → 1; muestras que ningún "

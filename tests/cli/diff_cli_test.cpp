@@ -44,10 +44,11 @@ TEST_F(Diff, ShowsWhatEachEditingCommandChanged) {
     };
     const Case cases[] = {
         {{"set", b, "0", "--volume", "50", "--loop"},
-         {"slot 0 LARA_FEET: changed\n  volume 78 % → 50 % (200 → 128)\n  loop off → on\n"},
+         {"slot 0 LARA_FEET: changed\n  volume 78 % → 50 % (200 → 128)\n  mode normal → wait (0 → "
+          "1)\n"},
          {"slot 1"}},
         {{"set", b, "1", "--pitch-shift", "-20"},
-         {"slot 1 LARA_CLIMB2: changed\n  pitch +12 → -20\n"},
+         {"slot 1 LARA_CLIMB2: changed\n  speed (pitch) x1.09 → x0.84 (12 → -20)\n"},
          {"slot 0"}},
         {{"mute", b},
          {"slot 0 LARA_FEET: changed\n  volume 78 % → 0 % (200 → 0)\n", "slot 369 ",
@@ -69,9 +70,10 @@ TEST_F(Diff, ShowsWhatEachEditingCommandChanged) {
          {"slot 5", "slot 369"}},
         {{"copy", a, "0", b, "--to", "40", "--as-is"},
          {"slot 40 ",
-          ": added\n  volume 78 % (200), chance 100 % (255), radius 10, pitch 0, "
-          "loop off, radio off, variable off, pitch flag off, other flag bits "
-          "0x0000\n  sample added at place 0: sample 7 ("},
+          ": added\n  volume 78 % (200), chance 100 % (255), range in blocks 11 (10), speed "
+          "(pitch) x1.00 (0), mode normal (0), random volume (Variable) off, random pitch "
+          "(Pitch) off, no panning off, other flag bits 0x0000\n  sample added at place 0: "
+          "sample 7 ("},
          {"slot 0"}},
         {{"import", b, dir / "sounds"},
          {"slot 1 LARA_CLIMB2: changed\n  volume 50 % → 60 % (128 → 153)\n"},

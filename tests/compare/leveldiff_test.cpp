@@ -129,11 +129,15 @@ TEST_F(LevelDiff, FieldsShowTheirMeaningAndStoredValues) {
     EXPECT_EQ(f[0].Field, DiffField::Volume);
     EXPECT_EQ(std::tie(f[0].OldShown, f[0].NewShown), std::make_tuple("39 %", "50 %"));
     EXPECT_EQ(std::tie(*f[0].OldStored, *f[0].NewStored), std::make_tuple(100, 127));
+    // The pitch as the speed the game plays at, the byte signed beside it.
     EXPECT_EQ(f[1].Field, DiffField::Pitch);
-    EXPECT_EQ(std::tie(f[1].OldShown, f[1].NewShown), std::make_tuple("0", "-20"));
-    EXPECT_EQ(f[2].Field, DiffField::Loop);
+    EXPECT_EQ(std::tie(f[1].OldShown, f[1].NewShown), std::make_tuple("x1.00", "x0.84"));
+    EXPECT_EQ(std::tie(*f[1].OldStored, *f[1].NewStored), std::make_tuple(0, -20));
+    // Flag bit 0 alone is the mode "wait" in a TR4 level.
+    EXPECT_EQ(f[2].Field, DiffField::Mode);
+    EXPECT_EQ(std::tie(f[2].OldShown, f[2].NewShown), std::make_tuple("normal", "wait"));
     EXPECT_EQ(std::tie(*f[2].OldStored, *f[2].NewStored), std::make_tuple(0, 1));
-    // The user-defined bit is no flag the panel edits: it shows among the other bits.
+    // The user-defined bit means nothing to the game: it shows among the other bits.
     EXPECT_EQ(f[3].Field, DiffField::OtherFlags);
     EXPECT_EQ(std::tie(f[3].OldShown, f[3].NewShown), std::make_tuple("0x0000", "0x0400"));
     // Within one layout a stored value that changed is a change, though it shows the same.

@@ -27,26 +27,34 @@ const char* FieldKey(DiffField f) {
             return "radius";
         case DiffField::Pitch:
             return "pitch";
-        case DiffField::Loop:
-            return "loop";
-        case DiffField::Radio:
-            return "radio";
-        case DiffField::Variable:
-            return "variable";
-        case DiffField::PitchFlag:
-            return "pitch_flag";
+        case DiffField::Mode:
+            return "mode";
+        case DiffField::RandomVolume:
+            return "random_volume";
+        case DiffField::RandomPitch:
+            return "random_pitch";
+        case DiffField::NoPanning:
+            return "no_panning";
         case DiffField::OtherFlags:
-            return "other_flags";
+            break;
     }
-    return "";
+    return "other_flags";
 }
 
 const char* FieldWords(DiffField f) {
     switch (f) {
         case DiffField::Record:
             return "map value";
-        case DiffField::PitchFlag:
-            return "pitch flag";
+        case DiffField::Radius:
+            return "range in blocks";
+        case DiffField::Pitch:
+            return "speed (pitch)";
+        case DiffField::RandomVolume:
+            return "random volume (Variable)";
+        case DiffField::RandomPitch:
+            return "random pitch (Pitch)";
+        case DiffField::NoPanning:
+            return "no panning";
         case DiffField::OtherFlags:
             return "other flag bits";
         default:
