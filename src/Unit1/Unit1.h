@@ -222,6 +222,12 @@ class TForm1 : public QMainWindow {
     // Shows the level again after an undo or a redo: the slot list, with the step's slot
     // (or the one selected) selected, and the panel.
     void ShowLevelChanged(int slot);
+    // The panel shows the selected slot as the level holds it now (reset when none is
+    // selected), keeping the selected sample line.
+    void ShowSelectedSlot();
+    // "Deshacer" (undo) and "Rehacer": an open cell editor is closed first, storing
+    // nothing, so that the step runs alone.
+    void RunStep(bool undo);
     // "Quenvar v.1.1", followed by " - NAME" while a level is open and "*" while it has
     // unsaved changes.
     void UpdateCaption();
@@ -266,7 +272,8 @@ class TForm1 : public QMainWindow {
     void ShowView(bool table);
     // Reads the level into the table again: a new level (newLevel) or a change.
     void RefreshTable(bool newLevel);
-    // The table's current row selects its slot in the classic list and the panel.
+    // While the table is shown, its current row, when selected, selects its slot in the
+    // classic list and the panel; with no such row, no slot is selected.
     void TableSlotSelected();
     // The table's sample pane shows the classic sample list and its commands' states.
     void SyncTableSide();
@@ -316,6 +323,7 @@ class TForm1 : public QMainWindow {
 
     std::unique_ptr<WindowSettings> settings_;
     std::string levelName_;
+    bool stepRunning_ = false;     // a step of undo is being undone or redone
     bool playing_ = false;         // "Play >" is running
     bool closeAfterPlay_ = false;  // the window was closed while it ran
 };

@@ -882,6 +882,7 @@ void WindowTest::questionSaveFails() {
     const std::string level = h->WriteLevel("carpeta/nivel.tr4", fx::TypicalTR4());
     h->Open(level);
     h->ClickSlot(0);
+    h->Type(form()->Edit4, QStringLiteral("20"));
     h->Click(form()->Button8);
     std::filesystem::remove_all(h->Path("carpeta"));
     h->boxes.answers.push_back(IDYES);
@@ -899,6 +900,7 @@ void WindowTest::captionFollowsLevel() {
     h->Open(h->WriteLevel("nivel.tr4", fx::TypicalTR4()));
     QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - nivel.tr4"));
     h->ClickSlot(0);
+    h->Type(form()->Edit4, QStringLiteral("20"));
     h->Click(form()->Button8);
     QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - nivel.tr4*"));
     h->dialogs.choices.push_back(h->Path("copia"));
