@@ -71,6 +71,14 @@ std::string FileNameOnly(const std::string& name) {
     return std::filesystem::path(name).filename().string();
 }
 
+// The name as an absolute one, against the working folder of now, so that it names the
+// same file after the working folder changes; the name itself when that cannot be done.
+std::string AbsoluteName(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    return ec ? name : full.string();
+}
+
 // Whether two names are the same file on disk (also when spelt differently or reached
 // through a link); a name that names no file is no other name's file.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -549,9 +557,20 @@ void TForm1::WriteLevelFile(const std::string& fileName) {
     } catch (const std::exception& e) {
         throw Exception(FailureText("No se pudo guardar", fileName, e));
     }
-    levelName_ = fileName;
+    levelName_ = AbsoluteName(fileName);
+    levelStamp_ = StampOf(levelName_);
     UndoStack->setClean();
     UpdateCaption();
+}
+
+bool TForm1::MayReplaceOwnFile() {
+    const std::optional<FileStamp> now = StampOf(levelName_);
+    if (!now || now == levelStamp_) return true;  // as this window left it, or gone
+    const QString text = tr("%1 cambió en el disco después de que se abrió o se guardó aquí. "
+                            "¿Reemplazarlo con el nivel de esta ventana?")
+                             .arg(Utf8(FileNameOnly(levelName_)));
+    return MessageBoxA(text.toStdString(), "Quenvar", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 bool TForm1::SaveChangesFirst() {
@@ -559,7 +578,7 @@ bool TForm1::SaveChangesFirst() {
     const int answer = MessageBoxA("¿Guardar los cambios en " + FileNameOnly(levelName_) + "?",
                                    "Quenvar", MB_YESNOCANCEL);
     if (answer == IDNO) return true;
-    if (answer != IDYES) return false;
+    if (answer != IDYES || !MayReplaceOwnFile()) return false;
     try {
         WriteLevelFile(levelName_);
     } catch (const std::exception& e) {
@@ -569,12 +588,16 @@ bool TForm1::SaveChangesFirst() {
     return true;
 }
 
-void TForm1::OpenChosenLevel(const std::string& fileName) {
-    if (fileName.empty()) return;
+void TForm1::OpenChosenLevel(const std::string& chosen) {
+    if (chosen.empty()) return;
+    const std::string fileName = AbsoluteName(chosen);
+    // Taken before the file is read: a change made meanwhile is noticed at the next save.
+    const std::optional<FileStamp> stamp = StampOf(fileName);
     // A refused file (its message is shown by the reader) leaves the open level, its
     // MAIN.SFX, its file and its changes as they were; the command goes on either way.
     if (ReadLevelFile(fileName)) {
         levelName_ = fileName;
+        levelStamp_ = stamp;
         UndoStack->clear();  // the steps belonged to the level that was open
         UpdateCaption();
     }
@@ -603,7 +626,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
 void TForm1::OpenFromCommandLine(const std::string& fileName) {
     OpenDialog1.Title = "Abrir Archivo Tr";
     OpenDialog1.Filter = LevelFileFilter;
-    OpenDialog1.FileName = fileName;
+    OpenDialog1.FileName = AbsoluteName(fileName);
     try {
         OpenChosenLevel(fileName);
     } catch (const std::exception& e) {
@@ -638,9 +661,10 @@ void TForm1::f1Click(QObject*) {
         return;
     if (ExtractFileExt(OpenDialog1.FileName).empty())
         OpenDialog1.FileName += LevelExtension(Level.FormatKind);
-    // Another file is replaced only when the user says so; the level's own file is not
-    // asked about.
-    if (!SameFile(OpenDialog1.FileName, levelName_) && !ConfirmReplace(OpenDialog1.FileName))
+    // Another file is replaced only when the user says so; the level's own file only
+    // when something else changed it since.
+    if (SameFile(OpenDialog1.FileName, levelName_) ? !MayReplaceOwnFile()
+                                                   : !ConfirmReplace(OpenDialog1.FileName))
         return;
     WriteLevelFile(OpenDialog1.FileName);
     MessageBoxA("Guardado", "Quenvar", MB_OK);
