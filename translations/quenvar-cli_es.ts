@@ -60,10 +60,6 @@
         <translation>--radius: los niveles %1 no tienen radio (su volumen y su chance son de 16 bits)</translation>
     </message>
     <message>
-        <source>the pitch must lie from -128 to 127</source>
-        <translation>el pitch debe estar entre -128 y 127</translation>
-    </message>
-    <message>
         <source>slot %1 is empty (vacio): add a sample first</source>
         <translation>el slot %1 está vacío (vacio): agregue antes una muestra</translation>
     </message>
@@ -162,10 +158,6 @@
     <message>
         <source>the audio device stopped</source>
         <translation>el dispositivo de sonido se detuvo</translation>
-    </message>
-    <message>
-        <source>SLOT: %1 is not a slot number</source>
-        <translation>SLOT: %1 no es un número de slot</translation>
     </message>
     <message>
         <source>Lists and edits the sound set of level files (TR1 to TR5).</source>
@@ -300,28 +292,12 @@
         <translation>Archivo WAV</translation>
     </message>
     <message>
-        <source>slot %1: added sample %2 (%3 bytes); wrote %4</source>
-        <translation>slot %1: se agregó la muestra %2 (%3 bytes); se escribió %4</translation>
-    </message>
-    <message>
         <source>Put a WAV file in place of a sample (byte for byte when it fits)</source>
         <translation>Poner un archivo WAV en lugar de una muestra (byte a byte si encaja)</translation>
     </message>
     <message>
         <source>Sample index</source>
         <translation>Número de muestra</translation>
-    </message>
-    <message>
-        <source>replaced sample %1 (%2 bytes); wrote %3</source>
-        <translation>se reemplazó la muestra %1 (%2 bytes); se escribió %3</translation>
-    </message>
-    <message>
-        <source>Change a slot&apos;s volume, chance, radius and flags</source>
-        <translation>Cambiar el volumen, la chance, el radio y los flags de un slot</translation>
-    </message>
-    <message>
-        <source>Level files, then the slot number (LEVEL... SLOT)</source>
-        <translation>Archivos de nivel, y después el número de slot (LEVEL... SLOT)</translation>
     </message>
     <message>
         <source>Volume in percent</source>
@@ -344,20 +320,12 @@
         <translation>Desactivar el flag %1</translation>
     </message>
     <message>
-        <source>set: give LEVEL... SLOT (see set --help)</source>
-        <translation>set: indique LEVEL... SLOT (véase set --help)</translation>
-    </message>
-    <message>
         <source>set: nothing to change (see set --help)</source>
         <translation>set: no hay nada que cambiar (véase set --help)</translation>
     </message>
     <message>
         <source>Set the volume of every sound to zero</source>
         <translation>Poner a cero el volumen de todos los sonidos</translation>
-    </message>
-    <message>
-        <source>muted %1 sound entries; wrote %2</source>
-        <translation>se silenciaron %1 entradas de sonido; se escribió %2</translation>
     </message>
     <message>
         <source>Play a slot&apos;s samples one after the other</source>
@@ -576,24 +544,12 @@
         <translation>Escribir aquí el nivel cambiado en lugar de sobre %1</translation>
     </message>
     <message>
-        <source>Copy a slot&apos;s sound (its details and samples) into a slot of another level</source>
-        <translation>Copiar el sonido de un slot (sus detalles y muestras) a un slot de otro nivel</translation>
-    </message>
-    <message>
         <source>Level to copy from</source>
         <translation>Nivel del que se copia</translation>
     </message>
     <message>
-        <source>Slot of SRC</source>
-        <translation>Slot de SRC</translation>
-    </message>
-    <message>
         <source>Level to copy into</source>
         <translation>Nivel al que se copia</translation>
-    </message>
-    <message>
-        <source>Slot of DST (default: SLOT)</source>
-        <translation>Slot de DST (por omisión: SLOT)</translation>
     </message>
     <message>
         <source>Write a level&apos;s sounds to a folder: sounds.json and one WAV file per sample</source>
@@ -622,6 +578,254 @@
     <message>
         <source>SUBCOMMAND</source>
         <translation>ORDEN</translation>
+    </message>
+    <message>
+        <source>would write %1 (dry run: nothing written)</source>
+        <translation>se escribiría %1 (prueba: no se escribió nada)</translation>
+    </message>
+    <message>
+        <source>slot %1 does not exist in this level (0 to %2)</source>
+        <translation>el slot %1 no existe en este nivel (0 a %2)</translation>
+    </message>
+    <message>
+        <source>(in %1)</source>
+        <translation>(en %1)</translation>
+    </message>
+    <message>
+        <source>an empty item is no slot number</source>
+        <translation>un elemento vacío no es un número de slot</translation>
+    </message>
+    <message>
+        <source>%1 is not a slot number</source>
+        <translation>%1 no es un número de slot</translation>
+    </message>
+    <message>
+        <source>%1 is not a slot (0 to %2)</source>
+        <translation>%1 no es un slot (0 a %2)</translation>
+    </message>
+    <message>
+        <source>the range %1 runs backwards</source>
+        <translation>el rango %1 va hacia atrás</translation>
+    </message>
+    <message>
+        <source>slot %1 is listed twice</source>
+        <translation>el slot %1 está dos veces en la lista</translation>
+    </message>
+    <message>
+        <source>none of the listed slots has sound (all are empty, vacio): nothing to change</source>
+        <translation>ninguno de los slots de la lista tiene sonido (todos están vacíos, vacio): nada que cambiar</translation>
+    </message>
+    <message>
+        <source>slot %1 is empty (vacio): no sample to remove</source>
+        <translation>el slot %1 está vacío (vacio): no hay muestra que quitar</translation>
+    </message>
+    <message>
+        <source>slot %1: added sample %2 (%3 bytes)</source>
+        <translation>slot %1: se agregó la muestra %2 (%3 bytes)</translation>
+    </message>
+    <message>
+        <source>replaced sample %1 (%2 bytes)</source>
+        <translation>se reemplazó la muestra %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>Take a sample out of a slot (not its last one); other slots that share the slot&apos;s record keep it</source>
+        <translation>Quitar una muestra de un slot (no la última); los otros slots que comparten el registro del slot la conservan</translation>
+    </message>
+    <message>
+        <source>Sample index, as slots lists it: one of the slot&apos;s</source>
+        <translation>Número de muestra, como lo lista slots: una de las del slot</translation>
+    </message>
+    <message>
+        <source>Change the volume, chance, radius, pitch and flags of a slot or a list of slots</source>
+        <translation>Cambiar el volumen, la chance, el radio, el pitch y los flags de un slot o de una lista de slots</translation>
+    </message>
+    <message>
+        <source>Level files, then the slot or a list of slots (LEVEL... SLOTS), such as 8 or 10-20,35,40</source>
+        <translation>Archivos de nivel, y después el slot o una lista de slots (LEVEL... SLOTS), como 8 o 10-20,35,40</translation>
+    </message>
+    <message>
+        <source>The pitch byte, -128 to 127: the sample plays at 1 + N/128 of its speed (TR3 to TR5)</source>
+        <translation>El byte de pitch, de -128 a 127: la muestra suena a 1 + N/128 de su velocidad (TR3 a TR5)</translation>
+    </message>
+    <message>
+        <source>set: give LEVEL... SLOTS (see set --help)</source>
+        <translation>set: indique LEVEL... SLOTS (vea set --help)</translation>
+    </message>
+    <message>
+        <source>slot %1 is empty (vacio) and left as it is</source>
+        <translation>el slot %1 está vacío (vacio) y queda como está</translation>
+    </message>
+    <message>
+        <source>slots %1 are empty (vacio) and left as they are</source>
+        <translation>los slots %1 están vacíos (vacio) y quedan como están</translation>
+    </message>
+    <message>
+        <source>slot %1 shares a changed record and changes too</source>
+        <translation>el slot %1 comparte un registro cambiado y también cambia</translation>
+    </message>
+    <message>
+        <source>slots %1 share a changed record and change too</source>
+        <translation>los slots %1 comparten un registro cambiado y también cambian</translation>
+    </message>
+    <message>
+        <source>muted %1 sound entries</source>
+        <translation>se silenciaron %1 registros de sonido</translation>
+    </message>
+    <message>
+        <source>diff: 0 the same, 1 different, 2 an error.</source>
+        <translation>diff: 0 iguales, 1 distintos, 2 un error.</translation>
+    </message>
+    <message>
+        <source>Copy the sound of slots (their details and samples) into slots of another level, in one save; refused as a whole when any slot is refused</source>
+        <translation>Copiar el sonido de slots (sus detalles y muestras) a slots de otro nivel, en un solo guardado; se rechaza entero si se rechaza algún slot</translation>
+    </message>
+    <message>
+        <source>Slot of SRC, or a list of them such as 1,5,9 or 10-20</source>
+        <translation>Slot de SRC, o una lista de ellos como 1,5,9 o 10-20</translation>
+    </message>
+    <message>
+        <source>Slots of DST, as many as SLOTS, in the same order (default: the same numbers)</source>
+        <translation>Slots de DST, tantos como SLOTS, en el mismo orden (por omisión: los mismos números)</translation>
+    </message>
+    <message>
+        <source>map value</source>
+        <translation>valor del mapa</translation>
+    </message>
+    <message>
+        <source>volume</source>
+        <translation>volumen</translation>
+    </message>
+    <message>
+        <source>chance</source>
+        <translation>chance</translation>
+    </message>
+    <message>
+        <source>range in blocks</source>
+        <translation>alcance en bloques</translation>
+    </message>
+    <message>
+        <source>speed (pitch)</source>
+        <translation>velocidad (pitch)</translation>
+    </message>
+    <message>
+        <source>mode</source>
+        <translation>modo</translation>
+    </message>
+    <message>
+        <source>random volume (Variable)</source>
+        <translation>volumen al azar (Variable)</translation>
+    </message>
+    <message>
+        <source>random pitch (Pitch)</source>
+        <translation>pitch al azar (Pitch)</translation>
+    </message>
+    <message>
+        <source>no panning</source>
+        <translation>sin paneo</translation>
+    </message>
+    <message>
+        <source>other flag bits</source>
+        <translation>otros bits de flags</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>sí</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>sample %1 (%2 bytes)</source>
+        <translation>la muestra %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>place %1</source>
+        <translation>lugar %1</translation>
+    </message>
+    <message>
+        <source>place %1 → %2</source>
+        <translation>lugar %1 → %2</translation>
+    </message>
+    <message>
+        <source>sample added at %1: %2</source>
+        <translation>muestra agregada en el %1: %2</translation>
+    </message>
+    <message>
+        <source>sample removed from %1: %2</source>
+        <translation>muestra quitada del %1: %2</translation>
+    </message>
+    <message>
+        <source>sample at %1: the same bytes, decoded size %2 → %3 (%4 → %5)</source>
+        <translation>muestra del %1: los mismos bytes, tamaño decodificado %2 → %3 (%4 → %5)</translation>
+    </message>
+    <message>
+        <source>sample at %1 changed: %2 → %3</source>
+        <translation>muestra del %1 cambiada: %2 → %3</translation>
+    </message>
+    <message>
+        <source>the levels have different layouts (%1, %2): fields are compared by what they mean, samples by content</source>
+        <translation>los niveles son de versiones distintas (%1, %2): los valores se comparan por lo que significan y las muestras por su contenido</translation>
+    </message>
+    <message>
+        <source>the samples of %1 cannot be read (%2): samples are compared by the numbers the levels store</source>
+        <translation>las muestras de %1 no se pueden leer (%2): se comparan por los números que guardan los niveles</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3 slots)</source>
+        <translation>%1 (%2, %3 slots)</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>agregado</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>quitado</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>cambiado</translation>
+    </message>
+    <message>
+        <source>now shares its record with %1</source>
+        <translation>ahora comparte su registro con %1</translation>
+    </message>
+    <message>
+        <source>no longer shares its record with %1</source>
+        <translation>ya no comparte su registro con %1</translation>
+    </message>
+    <message>
+        <source>records no slot uses: %1 → %2; samples no record uses: %3 → %4; they differ</source>
+        <translation>registros que ningún slot usa: %1 → %2; muestras que ningún registro usa: %3 → %4; son distintos</translation>
+    </message>
+    <message>
+        <source>outside the sound set: byte-identical (compressed parts compared decompressed)</source>
+        <translation>fuera de los sonidos: idéntico byte a byte (las partes comprimidas se comparan descomprimidas)</translation>
+    </message>
+    <message>
+        <source>outside the sound set: different (compressed parts compared decompressed)</source>
+        <translation>fuera de los sonidos: distinto (las partes comprimidas se comparan descomprimidas)</translation>
+    </message>
+    <message>
+        <source>outside the sound set: not compared (other layout)</source>
+        <translation>fuera de los sonidos: no se compara (otra versión)</translation>
+    </message>
+    <message>
+        <source>the sound sets are the same</source>
+        <translation>los sonidos son iguales</translation>
+    </message>
+    <message>
+        <source>%1 slot differs</source>
+        <translation>%1 slot distinto</translation>
+    </message>
+    <message>
+        <source>%1 slots differ</source>
+        <translation>%1 slots distintos</translation>
+    </message>
+    <message>
+        <source>the maps have different lengths</source>
+        <translation>los mapas tienen longitudes distintas</translation>
     </message>
 </context>
 </TS>

@@ -194,6 +194,186 @@
     </message>
 </context>
 <context>
+    <name>TCompareDialog</name>
+    <message>
+        <source>valor del mapa</source>
+        <translation>map value</translation>
+    </message>
+    <message>
+        <source>volumen</source>
+        <translation>volume</translation>
+    </message>
+    <message>
+        <source>chance</source>
+        <translation>chance</translation>
+    </message>
+    <message>
+        <source>alcance en bloques</source>
+        <translation>range in blocks</translation>
+    </message>
+    <message>
+        <source>velocidad (pitch)</source>
+        <translation>speed (pitch)</translation>
+    </message>
+    <message>
+        <source>modo</source>
+        <translation>mode</translation>
+    </message>
+    <message>
+        <source>volumen al azar (Variable)</source>
+        <translation>random volume (Variable)</translation>
+    </message>
+    <message>
+        <source>pitch al azar (Pitch)</source>
+        <translation>random pitch (Pitch)</translation>
+    </message>
+    <message>
+        <source>sin paneo</source>
+        <translation>no panning</translation>
+    </message>
+    <message>
+        <source>otros bits de flags</source>
+        <translation>other flag bits</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Esperar</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>Reiniciar</source>
+        <translation>Rewind</translation>
+    </message>
+    <message>
+        <source>Bucle</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>sin uso</source>
+        <translation>unused</translation>
+    </message>
+    <message>
+        <source>sí</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>la muestra %1 (%2 bytes)</source>
+        <translation>sample %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>muestra agregada en el lugar %1: %2</source>
+        <translation>sample added at place %1: %2</translation>
+    </message>
+    <message>
+        <source>muestra quitada del lugar %1: %2</source>
+        <translation>sample removed from place %1: %2</translation>
+    </message>
+    <message>
+        <source>muestra del lugar %1: los mismos bytes, tamaño decodificado %2 → %3</source>
+        <translation>sample at place %1: the same bytes, decoded size %2 → %3</translation>
+    </message>
+    <message>
+        <source>muestra del lugar %1 cambiada: %2 → %3</source>
+        <translation>sample at place %1 changed: %2 → %3</translation>
+    </message>
+    <message>
+        <source>el slot %1</source>
+        <translation>slot %1</translation>
+    </message>
+    <message>
+        <source>los slots %1</source>
+        <translation>slots %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3 slots)</source>
+        <translation>%1 (%2, %3 slots)</translation>
+    </message>
+    <message>
+        <source>agregado</source>
+        <translation>added</translation>
+    </message>
+    <message>
+        <source>quitado</source>
+        <translation>removed</translation>
+    </message>
+    <message>
+        <source>cambiado</source>
+        <translation>changed</translation>
+    </message>
+    <message>
+        <source>ahora comparte su registro con %1</source>
+        <translation>now shares its record with %1</translation>
+    </message>
+    <message>
+        <source>ya no comparte su registro con %1</source>
+        <translation>no longer shares its record with %1</translation>
+    </message>
+    <message>
+        <source>Registros que ningún slot usa: %1 → %2; muestras que ningún registro usa: %3 → %4; son distintos</source>
+        <translation>Records no slot uses: %1 → %2; samples no record uses: %3 → %4; they differ</translation>
+    </message>
+    <message>
+        <source>Comparar con %1</source>
+        <translation>Compare with %1</translation>
+    </message>
+    <message>
+        <source>Nivel abierto: %1
+Otro nivel: %2</source>
+        <translation>Open level: %1
+Other level: %2</translation>
+    </message>
+    <message>
+        <source>Los niveles son de versiones distintas (%1, %2): los valores se comparan por lo que significan y las muestras por su contenido.</source>
+        <translation>The levels are of different versions (%1, %2): values are compared by what they mean and samples by their contents.</translation>
+    </message>
+    <message>
+        <source>Las muestras de %1 no se pueden leer (%2): se comparan por los números que guardan los niveles.</source>
+        <translation>The samples of %1 cannot be read (%2): they are compared by the numbers the levels store.</translation>
+    </message>
+    <message>
+        <source>Doble clic: seleccionar el slot %1</source>
+        <translation>Double click: select slot %1</translation>
+    </message>
+    <message>
+        <source>Fuera de los sonidos: idéntico byte a byte (las partes comprimidas se comparan descomprimidas).</source>
+        <translation>Outside the sounds: identical byte for byte (compressed parts are compared uncompressed).</translation>
+    </message>
+    <message>
+        <source>Fuera de los sonidos: distinto (las partes comprimidas se comparan descomprimidas).</source>
+        <translation>Outside the sounds: different (compressed parts are compared uncompressed).</translation>
+    </message>
+    <message>
+        <source>Fuera de los sonidos: no se compara (otra versión).</source>
+        <translation>Outside the sounds: not compared (another version).</translation>
+    </message>
+    <message>
+        <source>Los sonidos son iguales.</source>
+        <translation>The sounds are the same.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n slot(s) distinto(s).</source>
+        <translation>
+            <numerusform>%n differing slot.</numerusform>
+            <numerusform>%n differing slots.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Los mapas tienen longitudes distintas.</source>
+        <translation>The maps have different lengths.</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>TCopySoundsDialog</name>
     <message>
         <source>Copiar sonidos de %1</source>
@@ -783,6 +963,18 @@
     <message>
         <source>También cambiaron los slots %1 y %2, que comparten los registros cambiados.</source>
         <translation>Slots %1 and %2 changed too: they share the changed records.</translation>
+    </message>
+    <message>
+        <source>Co&amp;mparar con otro nivel...</source>
+        <translation>Co&amp;mpare with another level...</translation>
+    </message>
+    <message>
+        <source>%1 cambió en el disco después de que se abrió o se guardó aquí. ¿Reemplazarlo con el nivel de esta ventana?</source>
+        <translation>%1 changed on disk after it was opened or saved here. Replace it with the level in this window?</translation>
+    </message>
+    <message>
+        <source>Comparar con otro nivel</source>
+        <translation>Compare with another level</translation>
     </message>
 </context>
 <context>

@@ -41,9 +41,10 @@
 std::string LevelFileFilter() {
     // Every layout the reader takes first (the file dialog tells capitals apart), then TR4
     // levels alone and TR5 levels alone.
-    return QCoreApplication::translate("TForm1",
-                                       "Niveles TR1 a TR5|*.tr4;*.trc;*.tr2;*.phd;*.TR4;*.TRC;*.TR2;"
-                                       "*.PHD|Tomb Raider 4 (*.tr4)|*.tr4|Tomb Raider 5 (*.trc)|*.trc")
+    return QCoreApplication::translate(
+               "TForm1",
+               "Niveles TR1 a TR5|*.tr4;*.trc;*.tr2;*.phd;*.TR4;*.TRC;*.TR2;"
+               "*.PHD|Tomb Raider 4 (*.tr4)|*.tr4|Tomb Raider 5 (*.trc)|*.trc")
         .toStdString();
 }
 
@@ -72,6 +73,14 @@ std::string LevelExtension(std::int32_t kind) {
 // The last component of a file name, as messages and the caption show it.
 std::string FileNameOnly(const std::string& name) {
     return std::filesystem::path(name).filename().string();
+}
+
+// The name as an absolute one, against the working folder of now, so that it names the
+// same file after the working folder changes; the name itself when that cannot be done.
+std::string AbsoluteName(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    return ec ? name : full.string();
 }
 
 // Whether two names are the same file on disk (also when spelt differently or reached
@@ -204,6 +213,8 @@ TForm1::TForm1(QWidget* parent)
     Exportar1->setObjectName(QStringLiteral("Exportar1"));
     Importar1 = d1->addAction(QString());
     Importar1->setObjectName(QStringLiteral("Importar1"));
+    Comparar1 = d1->addAction(tr("Co&mparar con otro nivel..."));
+    Comparar1->setObjectName(QStringLiteral("Comparar1"));
     N2 = d1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
     Salir1 = d1->addAction(QString());
@@ -212,8 +223,9 @@ TForm1::TForm1(QWidget* parent)
     UndoStack = new QUndoStack(this);
     Edicion1 = MainMenu1->addMenu(QString());
     Edicion1->setObjectName(QStringLiteral("Edicion1"));
-    // Undo and redo name the step they take back or make again, in the window's language
-    // (RetranslateUi): actions of the window's own, not the stack's.
+    // The window's own actions rather than the stack's, so that they can close an open
+    // cell editor before the step runs; named after the step they take back or make again,
+    // in the window's language (RetranslateUi).
     Deshacer1 = new QAction(Edicion1);
     Deshacer1->setObjectName(QStringLiteral("Deshacer1"));
     Deshacer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -223,8 +235,11 @@ TForm1::TForm1(QWidget* parent)
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     Edicion1->addAction(Deshacer1);
     Edicion1->addAction(Rehacer1);
-    connect(Deshacer1, &QAction::triggered, UndoStack, &QUndoStack::undo);
-    connect(Rehacer1, &QAction::triggered, UndoStack, &QUndoStack::redo);
+    for (QAction* action : {Deshacer1, Rehacer1}) {
+        const bool undo = action == Deshacer1;
+        connect(action, &QAction::triggered, this,
+                [this, undo] { RunCommand([this, undo] { RunStep(undo); }); });
+    }
     connect(UndoStack, &QUndoStack::indexChanged, this, [this] { UpdateUndoActions(); });
     connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
     N3 = MainMenu1->addMenu(QString());
@@ -305,6 +320,7 @@ TForm1::TForm1(QWidget* parent)
     Connect(Copiar1, &TForm1::Copiar1Click);
     Connect(Exportar1, &TForm1::Exportar1Click);
     Connect(Importar1, &TForm1::Importar1Click);
+    Connect(Comparar1, &TForm1::Comparar1Click);
     connect(ListBox3, &TListBox::DeleteKey, this,
             [this] { RunCommand(&TForm1::Button7Click, ListBox3); });
     Connect(ListBox3, &TForm1::ListBox3Click);
@@ -314,7 +330,12 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit3, Edit4})
         connect(edit, &QLineEdit::returnPressed, this,
                 [this, edit] { RunCommand(&TForm1::Button8Click, edit); });
+    // Ctrl+Z in a field takes back typing not yet applied, and once there is none (after
+    // Enter, say) the level's last step.
+    auto* undoKeys = new UndoKeysFilter(Deshacer1, Rehacer1, this);
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4}) edit->installEventFilter(undoKeys);
     BuildViews();
+    TablePage->Table->Delegate()->EditorKeys = undoKeys;
     RetranslateUi();
 
     // The window opens with a client area of exactly 381 x 455 below the menu bar; it may
@@ -390,9 +411,7 @@ void TForm1::Connect(TListBox* list, Handler handler) {
 
 void TForm1::FillSoundList(int SelectIndex) {
     // One line per slot the level's file has (256 for TR1); none while no level is read.
-    const std::size_t lineCount =
-        Level.FormatKind == 0 ? 0
-                              : std::min(Level.SoundMap.size(), std::size_t(SlotsInFile(Level)));
+    const auto lineCount = std::size_t(ListedSlots(Level));
     QStringList lines;
     lines.reserve(qsizetype(lineCount));
     for (std::size_t i = 0; i < lineCount; ++i) lines << SlotLine(int(i));
@@ -475,8 +494,8 @@ void TForm1::UpdateUndoActions() {
 
 void TForm1::ShowSampleCount(int count) {
     shownSampleCount_ = count;
-    SetLabelCaption(Label2, count < 0 ? tr("Wav samples usados: -")
-                                      : tr("Wav samples usados = %1").arg(count));
+    SetLabelCaption(
+        Label2, count < 0 ? tr("Wav samples usados: -") : tr("Wav samples usados = %1").arg(count));
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -491,6 +510,7 @@ void TForm1::RetranslateUi() {
     Copiar1->setText(tr("&Copiar sonidos de otro nivel..."));
     Exportar1->setText(tr("&Exportar sonidos..."));
     Importar1->setText(tr("&Importar sonidos..."));
+    Comparar1->setText(tr("Co&mparar con otro nivel..."));
     Salir1->setText(tr("&Salir"));
     Edicion1->setTitle(tr("&Edición"));
     Ver1->setTitle(tr("&Ver"));
@@ -554,6 +574,10 @@ bool TForm1::Modified() const {
 
 bool TForm1::ChangeLevel(const StepText& name, const std::function<void(TR2_Nivel&)>& change,
                          int slot) {
+    // While a step is undone or redone the level is that step's alone: whatever its
+    // refresh sets off changes nothing and pushes nothing (a push now would delete the
+    // step that is running).
+    if (stepRunning_) return false;
     const SoundSet before = SoundSet::Of(Level);
     try {
         change(Level);
@@ -566,9 +590,13 @@ bool TForm1::ChangeLevel(const StepText& name, const std::function<void(TR2_Nive
     if (made.Empty()) return false;
     // The empty level before the first Open has nothing to save, so nothing to undo.
     if (LevelOpen())
-        UndoStack->push(new LevelStep(name, Level, std::move(made), slot,
-                                      [this](int s) { ShowLevelChanged(s); }));
+        UndoStack->push(new LevelStep(
+            name, Level, std::move(made), slot, [this](int s) { ShowLevelChanged(s); },
+            stepRunning_));
     RefreshTable(false);
+    // The panel never keeps a value the level no longer holds, which "Aplicar cambios"
+    // would store back.
+    ShowSelectedSlot();
     return true;
 }
 
@@ -577,12 +605,30 @@ void TForm1::ShowLevelChanged(int slot) {
     FillSoundList(s);
     RefreshTable(false);
     // The slot may have lost its sound and be hidden by "solo usados": then none is shown.
+    ShowSelectedSlot();
+    if (TableShown()) {
+        // A slot the table does not show is selected in neither view.
+        TablePage->SelectSlot(s);
+        TableSlotSelected();
+    }
+    SyncTableSide();
+}
+
+void TForm1::ShowSelectedSlot() {
+    const int line = ListBox3->ItemIndex();
     if (ListBox2->ItemIndex() >= 0)
         ListBox2Click(nullptr);
     else
         ResetPanel();
-    if (TableShown()) TablePage->SelectSlot(s);
-    SyncTableSide();
+    if (line >= 0 && line < ListBox3->count()) ListBox3->SetItemIndex(line);
+}
+
+void TForm1::RunStep(bool undo) {
+    TablePage->Table->DiscardEdit();
+    if (undo)
+        UndoStack->undo();
+    else
+        UndoStack->redo();
 }
 
 bool TForm1::ReadLevelFile(const std::string& fileName) {
@@ -605,9 +651,20 @@ void TForm1::WriteLevelFile(const std::string& fileName) {
     } catch (const std::exception& e) {
         throw Exception(FailureText(tr("No se pudo guardar \"%1\""), fileName, e));
     }
-    levelName_ = fileName;
+    levelName_ = AbsoluteName(fileName);
+    levelStamp_ = StampOf(levelName_);
     UndoStack->setClean();
     UpdateCaption();
+}
+
+bool TForm1::MayReplaceOwnFile() {
+    const std::optional<FileStamp> now = StampOf(levelName_);
+    if (!now || now == levelStamp_) return true;  // as this window left it, or gone
+    const QString text = tr("%1 cambió en el disco después de que se abrió o se guardó aquí. "
+                            "¿Reemplazarlo con el nivel de esta ventana?")
+                             .arg(Utf8(FileNameOnly(levelName_)));
+    return MessageBoxA(text.toStdString(), "Quenvar", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 bool TForm1::SaveChangesFirst() {
@@ -616,7 +673,7 @@ bool TForm1::SaveChangesFirst() {
         MessageBoxA(Say(tr("¿Guardar los cambios en %1?").arg(Utf8(FileNameOnly(levelName_)))),
                     "Quenvar", MB_YESNOCANCEL);
     if (answer == IDNO) return true;
-    if (answer != IDYES) return false;
+    if (answer != IDYES || !MayReplaceOwnFile()) return false;
     try {
         WriteLevelFile(levelName_);
     } catch (const std::exception& e) {
@@ -626,12 +683,16 @@ bool TForm1::SaveChangesFirst() {
     return true;
 }
 
-void TForm1::OpenChosenLevel(const std::string& fileName) {
-    if (fileName.empty()) return;
+void TForm1::OpenChosenLevel(const std::string& chosen) {
+    if (chosen.empty()) return;
+    const std::string fileName = AbsoluteName(chosen);
+    // Taken before the file is read: a change made meanwhile is noticed at the next save.
+    const std::optional<FileStamp> stamp = StampOf(fileName);
     // A refused file (its message is shown by the reader) leaves the open level, its
     // MAIN.SFX, its file and its changes as they were; the command goes on either way.
     if (ReadLevelFile(fileName)) {
         levelName_ = fileName;
+        levelStamp_ = stamp;
         UndoStack->clear();  // the steps belonged to the level that was open
         UpdateCaption();
     }
@@ -660,7 +721,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
 void TForm1::OpenFromCommandLine(const std::string& fileName) {
     OpenDialog1.Title = Say(tr("Abrir Archivo Tr"));
     OpenDialog1.Filter = LevelFileFilter();
-    OpenDialog1.FileName = fileName;
+    OpenDialog1.FileName = AbsoluteName(fileName);
     try {
         OpenChosenLevel(fileName);
     } catch (const std::exception& e) {
@@ -695,9 +756,10 @@ void TForm1::f1Click(QObject*) {
         return;
     if (ExtractFileExt(OpenDialog1.FileName).empty())
         OpenDialog1.FileName += LevelExtension(Level.FormatKind);
-    // Another file is replaced only when the user says so; the level's own file is not
-    // asked about.
-    if (!SameFile(OpenDialog1.FileName, levelName_) && !ConfirmReplace(OpenDialog1.FileName))
+    // Another file is replaced only when the user says so; the level's own file only
+    // when something else changed it since.
+    if (SameFile(OpenDialog1.FileName, levelName_) ? !MayReplaceOwnFile()
+                                                   : !ConfirmReplace(OpenDialog1.FileName))
         return;
     WriteLevelFile(OpenDialog1.FileName);
     MessageBoxA(Say(tr("Guardado")), "Quenvar", MB_OK);
@@ -785,7 +847,7 @@ TR2_SoundDetail* TForm1::SelectedEntry(int slot) {
 void TForm1::ResetPanel() {
     ListBox3->clear();
     for (QLineEdit* e : {Edit1, Edit3, Edit4}) {
-        e->clear();
+        ShowText(e, QString());
         e->setEnabled(false);
     }
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) {
@@ -817,10 +879,10 @@ void TForm1::ListBox2Click(QObject*) {
         w->setEnabled(true);
     Edit3->setEnabled(layout.HasRadius);
     const int count = SampleCount(*d);
-    Edit1->setText(QString::number(VolumePercent(layout, *d)));
+    ShowText(Edit1, QString::number(VolumePercent(layout, *d)));
     ShowSampleCount(count);
-    if (layout.HasRadius) Edit3->setText(QString::number(d->Radius));
-    Edit4->setText(QString::number(ChancePercent(layout, *d)));
+    if (layout.HasRadius) ShowText(Edit3, QString::number(d->Radius));
+    ShowText(Edit4, QString::number(ChancePercent(layout, *d)));
 
     const std::pair<QCheckBox*, std::uint16_t> boxes[] = {{CheckBox1, FlagLoop},
                                                           {CheckBox2, FlagRadio},
@@ -878,8 +940,8 @@ QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) {
     QString seconds = QString::number(info.Duration(), 'f', 3);
     if (CurrentLanguage() == Language::Spanish) seconds.replace(u'.', u',');
     const QString text = tr("Formato: %1").arg(Utf8(audio::DescribeFormat(info.Format))) +
-                         QLatin1Char('\n') + tr("Duración: %1 s").arg(seconds) +
-                         QLatin1Char('\n') + size;
+                         QLatin1Char('\n') + tr("Duración: %1 s").arg(seconds) + QLatin1Char('\n') +
+                         size;
     const std::optional<audio::Waveform> peaks = Waveforms.Peaks(image);
     if (!peaks) return text;
     // The picture above the text, carried in the tooltip itself as a PNG.
@@ -900,23 +962,25 @@ void TForm1::Button8Click(QObject*) {
                     Say(tr("Advertencia")), MB_ICONWARNING | MB_OK);
         return;
     }
-    // Every field is checked, in the order volume, chance, radius, before anything is
-    // stored: a text that is no number raises the conversion error, a number outside its
-    // range shows a warning naming the field; either way nothing is stored.
+    // Every field the user changed is checked, in the order volume, chance, radius,
+    // before anything is stored: a text that is no number raises the conversion error, a
+    // number outside its range shows a warning naming the field; either way nothing is
+    // stored. A field left as shown keeps the stored value exactly, which its percentage
+    // would not give back (a volume of 200 shows 78 %, which stores 199).
     const SoundLayout& layout = SoundLayoutOf(Level);
     DetailChanges c;
     const std::pair<QLineEdit*, std::optional<int>*> fields[] = {
         {Edit1, &c.VolumePercent}, {Edit4, &c.ChancePercent}, {Edit3, &c.Radius}};
     for (const auto& [edit, value] : fields) {
-        if (edit == Edit3 && !layout.HasRadius) continue;
+        if ((edit == Edit3 && !layout.HasRadius) || !TextChanged(edit)) continue;
         *value = StrToInt(Text(edit));
         if (auto refused = FirstRefusedField(layout, c)) {
             // The field as its label names it.
             const QLabel* label = refused->Field == SoundField::Volume   ? Label1
                                   : refused->Field == SoundField::Chance ? Label6
                                                                          : Label3;
-            MessageBoxA(RangeWarning(layout, *refused, Say(label->text())),
-                        Say(tr("Advertencia")), MB_ICONWARNING | MB_OK);
+            MessageBoxA(RangeWarning(layout, *refused, Say(label->text())), Say(tr("Advertencia")),
+                        MB_ICONWARNING | MB_OK);
             return;
         }
     }
@@ -926,9 +990,13 @@ void TForm1::Button8Click(QObject*) {
     c.Pitch = CheckBox4->isChecked();
     TR2_SoundDetail edited = *SelectedEntry(s);
     ApplyDetailChanges(layout, edited, c);
+    // Applied, also when nothing changed: the fields show the level again, and their own
+    // undo no longer holds the typing.
     const TR2_SoundDetail before = *SelectedEntry(s);
-    ChangeLevel([&layout, before, edited, s] { return RecordStepName(layout, before, edited, {s}); },
-                [&](TR2_Nivel&) { *SelectedEntry(s) = edited; }, s);
+    if (!ChangeLevel(
+            [&layout, before, edited, s] { return RecordStepName(layout, before, edited, {s}); },
+            [&](TR2_Nivel&) { *SelectedEntry(s) = edited; }, s))
+        ShowSelectedSlot();
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -995,8 +1063,9 @@ void TForm1::PlaySamples(int s, int place) {
     }
     // Silence needs a reason: say why, once, when not a single sample could sound.
     if (result.NothingPlayed())
-        MessageBoxA(Say(tr("No se pudo reproducir ningún sonido: %1.").arg(Utf8(result.FirstFailure))),
-                    "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(
+            Say(tr("No se pudo reproducir ningún sonido: %1.").arg(Utf8(result.FirstFailure))),
+            "Quenvar", MB_ICONWARNING | MB_OK);
 }
 
 void TForm1::MarkPlayingLine(int line) {
@@ -1074,10 +1143,10 @@ std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding
         if (MessageBoxA(text, caption, MB_YESNO | MB_DEFBUTTON2) != IDYES) return std::nullopt;
         return file;
     }
-    const int answer = MessageBoxA(
-        Say(tr("%1 es %2; las muestras de este nivel son %3. ¿Convertirlo?")
-                .arg(shown, fileFormat, levelFormat)),
-        caption, MB_YESNOCANCEL);
+    const int answer =
+        MessageBoxA(Say(tr("%1 es %2; las muestras de este nivel son %3. ¿Convertirlo?")
+                            .arg(shown, fileFormat, levelFormat)),
+                    caption, MB_YESNOCANCEL);
     if (answer == IDNO) return file;
     if (answer != IDYES) return std::nullopt;
     try {

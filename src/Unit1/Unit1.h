@@ -17,6 +17,7 @@
 #include "Unit1/undo.h"
 #include "Unit1/waveforms.h"
 #include "base/block.h"
+#include "platform/filestamp.h"
 #include "platform/platform.h"
 #include "tr_sonidos/mainsfx.h"
 #include "transfer/transfer.h"
@@ -63,6 +64,7 @@ class TForm1 : public QMainWindow {
     QAction* Copiar1;    // "Copiar sonidos de otro nivel..."
     QAction* Exportar1;  // "Exportar sonidos..."
     QAction* Importar1;  // "Importar sonidos..."
+    QAction* Comparar1;  // "Comparar con otro nivel...": what differs from another level
     QMenu* Edicion1;     // "Edición": undo and redo of every change to the level
     QAction* Deshacer1;
     QAction* Rehacer1;
@@ -130,8 +132,8 @@ class TForm1 : public QMainWindow {
     // The waveforms of the level's samples, worked out once each.
     TWaveforms Waveforms;
 
-    // The file the open level was read from or last saved to; empty while no level is
-    // open (before the first Open that read a level).
+    // The file the open level was read from or last saved to, as an absolute name; empty
+    // while no level is open (before the first Open that read a level).
     const std::string& LevelFileName() const { return levelName_; }
     // True when the level differs from what was opened or last saved: the undo stack is
     // not at the step where that was.
@@ -181,7 +183,10 @@ class TForm1 : public QMainWindow {
     void Copiar1Click(QObject* Sender = nullptr);    // "Copiar sonidos de otro nivel..."
     void Exportar1Click(QObject* Sender = nullptr);  // "Exportar sonidos..."
     void Importar1Click(QObject* Sender = nullptr);  // "Importar sonidos..."
-    void ListBox3Click(QObject* Sender = nullptr);   // a sample line selected
+    // "Comparar con otro nivel...": lists what differs between the open level's sounds and
+    // another level's; a double click on a line selects its slot.
+    void Comparar1Click(QObject* Sender = nullptr);
+    void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
     // A double click on a sample line, or Enter on it: plays that sample alone.
     void ListBox3DblClick(QObject* Sender = nullptr);
     void Tabla1Click(QObject* Sender = nullptr);    // "Tabla de sonidos"
@@ -231,12 +236,23 @@ class TForm1 : public QMainWindow {
     DropTarget DropTargetAt(const QPoint& pos, const std::string& file) const;
     // Asks "¿Guardar los cambios en NOMBRE?" when the level has unsaved changes. Sí saves
     // them to the level's file, No drops them; true when the caller may go on (saved, or
-    // not to be saved), false for Cancelar or a failed save. Asks nothing otherwise.
+    // not to be saved), false for Cancelar or a failed or refused save. Asks nothing
+    // otherwise.
     bool SaveChangesFirst();
+    // Before the level's own file is written over: when something else changed it on
+    // disk since it was opened or last saved here, asks whether to replace it (No, the
+    // default, writes nothing). True when the save may go on.
+    bool MayReplaceOwnFile();
     bool LevelOpen() const { return !levelName_.empty(); }
     // Shows the level again after an undo or a redo: the slot list, with the step's slot
     // (or the one selected) selected, and the panel.
     void ShowLevelChanged(int slot);
+    // The panel shows the selected slot as the level holds it now (reset when none is
+    // selected), keeping the selected sample line.
+    void ShowSelectedSlot();
+    // "Deshacer" (undo) and "Rehacer": an open cell editor is closed first, storing
+    // nothing, so that the step runs alone.
+    void RunStep(bool undo);
     // "Quenvar v.1.1", followed by " - NAME" while a level is open and "*" while it has
     // unsaved changes.
     void UpdateCaption();
@@ -273,6 +289,16 @@ class TForm1 : public QMainWindow {
     WavRule AskingWavRule(const std::string& caption);
     // The slot names in UTF-8, by slot.
     std::vector<std::string> SlotNamesUtf8() const;
+    // The slot names of another level's layout in UTF-8, by slot; empty ones when its names
+    // file cannot be read.
+    static std::vector<std::string> NamesOfLayout(const TR2_Nivel& level);
+    // Reads a level other than the open one (to copy from or compare with): true when read;
+    // false for a refused file, whose message the reader has shown. A failure to read
+    // raises, naming the file.
+    bool ReadOtherLevel(const std::string& file, TR2_Nivel& level, TMainSfx& sfx);
+    // Selects the slot's line in the slot list (showing it again when "solo usados" hides
+    // it) and in the table, and shows it in the panel; a slot the level has not is ignored.
+    void SelectSlotLine(int slot);
     // The tooltip of a sample line: the picture of the sample's waveform above its format,
     // length in seconds and size in bytes; or why it is not audio or cannot be read.
     QString SampleToolTip(const SampleStore& store, std::int32_t sample);
@@ -294,7 +320,8 @@ class TForm1 : public QMainWindow {
     void ShowView(bool table);
     // Reads the level into the table again: a new level (newLevel) or a change.
     void RefreshTable(bool newLevel);
-    // The table's current row selects its slot in the classic list and the panel.
+    // While the table is shown, its current row, when selected, selects its slot in the
+    // classic list and the panel; with no such row, no slot is selected.
     void TableSlotSelected();
     // The table's sample pane shows the classic sample list and its commands' states.
     void SyncTableSide();
@@ -345,9 +372,11 @@ class TForm1 : public QMainWindow {
     std::int32_t SelectedSample(int slot, int line);
 
     std::unique_ptr<WindowSettings> settings_;
-    std::string levelName_;
-    int shownSampleCount_ = -1;         // what Label2 shows; -1: "-"
-    std::vector<int> sharedInfoSlots_;  // the slots the table's line names (none: empty)
-    bool playing_ = false;              // "Play >" is running
-    bool closeAfterPlay_ = false;       // the window was closed while it ran
+    std::string levelName_;                // absolute, whatever the working folder later
+    std::optional<FileStamp> levelStamp_;  // levelName_ as it was read or written here
+    int shownSampleCount_ = -1;            // what Label2 shows; -1: "-"
+    std::vector<int> sharedInfoSlots_;     // the slots the table's line names (none: empty)
+    bool stepRunning_ = false;             // a step of undo is being undone or redone
+    bool playing_ = false;                 // "Play >" is running
+    bool closeAfterPlay_ = false;          // the window was closed while it ran
 };

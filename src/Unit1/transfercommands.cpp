@@ -40,21 +40,6 @@ std::string FileNameOnly(const std::string& name) {
     return std::filesystem::path(name).filename().string();
 }
 
-// "1-3, 7, 9-10"
-std::string Ranges(std::vector<std::int32_t> numbers) {
-    std::sort(numbers.begin(), numbers.end());
-    std::string text;
-    for (std::size_t i = 0; i < numbers.size();) {
-        std::size_t j = i;
-        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(numbers[i]);
-        if (j > i) text += "-" + std::to_string(numbers[j]);
-        i = j + 1;
-    }
-    return text;
-}
-
 // "1 sonido", "3 sonidos": one and many are translated texts with %1 for the number.
 QString Plural(std::size_t n, const char* one, const char* many) {
     return Translated(n == 1 ? one : many).arg(n);
@@ -64,14 +49,15 @@ QString Plural(std::size_t n, const char* one, const char* many) {
 QString CopyLine(int from, int to, const CopyResult& r) {
     QString line = TForm1::tr("Slot %1 -> slot %2: ").arg(from).arg(to);
     if (r.DetailsOnly) {
-        line += TForm1::tr("se copiaron los detalles (volumen, chance, radio, pitch, flags); sus muestras "
-                  "siguen siendo las de MAIN.SFX");
+        line += TForm1::tr(
+            "se copiaron los detalles (volumen, chance, radio, pitch, flags); sus muestras "
+            "siguen siendo las de MAIN.SFX");
     } else {
         line += r.NewRecord ? TForm1::tr("registro nuevo %1").arg(r.Entry)
                             : TForm1::tr("registro %1 reemplazado").arg(r.Entry);
-        line += QStringLiteral(", ") +
-                Plural(r.SampleCount, QT_TRANSLATE_NOOP("TForm1", "%1 muestra agregada"),
-                       QT_TRANSLATE_NOOP("TForm1", "%1 muestras agregadas"));
+        line += QStringLiteral(", ") + Plural(r.SampleCount,
+                                              QT_TRANSLATE_NOOP("TForm1", "%1 muestra agregada"),
+                                              QT_TRANSLATE_NOOP("TForm1", "%1 muestras agregadas"));
         if (r.Removed)
             line += QStringLiteral(", ") +
                     Plural(r.Removed, QT_TRANSLATE_NOOP("TForm1", "%1 muestra antigua quitada"),
@@ -87,9 +73,10 @@ QString CopyLine(int from, int to, const CopyResult& r) {
                                              "registros)"));
     }
     if (!r.KeptBy.empty())
-        line += (r.KeptBy.size() == 1 ? TForm1::tr("; el slot %1 conserva el registro %2 como estaba")
-                                      : TForm1::tr("; los slots %1 conservan el registro %2 como estaba"))
-                    .arg(Utf8(Ranges(r.KeptBy)))
+        line += (r.KeptBy.size() == 1
+                     ? TForm1::tr("; el slot %1 conserva el registro %2 como estaba")
+                     : TForm1::tr("; los slots %1 conservan el registro %2 como estaba"))
+                    .arg(Utf8(NumberRanges(r.KeptBy)))
                     .arg(r.OldEntry);
     return line;
 }
@@ -109,6 +96,26 @@ QString FirstSampleFormat(const SampleStore& store, const TR2_SoundDetail& d) {
 }
 
 }  // namespace
+
+bool TForm1::ReadOtherLevel(const std::string& file, TR2_Nivel& level, TMainSfx& sfx) {
+    try {
+        LoadLevelWithSfx(level, sfx, file);
+    } catch (const std::exception& e) {
+        throw Exception(S(TForm1::tr("No se pudo abrir \"%1\"").arg(Utf8(file))) + ": " + e.what());
+    }
+    return level.FormatKind != 0;  // a refused file has been said why
+}
+
+std::vector<std::string> TForm1::NamesOfLayout(const TR2_Nivel& level) {
+    std::vector<std::string> names(std::size_t(SoundNamesHighest) + 1);
+    try {
+        LoadSoundNames(names, SoundNamesHighest, ExecutablePath(), SoundLayoutOf(level).NamesFile);
+    } catch (const std::exception&) {
+        names.assign(names.size(), std::string());  // lists show numbers alone
+    }
+    for (std::string& n : names) n = Cp1252ToUtf8(n);
+    return names;
+}
 
 std::vector<std::string> TForm1::SlotNamesUtf8() const {
     std::vector<std::string> names;
@@ -135,10 +142,10 @@ WavRule TForm1::AskingWavRule(const std::string& caption) {
             if (*answer == Answer::Convert)
                 throw Exception(
                     S(TForm1::tr("%1 no es un archivo WAV que se pueda reproducir (%2) ni se puede "
-                        "convertir")
+                                 "convertir")
                           .arg(Utf8(what), Utf8(d.File.Reason))));
             if (MessageBoxA(S(TForm1::tr("%1 no es un archivo WAV que se pueda reproducir (%2). "
-                                "¿Agregarlo igualmente?")
+                                         "¿Agregarlo igualmente?")
                                   .arg(Utf8(what), Utf8(d.File.Reason)) +
                               all),
                             caption, MB_YESNO | MB_DEFBUTTON2) != IDYES)
@@ -150,11 +157,12 @@ WavRule TForm1::AskingWavRule(const std::string& caption) {
         const QString levelFormat = Utf8(audio::DescribeFormat(level));
         if (*answer == Answer::None) {
             if (!audio::CanConvertTo(level)) {
-                if (MessageBoxA(S(TForm1::tr("%1 es %2; las muestras de este nivel son %3, un formato al "
-                                    "que no se puede convertir. ¿Agregarlo sin convertir?")
-                                      .arg(Utf8(what), fileFormat, levelFormat) +
-                                  all),
-                                caption, MB_YESNO | MB_DEFBUTTON2) != IDYES)
+                if (MessageBoxA(
+                        S(TForm1::tr("%1 es %2; las muestras de este nivel son %3, un formato al "
+                                     "que no se puede convertir. ¿Agregarlo sin convertir?")
+                              .arg(Utf8(what), fileFormat, levelFormat) +
+                          all),
+                        caption, MB_YESNO | MB_DEFBUTTON2) != IDYES)
                     throw CommandCancelled();
                 *answer = Answer::AsIs;
                 return image;
@@ -175,14 +183,16 @@ WavRule TForm1::AskingWavRule(const std::string& caption) {
             const std::vector<std::uint8_t> converted = audio::ConvertWav(image.span(), level);
             return Block(converted.data(), converted.size());
         } catch (const std::exception& e) {
-            throw Exception(S(TForm1::tr("No se pudo convertir %1").arg(Utf8(what))) + ": " + e.what());
+            throw Exception(S(TForm1::tr("No se pudo convertir %1").arg(Utf8(what))) + ": " +
+                            e.what());
         }
     };
 }
 
 void TForm1::Copiar1Click(QObject*) {
     if (!LevelOpen()) {
-        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar",
+                    MB_ICONWARNING | MB_OK);
         return;
     }
     SourceDialog.Title = S(TForm1::tr("Copiar sonidos de otro nivel"));
@@ -191,20 +201,8 @@ void TForm1::Copiar1Click(QObject*) {
     const std::string file = SourceDialog.FileName;
     TR2_Nivel src;
     TMainSfx srcSfx;
-    try {
-        LoadLevelWithSfx(src, srcSfx, file);
-    } catch (const std::exception& e) {
-        throw Exception(S(TForm1::tr("No se pudo abrir \"%1\"").arg(Utf8(file))) + ": " + e.what());
-    }
-    if (src.FormatKind == 0) return;  // refused, and already said why
-
-    // The source's slot names, when its layout's names file can be read.
-    std::vector<std::string> names(std::size_t(SoundNamesHighest) + 1);
-    try {
-        LoadSoundNames(names, SoundNamesHighest, ExecutablePath(), SoundLayoutOf(src).NamesFile);
-    } catch (const std::exception&) {
-        names.assign(names.size(), std::string());  // the list shows numbers alone
-    }
+    if (!ReadOtherLevel(file, src, srcSfx)) return;
+    const std::vector<std::string> names = NamesOfLayout(src);
     std::vector<CopySourceSlot> rows;
     const auto store = SamplesOf(std::as_const(src), &srcSfx);
     const std::size_t count =
@@ -219,14 +217,15 @@ void TForm1::Copiar1Click(QObject*) {
         if (d == nullptr) continue;
         CopySourceSlot row;
         row.Slot = int(s);
-        if (s < names.size()) row.Name = QString::fromStdString(Cp1252ToUtf8(names[s]));
+        if (s < names.size()) row.Name = QString::fromStdString(names[s]);
         row.Samples = SampleCount(*d);
         row.Format = FirstSampleFormat(*store, *d);
         rows.push_back(row);
     }
     if (rows.empty()) {
-        MessageBoxA(S(TForm1::tr("%1 no tiene ningún slot con sonido.").arg(Utf8(FileNameOnly(file)))),
-                    "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(
+            S(TForm1::tr("%1 no tiene ningún slot con sonido.").arg(Utf8(FileNameOnly(file)))),
+            "Quenvar", MB_ICONWARNING | MB_OK);
         return;
     }
     const int targets = int(std::min(Level.SoundMap.size(), std::size_t(SlotsInFile(Level))));
@@ -242,7 +241,8 @@ void TForm1::Copiar1Click(QObject*) {
         const std::size_t n = chosen.size();
         ChangeLevel(
             [n, source] {
-                return (n == 1 ? TForm1::tr("copiar %1 sonido de %2") : TForm1::tr("copiar %1 sonidos de %2"))
+                return (n == 1 ? TForm1::tr("copiar %1 sonido de %2")
+                               : TForm1::tr("copiar %1 sonidos de %2"))
                     .arg(n)
                     .arg(source);
             },
@@ -267,7 +267,8 @@ void TForm1::Copiar1Click(QObject*) {
 
 void TForm1::Exportar1Click(QObject*) {
     if (!LevelOpen()) {
-        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar",
+                    MB_ICONWARNING | MB_OK);
         return;
     }
     FolderDialog.Title = S(TForm1::tr("Exportar sonidos a la carpeta"));
@@ -281,7 +282,8 @@ void TForm1::Exportar1Click(QObject*) {
     try {
         r = ExportSounds(Level, SlotNamesUtf8(), dir, &LevelSfx);
     } catch (const std::exception& e) {
-        throw Exception(S(TForm1::tr("No se pudo exportar a \"%1\"").arg(Utf8(dir))) + ": " + e.what());
+        throw Exception(S(TForm1::tr("No se pudo exportar a \"%1\"").arg(Utf8(dir))) + ": " +
+                        e.what());
     }
     QString text = TForm1::tr("Se exportaron %1 con sonido y %2 a %3")
                        .arg(Plural(r.Slots, QT_TRANSLATE_NOOP("TForm1", "%1 slot"),
@@ -290,16 +292,19 @@ void TForm1::Exportar1Click(QObject*) {
                                    QT_TRANSLATE_NOOP("TForm1", "%1 archivos WAV")),
                             Utf8(dir));
     if (r.SharedFiles)
-        text += (r.SharedFiles == 1
-                     ? TForm1::tr(" (%1 es una muestra que otros slots comparten; véase \"shared\")")
-                     : TForm1::tr(" (%1 son muestras que otros slots comparten; véase \"shared\")"))
-                    .arg(r.SharedFiles);
-    MessageBoxA(S(text + TForm1::tr("; se escribió sounds.json.")), S(TForm1::tr("Exportar sonidos")), MB_OK);
+        text +=
+            (r.SharedFiles == 1
+                 ? TForm1::tr(" (%1 es una muestra que otros slots comparten; véase \"shared\")")
+                 : TForm1::tr(" (%1 son muestras que otros slots comparten; véase \"shared\")"))
+                .arg(r.SharedFiles);
+    MessageBoxA(S(text + TForm1::tr("; se escribió sounds.json.")),
+                S(TForm1::tr("Exportar sonidos")), MB_OK);
 }
 
 void TForm1::Importar1Click(QObject*) {
     if (!LevelOpen()) {
-        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar", MB_ICONWARNING | MB_OK);
+        MessageBoxA(S(TForm1::tr("No hay ningún nivel abierto.")), "Quenvar",
+                    MB_ICONWARNING | MB_OK);
         return;
     }
     FolderDialog.Title = S(TForm1::tr("Importar sonidos de la carpeta"));
@@ -328,10 +333,9 @@ void TForm1::Importar1Click(QObject*) {
     ImportResult r;
     try {
         const QString folder = Utf8(FileNameOnly(dir));
-        ChangeLevel([folder] { return TForm1::tr("importar sonidos de %1").arg(folder); },
-                    [&](TR2_Nivel& level) {
-                        r = ImportSounds(level, dir, rule, &LevelSfx, conversion);
-                    });
+        ChangeLevel(
+            [folder] { return TForm1::tr("importar sonidos de %1").arg(folder); },
+            [&](TR2_Nivel& level) { r = ImportSounds(level, dir, rule, &LevelSfx, conversion); });
     } catch (const CommandCancelled&) {
         return;
     }
@@ -344,10 +348,10 @@ void TForm1::Importar1Click(QObject*) {
     if (!r.Changed.empty()) {
         std::vector<std::int32_t> changed;
         for (const SlotImport& s : r.Changed) changed.push_back(s.Slot);
-        text += QLatin1Char('\n') + TForm1::tr("Cambiaron: %1").arg(Utf8(Ranges(changed)));
+        text += QLatin1Char('\n') + TForm1::tr("Cambiaron: %1").arg(Utf8(NumberRanges(changed)));
     }
     if (!r.NotListed.empty())
-        text += QLatin1Char('\n') +
-                TForm1::tr("No están en sounds.json y quedan como estaban: %1").arg(Utf8(Ranges(r.NotListed)));
+        text += QLatin1Char('\n') + TForm1::tr("No están en sounds.json y quedan como estaban: %1")
+                                        .arg(Utf8(NumberRanges(r.NotListed)));
     MessageBoxA(S(text), S(TForm1::tr("Importar sonidos")), MB_OK);
 }

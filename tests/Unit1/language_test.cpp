@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QXmlStreamReader>
 #include <map>
 
+#include "Unit1/comparedialog.h"
 #include "Unit1/settings.h"
 #include "Unit1/soundtable.h"
 #include "Unit1/window_program.h"
@@ -56,7 +58,7 @@ void CollectModel(Texts& texts, const QString& where, const QAbstractItemModel* 
             Put(texts, key, model->headerData(c, Qt::Horizontal, role).toString());
         }
         // Enough rows to meet every kind of cell the fixture level holds.
-        for (int r = 0; r < std::min(model->rowCount(), 12); ++r)
+        for (int r = 0; r < std::min(model->rowCount(), 40); ++r)
             for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
                 Put(texts, where + QStringLiteral("/%1,%2.%3").arg(r).arg(c).arg(role),
                     model->index(r, c).data(role).toString());
@@ -75,20 +77,16 @@ QString PathOf(const QObject* o, const QObject* root) {
     return path;
 }
 
-Texts Collect(QMainWindow& window) {
-    Texts texts;
-    Put(texts, QStringLiteral("windowTitle"), window.windowTitle());
-    CollectActions(texts, QStringLiteral("menu"), window.menuBar()->actions());
-    QList<QWidget*> widgets = window.findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
+// The texts of root's children: everything but the menu bar's menus.
+void CollectChildren(Texts& texts, QWidget& root, const QList<QAction*>& menuBar) {
+    for (QWidget* w : root.findChildren<QWidget*>()) {
         if (qobject_cast<QMenu*>(w) != nullptr || qobject_cast<QMenuBar*>(w) != nullptr) {
             if (auto* menu = qobject_cast<QMenu*>(w);
-                menu != nullptr && menu->menuAction() &&
-                !window.menuBar()->actions().contains(menu->menuAction()))
-                CollectActions(texts, PathOf(w, &window), menu->actions());  // context menus
+                menu != nullptr && !menuBar.contains(menu->menuAction()))
+                CollectActions(texts, PathOf(w, &root), menu->actions());  // context menus
             continue;
         }
-        const QString key = PathOf(w, &window);
+        const QString key = PathOf(w, &root);
         Put(texts, key + QStringLiteral(".toolTip"), w->toolTip());
         Put(texts, key + QStringLiteral(".statusTip"), w->statusTip());
         Put(texts, key + QStringLiteral(".whatsThis"), w->whatsThis());
@@ -105,6 +103,20 @@ Texts Collect(QMainWindow& window) {
         if (auto* v = qobject_cast<QAbstractItemView*>(w)) CollectModel(texts, key, v->model());
         CollectActions(texts, key + QStringLiteral("/actions"), w->actions());
     }
+}
+
+Texts Collect(QMainWindow& window) {
+    Texts texts;
+    Put(texts, QStringLiteral("windowTitle"), window.windowTitle());
+    CollectActions(texts, QStringLiteral("menu"), window.menuBar()->actions());
+    CollectChildren(texts, window, window.menuBar()->actions());
+    return texts;
+}
+
+Texts Collect(QDialog& dialog) {
+    Texts texts;
+    Put(texts, QStringLiteral("windowTitle"), dialog.windowTitle());
+    CollectChildren(texts, dialog, {});
     return texts;
 }
 
@@ -114,8 +126,8 @@ Texts Collect(QMainWindow& window) {
 QSet<QString> WordsInBothLanguages() {
     static const QRegularExpression word(QStringLiteral("\\p{L}{2,}"));
     QSet<QString> same{QStringLiteral("Quenvar"), QStringLiteral("NAME"), QStringLiteral("Cañón"),
-                       QStringLiteral("nivel"),   QStringLiteral("roto"), QStringLiteral("tr"),
-                       QStringLiteral("wav")};
+                       QStringLiteral("nivel"),   QStringLiteral("roto"), QStringLiteral("otro"),
+                       QStringLiteral("tr"),      QStringLiteral("wav")};
     QFile file(QStringLiteral(QUENVAR_TRANSLATIONS "/quenvar_en.ts"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     QXmlStreamReader xml(&file);
@@ -224,13 +236,15 @@ void LanguageTest::menuSwitchesAtOnceAndIsRemembered() {
 }
 
 // The same run in each language: a level open, a slot with sound chosen, the classic view
-// and the table, the context menu, and the messages of an about box and of a refused file.
+// and the table, the context menu, the comparison with another level, and the messages of
+// an about box and of a refused file.
 // Every place that shows words shows other words in English, unless the translation keeps
 // them (a name, a unit).
 void LanguageTest::everyTextInBothLanguages() {
     struct Run {
         Texts window;
         QStringList messages;
+        bool compared = false;
     };
     auto run = [](Language language) {
         WindowHarness h;
@@ -245,6 +259,22 @@ void LanguageTest::everyTextInBothLanguages() {
         h.form->Clasica1->trigger();
         r.window = std::move(table);
         for (auto& [k, v] : classic) r.window[QStringLiteral("classic:") + k] = v;
+
+        // Another level: a slot quieter, another emptied.
+        fx::Spec other = fx::TypicalTR4();
+        other.Details[0].Volume = other.Details[0].Volume == 128 ? 100 : 128;
+        for (auto& m : other.SoundMap)
+            if (m > 0) {
+                m = -1;
+                break;
+            }
+        h.dialogs.choices.push_back(h.WriteLevel("otro.tr4", other));
+        WhenShown<TCompareDialog> compare([&](TCompareDialog* d) {
+            for (auto& [k, v] : Collect(*d)) r.window[QStringLiteral("compare:") + k] = v;
+            d->reject();
+        });
+        h.form->Comparar1->trigger();
+        r.compared = compare.Seen();
         h.form->Acerca1->trigger();
         h.Open(h.WriteBytes("roto.tr4", fx::Bytes(40, 0x7f)));
         for (const ShownMessage& m : h.boxes.shown)
@@ -256,6 +286,7 @@ void LanguageTest::everyTextInBothLanguages() {
     };
     const Run spanish = run(Language::Spanish), english = run(Language::English);
 
+    QVERIFY(spanish.compared && english.compared);
     QVERIFY(spanish.window.size() > 40);
     QCOMPARE(english.window.size(), spanish.window.size());
     const QStringList untranslated = Untranslated(spanish.window, english.window);

@@ -2,14 +2,12 @@
 // sound set of level files with the same core operations as the window.
 //
 // Exit status: 0 done, 1 an error (message on stderr; with several levels, any of them
-// failed), 2 a command line it cannot use.
+// failed), 2 a command line it cannot use; diff has its own (diff_verb.h).
 //
 // The audio libraries are not linked: play, samples, and add, replace, copy and import when
 // a file needs a look, load them through the audio module (audio_module.h), so the other
 // commands start without.
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -20,10 +18,12 @@
 #include "audio_module.h"
 #include "batch.h"
 #include "commands.h"
+#include "diff_verb.h"
 #include "formats.h"
 #include "language.h"
 #include "manual.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "platform/translate.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "transfer_verbs.h"
@@ -91,14 +91,6 @@ std::string Target(const std::string& level, const std::string& out) {
     return cli::OutputsFor({level}, out, "-o").front();
 }
 
-std::int32_t SlotNumber(const std::string& text) {
-    std::int32_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        throw cli::UsageError(Format(Tr("cli", "SLOT: %1 is not a slot number"), text));
-    return v;
-}
-
 std::string WithoutNewline(std::string s) {
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
@@ -131,6 +123,7 @@ int main(int argc, char** argv) {
     std::int32_t slot = 0, sample = 0;
     bool json = false, convert = false, asIs = false;
     std::function<int()> run;
+    // Every command that writes a level takes -o and --dry-run.
     auto output = [&out](CLI::App* cmd, bool several) {
         cmd->add_option("-o,--output", out,
                         several ? Tr("cli",
@@ -138,6 +131,7 @@ int main(int argc, char** argv) {
                                      "with several levels an existing folder (each under "
                                      "its own name)")
                                 : Tr("cli", "Write the changed level here instead of over LEVEL"));
+        cli::AddDryRunFlag(cmd);
     };
     auto sfxOption = [&sfxPath](CLI::App* cmd) { cli::AddSfxOption(cmd, sfxPath); };
     auto formatFlags = [&](CLI::App* cmd) { cli::AddWavPolicyFlags(cmd, convert, asIs); };
@@ -168,6 +162,7 @@ int main(int argc, char** argv) {
     resave->add_option(
         "--into", into,
         Tr("cli", "Write every level given into this existing folder, under its own name"));
+    cli::AddDryRunFlag(resave);
     resave->callback([&] {
         run = [&] {
             std::vector<std::string> outputs;
@@ -184,7 +179,7 @@ int main(int argc, char** argv) {
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 cli::WriteLevel(l, outputs[i]);
-                o << Format(Tr("cli", "wrote %1"), outputs[i]) << '\n';
+                o << cli::Wrote(outputs[i]) << '\n';
             });
         };
     });
@@ -277,9 +272,9 @@ int main(int argc, char** argv) {
             int index = d->Sample + SampleCount(*d) - 1;
             cli::WriteLevel(l, Target(level, out));
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
-            std::cout << Format(Tr("cli", "slot %1: added sample %2 (%3 bytes); wrote %4"), slot,
-                                index, SampleImage(l, index).size(), Target(level, out))
-                      << '\n';
+            std::cout << Format(Tr("cli", "slot %1: added sample %2 (%3 bytes)"), slot, index,
+                                SampleImage(l, index).size())
+                      << "; " << cli::Wrote(Target(level, out)) << '\n';
             return 0;
         };
     });
@@ -304,24 +299,57 @@ int main(int argc, char** argv) {
                 sample);
             cli::WriteLevel(l, Target(level, out));
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
-            std::cout << Format(Tr("cli", "replaced sample %1 (%2 bytes); wrote %3"), sample,
-                                SampleImage(l, sample).size(), Target(level, out))
-                      << '\n';
+            std::cout << Format(Tr("cli", "replaced sample %1 (%2 bytes)"), sample,
+                                SampleImage(l, sample).size())
+                      << "; " << cli::Wrote(Target(level, out)) << '\n';
             return 0;
         };
     });
 
-    CLI::App* set =
-        app.add_subcommand("set", Tr("cli", "Change a slot's volume, chance, radius and flags"));
-    set->add_option("LEVEL", args, Tr("cli", "Level files, then the slot number (LEVEL... SLOT)"))
+    CLI::App* remove = app.add_subcommand(
+        "remove", Tr("cli",
+                     "Take a sample out of a slot (not its last one); other slots that share "
+                     "the slot's record keep it"));
+    remove->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
+    remove->add_option("SLOT", slot, Tr("cli", "Slot number"))->required();
+    remove
+        ->add_option("SAMPLE", sample,
+                     Tr("cli", "Sample index, as slots lists it: one of the slot's"))
         ->required();
-    int volume = 0, chance = 0, radius = 0;
+    output(remove, false);
+    remove->callback([&] {
+        run = [&] {
+            TR2_Nivel l = cli::LoadOrRefuse(level);
+            const SampleRemoval r = cli::RemoveSample(l, slot, sample);
+            cli::WriteLevel(l, Target(level, out));
+            std::cout << cli::RemovalLine(slot, r) << '\n'
+                      << cli::Wrote(Target(level, out)) << '\n';
+            return 0;
+        };
+    });
+
+    CLI::App* set = app.add_subcommand(
+        "set",
+        Tr("cli",
+           "Change the volume, chance, radius, pitch and flags of a slot or a list of slots"));
+    set->add_option("LEVEL", args,
+                    Tr("cli",
+                       "Level files, then the slot or a list of slots (LEVEL... SLOTS), such as "
+                       "8 or 10-20,35,40"))
+        ->required();
+    int volume = 0, chance = 0, radius = 0, pitchShift = 0;
     CLI::Option* volumeOpt = set->add_option("--volume", volume, Tr("cli", "Volume in percent"))
                                  ->check(CLI::Range(0, 100));
     CLI::Option* chanceOpt = set->add_option("--chance", chance, Tr("cli", "Chance in percent"))
                                  ->check(CLI::Range(0, 100));
     CLI::Option* radiusOpt =
         set->add_option("--radius", radius, Tr("cli", "Radius"))->check(CLI::Range(0, 255));
+    CLI::Option* pitchShiftOpt =
+        set->add_option("--pitch-shift", pitchShift,
+                        Tr("cli",
+                           "The pitch byte, -128 to 127: the sample plays at 1 + N/128 of its "
+                           "speed (TR3 to TR5)"))
+            ->check(CLI::Range(-128, 127));
     struct FlagPair {
         CLI::Option* on;
         CLI::Option* off;
@@ -348,8 +376,8 @@ int main(int argc, char** argv) {
                                         : std::nullopt;
             };
             if (args.size() < 2)
-                throw cli::UsageError(Tr("cli", "set: give LEVEL... SLOT (see set --help)"));
-            const std::int32_t setSlot = SlotNumber(args.back());
+                throw cli::UsageError(Tr("cli", "set: give LEVEL... SLOTS (see set --help)"));
+            const std::vector<std::int32_t> setSlots = cli::SlotList(args.back(), "SLOT");
             levels.assign(args.begin(), args.end() - 1);
             cli::SlotChanges c{value(volumeOpt, volume),
                                value(chanceOpt, chance),
@@ -357,24 +385,47 @@ int main(int argc, char** argv) {
                                flag(loop),
                                flag(radio),
                                flag(variable),
-                               flag(pitch)};
+                               flag(pitch),
+                               value(pitchShiftOpt, pitchShift)};
             if (cli::NoChanges(c))
                 throw cli::UsageError(Tr("cli", "set: nothing to change (see set --help)"));
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             const bool several = levels.size() > 1;
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
-                cli::ApplyChanges(l, setSlot, c);
+                const cli::SetResult r = cli::ApplyChangesToSlots(l, setSlots, c);
                 cli::WriteLevel(l, outputs[i]);
                 std::ostringstream ignored;  // a missing names file only leaves the name out
                 auto rows = cli::SlotRows(l, cli::SlotNames(l, ignored));
-                std::ostringstream row;
-                cli::PrintSlots(row, {rows.at(static_cast<std::size_t>(setSlot))});
-                if (several)
-                    o << WithoutNewline(row.str()) << "; "
-                      << Format(Tr("cli", "wrote %1"), outputs[i]) << '\n';
+                std::vector<cli::SlotRow> changed;
+                for (std::int32_t s : r.Changed) changed.push_back(rows.at(std::size_t(s)));
+                std::ostringstream lines;
+                cli::PrintSlots(lines, changed);
+                if (!r.Empty.empty())
+                    lines << "note: "
+                          << Format(
+                                 r.Empty.size() == 1
+                                     ? Tr("cli", "slot %1 is empty (vacio) and left as it is")
+                                     : Tr("cli", "slots %1 are empty (vacio) and left as they are"),
+                                 NumberRanges(r.Empty))
+                          << '\n';
+                if (!r.AlsoChanged.empty())
+                    lines << "note: "
+                          << Format(r.AlsoChanged.size() == 1
+                                        ? Tr("cli",
+                                             "slot %1 shares a changed record and changes "
+                                             "too")
+                                        : Tr("cli",
+                                             "slots %1 share a changed record and change "
+                                             "too"),
+                                    NumberRanges(r.AlsoChanged))
+                          << '\n';
+                // One level and one slot, or one line a level: the row and where it went on
+                // one line, as always.
+                if (several && setSlots.size() == 1 && r.AlsoChanged.empty())
+                    o << WithoutNewline(lines.str()) << "; " << cli::Wrote(outputs[i]) << '\n';
                 else
-                    o << row.str() << Format(Tr("cli", "wrote %1"), outputs[i]) << '\n';
+                    o << lines.str() << cli::Wrote(outputs[i]) << '\n';
             });
         };
     });
@@ -389,7 +440,8 @@ int main(int argc, char** argv) {
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 std::size_t n = SilenceAll(l);
                 cli::WriteLevel(l, outputs[i]);
-                o << Format(Tr("cli", "muted %1 sound entries; wrote %2"), n, outputs[i]) << '\n';
+                o << Format(Tr("cli", "muted %1 sound entries"), n) << "; "
+                  << cli::Wrote(outputs[i]) << '\n';
             });
         };
     });
@@ -430,6 +482,7 @@ int main(int argc, char** argv) {
     });
 
     cli::AddTransferVerbs(app, run);
+    CLI::App* diff = cli::AddDiffVerb(app, run);
     for (CLI::App* command :
          app.get_subcommands([](CLI::App* c) { return !c->get_name().empty(); }))
         command->group(Tr("cli", "Subcommands"));
@@ -453,7 +506,8 @@ int main(int argc, char** argv) {
                "\n" +
                Tr("cli",
                   "Exit status: 0 done; 1 an error (with several levels: any of them "
-                  "failed); 2 a command line it cannot use."));
+                  "failed); 2 a command line it cannot use.") +
+               " " + Tr("cli", "diff: 0 the same, 1 different, 2 an error."));
     // Taken before the command or after it (the commands pass it up); ChooseLanguage has
     // already acted on it.
     std::string language;
@@ -491,7 +545,10 @@ int main(int argc, char** argv) {
     if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::cerr << "quenvar-cli: error: "
                   << Tr("cli", "the output could not be written (standard output)") << '\n';
-        if (status == 0) status = 1;
+        if (diff->parsed())
+            status = 2;  // diff's 1 says that the levels differ
+        else if (status == 0)
+            status = 1;
     }
     return status;
 }

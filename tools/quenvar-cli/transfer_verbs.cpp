@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "formats.h"
 #include "platform/exceptions.h"
+#include "platform/text.h"
 #include "platform/translate.h"
 #include "tr_sonidos/samplestore.h"
 #include "transfer/transfer.h"
@@ -55,7 +56,7 @@ FormatRules FormatRulesFor(const TR2_Nivel& level, WavPolicy policy, std::ostrea
 // can read it.
 struct TransferArgs {
     std::string Src, Dst, Level, Dir, Out, SfxPath;
-    std::int32_t Slot = 0, To = 0;
+    std::string Slots, To;  // slot lists
     bool Convert = false, AsIs = false;
     CLI::Option* ToOption = nullptr;
 
@@ -63,20 +64,6 @@ struct TransferArgs {
     // Over the level, to -o OUT, or into -o DIR under the level's own name.
     std::string Target(const std::string& level) const { return OutputsFor({level}, Out, "-o")[0]; }
 };
-
-// "1-3, 7, 9-10"
-std::string Ranges(const std::vector<std::int32_t>& sorted) {
-    std::string text;
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t j = i;
-        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1) ++j;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(sorted[i]);
-        if (j > i) text += "-" + std::to_string(sorted[j]);
-        i = j + 1;
-    }
-    return text;
-}
 
 std::string List(const std::vector<std::string>& items) {
     std::string text;
@@ -96,7 +83,7 @@ std::string KeptBy(const CopyResult& r) {
     if (r.KeptBy.empty()) return "";
     return "; " + Format(r.KeptBy.size() == 1 ? Tr("cli", "slot %1 keeps record %2 as it was")
                                               : Tr("cli", "slots %1 keep record %2 as it was"),
-                         Ranges(r.KeptBy), r.OldEntry);
+                         NumberRanges(r.KeptBy), r.OldEntry);
 }
 
 // "N things", with the one- and many-word texts (each with %1 for the number).
@@ -104,8 +91,9 @@ std::string Count(std::size_t n, const std::string& one, const std::string& many
     return Format(n == 1 ? one : many, n);
 }
 
-void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t to, const CopyResult& r) {
-    out << Format(Tr("cli", "slot %1 of %2 -> slot %3 of %4: "), a.Slot, a.Src, to, a.Dst);
+void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t from, std::int32_t to,
+               const CopyResult& r) {
+    out << Format(Tr("cli", "slot %1 of %2 -> slot %3 of %4: "), from, a.Src, to, a.Dst);
     if (r.DetailsOnly) {
         const std::string samples = r.SampleCount == 0 ? Tr("cli", "its samples")
                                     : r.SampleCount == 1
@@ -161,7 +149,7 @@ void PrintImport(std::ostream& out, const ImportResult& r) {
             parts.push_back(Format(s.AlsoChanged.size() == 1
                                        ? Tr("cli", "slot %1 shares it and changes too")
                                        : Tr("cli", "slots %1 share it and change too"),
-                                   Ranges(s.AlsoChanged)));
+                                   NumberRanges(s.AlsoChanged)));
         out << Format(Tr("cli", "slot %1: "), s.Slot);
         for (std::size_t i = 0; i < parts.size(); ++i) out << (i ? "; " : "") << parts[i];
         out << '\n';
@@ -173,7 +161,7 @@ void PrintImport(std::ostream& out, const ImportResult& r) {
         << '\n';
     if (!r.NotListed.empty())
         out << Format(Tr("cli", "not in sounds.json, left as they are: slots %1"),
-                      Ranges(r.NotListed))
+                      NumberRanges(r.NotListed))
             << '\n';
 }
 
@@ -185,30 +173,46 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     auto output = [&a](CLI::App* cmd, const char* what) {
         cmd->add_option("-o,--output", a->Out,
                         Format(Tr("cli", "Write the changed level here instead of over %1"), what));
+        AddDryRunFlag(cmd);
     };
     auto sfxOption = [&a](CLI::App* cmd) { AddSfxOption(cmd, a->SfxPath); };
 
     CLI::App* copy = app.add_subcommand(
         "copy",
-        Tr("cli", "Copy a slot's sound (its details and samples) into a slot of another level"));
+        Tr("cli",
+           "Copy the sound of slots (their details and samples) into slots of another level, "
+           "in one save; refused as a whole when any slot is refused"));
     copy->add_option("SRC", a->Src, Tr("cli", "Level to copy from"))->required();
-    copy->add_option("SLOT", a->Slot, Tr("cli", "Slot of SRC"))->required();
+    copy->add_option("SLOTS", a->Slots,
+                     Tr("cli", "Slot of SRC, or a list of them such as 1,5,9 or 10-20"))
+        ->required();
     copy->add_option("DST", a->Dst, Tr("cli", "Level to copy into"))->required();
-    a->ToOption = copy->add_option("--to", a->To, Tr("cli", "Slot of DST (default: SLOT)"));
+    a->ToOption = copy->add_option(
+        "--to", a->To,
+        Tr("cli", "Slots of DST, as many as SLOTS, in the same order (default: the same numbers)"));
     output(copy, "DST");
     wavModes(copy);
     copy->callback([a, &run] {
         run = [a] {
+            const std::vector<std::int32_t> from = SlotList(a->Slots, "SLOTS");
+            const std::vector<std::int32_t> to =
+                a->ToOption->count() ? SlotList(a->To, "--to") : from;
+            if (to.size() != from.size())
+                throw UsageError("--to has " + std::to_string(to.size()) +
+                                 (to.size() == 1 ? " slot" : " slots") + " and SLOTS " +
+                                 std::to_string(from.size()) + ": give as many, in the same order");
+            std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+            for (std::size_t i = 0; i < from.size(); ++i) pairs.emplace_back(from[i], to[i]);
             TR2_Nivel src = LoadOrRefuse(a->Src);
             TR2_Nivel dst = LoadOrRefuse(a->Dst);
-            const std::int32_t to = a->ToOption->count() ? a->To : a->Slot;
             std::ostringstream conversions;  // told once the level is written
-            CopyResult r =
-                CopySlot(src, a->Slot, dst, to, FormatRulesFor(dst, a->Policy(), conversions).Rule);
+            const std::vector<CopyResult> results =
+                CopySlots(src, pairs, dst, FormatRulesFor(dst, a->Policy(), conversions).Rule);
             WriteLevel(dst, a->Target(a->Dst));
             std::cout << conversions.str();
-            PrintCopy(std::cout, *a, to, r);
-            std::cout << Format(Tr("cli", "wrote %1"), a->Target(a->Dst)) << '\n';
+            for (std::size_t i = 0; i < pairs.size(); ++i)
+                PrintCopy(std::cout, *a, pairs[i].first, pairs[i].second, results[i]);
+            std::cout << Wrote(a->Target(a->Dst)) << '\n';
             return 0;
         };
     });
@@ -255,7 +259,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             WriteLevel(l, a->Target(a->Level));
             std::cout << conversions.str();
             PrintImport(std::cout, r);
-            std::cout << Format(Tr("cli", "wrote %1"), a->Target(a->Level)) << '\n';
+            std::cout << Wrote(a->Target(a->Level)) << '\n';
             return 0;
         };
     });
