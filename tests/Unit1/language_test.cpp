@@ -137,10 +137,11 @@ QSet<QString> WordsInBothLanguages() {
         if (xml.name() == QLatin1String("source")) source = xml.readElementText();
         if (xml.name() == QLatin1String("translation") &&
             xml.attributes().value(QLatin1String("type")).isEmpty() &&
-            xml.readElementText() == source)
+            xml.readElementText(QXmlStreamReader::IncludeChildElements) == source)
             for (const auto& m : word.globalMatch(QString(source).remove(u'&')))
                 same.insert(m.captured());
     }
+    if (xml.hasError()) return {};  // every word then counts as untranslated: the test fails
     return same;
 }
 
