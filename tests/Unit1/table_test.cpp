@@ -225,7 +225,7 @@ void TableTest::editCell_data() {
     QTest::newRow("radius in range") << int(ColRadius) << "200" << 200 << "";
     QTest::newRow("pitch negative") << int(ColPitch) << "-3" << 0xFD << "";
     QTest::newRow("volume out of range")
-        << int(ColVolume) << "101" << -1 << "El valor de Volume debe estar entre 0 y 100";
+        << int(ColVolume) << "101" << -1 << "El valor de Volumen % debe estar entre 0 y 100";
     QTest::newRow("radius out of range")
         << int(ColRadius) << "256" << -1 << "El valor de Radio debe estar entre 0 y 255";
     QTest::newRow("pitch out of range")

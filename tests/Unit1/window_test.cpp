@@ -280,7 +280,13 @@ void WindowTest::menu() {
     QCOMPARE(bar->actions()[2]->menu(), form()->Ver1);
     QCOMPARE(bar->actions()[3]->menu(), form()->N3);
     QCOMPARE(form()->Ver1->title(), QStringLiteral("&Ver"));
-    QCOMPARE(form()->Ver1->actions(), (QList<QAction*>{form()->Tabla1, form()->Clasica1}));
+    // The two views, then the language.
+    const QList<QAction*> ver = form()->Ver1->actions();
+    QCOMPARE(ver.size(), 4);
+    QCOMPARE(ver.mid(0, 2), (QList<QAction*>{form()->Tabla1, form()->Clasica1}));
+    QVERIFY(ver[2]->isSeparator());
+    QCOMPARE(ver[3]->menu(), form()->Idioma1);
+    QCOMPARE(form()->Idioma1->actions(), (QList<QAction*>{form()->Espanol1, form()->English1}));
     QCOMPARE(form()->Tabla1->text(), QStringLiteral("&Tabla de sonidos"));
     QCOMPARE(form()->Clasica1->text(), QStringLiteral("Vista &clásica"));
     QCOMPARE(form()->Tabla1->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
@@ -499,7 +505,7 @@ void WindowTest::openUnreadableFile() {
     h->Open(h->Path("missing.tr4"));
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QCOMPARE(h->errors.shown[0].message,
-             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": File not found.");
+             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": el archivo no existe.");
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
     QVERIFY(!form()->Button1->isEnabled());
     QCOMPARE(form()->ListBox2->count(), 0);
@@ -513,7 +519,7 @@ void WindowTest::openWithoutNamesFile() {
     h->Open(typical);
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QCOMPARE(h->errors.shown[0].message,
-             "No se pudo leer \"" + h->NamesPath() + "\": File not found.");
+             "No se pudo leer \"" + h->NamesPath() + "\": el archivo no existe.");
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
     // The new level is read and listed, with the names read before.
     TR2_Nivel expected;
@@ -591,7 +597,7 @@ void WindowTest::openFromCommandLine() {
     other.OpenFromCommandLine(h->Path("missing.tr4"));
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QCOMPARE(h->errors.shown[0].message,
-             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": File not found.");
+             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": el archivo no existe.");
     other.f1->trigger();
     QCOMPARE(h->dialogs.shown.size(), std::size_t(1));
     QCOMPARE(h->boxes.shown.back().text, std::string("No hay ningún nivel abierto."));
@@ -787,7 +793,7 @@ void WindowTest::saveFailure() {
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
     QCOMPARE(h->errors.shown[0].message,
-             "No se pudo guardar \"" + chosen + ".tr4\": File not found.");
+             "No se pudo guardar \"" + chosen + ".tr4\": el archivo no existe.");
     QVERIFY(h->boxes.shown.empty());  // no "Guardado"
     QCOMPARE(form()->OpenDialog1.FileName, chosen + ".tr4");
     // The window goes on.
@@ -896,7 +902,8 @@ void WindowTest::questionSaveFails() {
     QVERIFY(form()->isVisible());
     QVERIFY(form()->Modified());
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + level + "\": File not found.");
+    QCOMPARE(h->errors.shown[0].message,
+             "No se pudo guardar \"" + level + "\": el archivo no existe.");
 }
 
 // How another program changes the level's file after the window opened it.

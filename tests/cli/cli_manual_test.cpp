@@ -144,7 +144,7 @@ TEST_F(Manual, CompletionOffersTheCommandsAndEachCommandsOptions) {
     const clitest::Result help = Run({"--help"});
     const std::vector<std::string> commands = Commands(help.out);
     EXPECT_EQ(Complete({"quenvar-cli", ""}), Names(commands.begin(), commands.end()));
-    EXPECT_EQ(Complete({"quenvar-cli", "--"}), (Names{"--help", "--version"}));
+    EXPECT_EQ(Complete({"quenvar-cli", "--"}), (Names{"--help", "--lang", "--version"}));
     for (const std::string& command : commands) {
         const Help h = ParseHelp(Run({command, "--help"}).out);
         EXPECT_EQ(Complete({"quenvar-cli", command, "level.tr4", "-"}), h.options) << command;
