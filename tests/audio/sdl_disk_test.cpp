@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
-#include "encode.h"
+#include "audio/gamepreview.h"
 #include "audio/sdl_player.h"
 #include "audio/wavformat.h"
+#include "encode.h"
 
 namespace {
 
@@ -57,6 +62,77 @@ TEST(SdlDiskDriver, PlayedSamplesReachTheOutput) {
     EXPECT_TRUE(std::equal(decoded->Samples.begin(), decoded->Samples.end(), start));
     // Beyond the sound only the few device buffers (1024 frames) sounded while it drained.
     EXPECT_LE(played.size(), decoded->Samples.size() + 8 * 1024);
+    std::filesystem::remove_all(dir);
+}
+
+// A preview played through the device sounds what the same preview renders: the frames
+// made while it plays reach the output in order, the same for the same seed.
+TEST(SdlDiskDriver, PlayedPreviewMatchesItsRendering) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("quenvar-preview-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "out.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+
+    auto sample = std::make_shared<audio::PreviewSample>();
+    sample->Rate = 22050;
+    for (int i = 0; i < 2205; ++i)
+        sample->Frames.push_back(float(0.5 * std::sin(2 * 3.14159265358979 * 300 * i / 22050)));
+    audio::PreviewSound sound;
+    sound.RandomPitch = true;
+    sound.RandomVolume = true;
+    audio::PreviewPlan plan;
+    plan.Times = 3;
+    plan.IntervalSeconds = 0.07;
+    plan.Seed = 4;
+    audio::GamePreview rendered({sample}, sound, plan);
+    const std::vector<float> expected = audio::RenderPreview(rendered);
+
+    audio::GamePreview played({sample}, sound, plan);
+    SdlSoundPlayer player;
+    ASSERT_TRUE(player.PlaySource(played)) << player.WhyNotPlayed();
+    std::vector<float> heard = ReadFloats(out);
+    auto start = std::find_if(heard.begin(), heard.end(), [](float v) { return v != 0.0f; });
+    auto first = std::find_if(expected.begin(), expected.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(start, heard.end()) << "the output is silent";
+    start -= std::min<std::ptrdiff_t>(start - heard.begin(), first - expected.begin());
+    ASSERT_GE(heard.end() - start, std::ptrdiff_t(expected.size()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
+    std::filesystem::remove_all(dir);
+}
+
+// A loop that never ends plays until Stop() from another thread, and then ends at once.
+TEST(SdlDiskDriver, EndlessLoopPlaysUntilStopped) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("quenvar-loop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "out.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+
+    auto sample = std::make_shared<audio::PreviewSample>();
+    sample->Rate = 22050;
+    sample->Frames.assign(2205, 0.25f);
+    audio::PreviewSound sound;
+    sound.Mode = audio::PreviewMode::Loop;
+    audio::GamePreview loop({sample}, sound, audio::PreviewPlan{});
+    SdlSoundPlayer player;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        player.Stop();
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const bool played = player.PlaySource(loop);
+    const auto took = std::chrono::steady_clock::now() - began;
+    stopper.join();
+    EXPECT_FALSE(played);
+    EXPECT_EQ(player.LastFailure(), SdlSoundPlayer::Failure::Stopped);
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    // The loop sounded all the while, well past one pass of its 0.1 s sample.
+    std::vector<float> heard = ReadFloats(out);
+    const auto loud = std::count_if(heard.begin(), heard.end(), [](float v) { return v > 0.2f; });
+    EXPECT_GT(loud, 3 * 4410);
     std::filesystem::remove_all(dir);
 }
 
