@@ -14,6 +14,8 @@
 #include "audio/gamepreview.h"
 #include "audio/sdl_player.h"
 #include "audio/wavformat.h"
+#include "tr_sonidos/soundmeaning.h"
+#include "tr_sonidos/tr_sonidos.h"
 
 namespace {
 
@@ -39,11 +41,13 @@ const std::vector<std::uint8_t>& OneSecondWav() {
     return image;
 }
 
-audio::PreviewSound Varied() {
-    audio::PreviewSound sound;
-    sound.RandomPitch = true;
-    sound.RandomVolume = true;
-    return sound;
+// A TR4 record at full volume with random pitch and volume, as the game reads it.
+GameSound Varied() {
+    TR2_SoundDetail d;
+    d.Volume = 255;
+    d.Radius = 9;
+    d.Flags = static_cast<std::uint16_t>(FlagPitch | FlagVariable | (1 << 2));
+    return GameSoundOf(SoundLayoutOf(4), d);
 }
 
 // Press to first frame, without a device: decode, set up, first device block.

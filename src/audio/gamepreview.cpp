@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "audio/wavformat.h"
@@ -72,16 +71,7 @@ PreviewSamples DecodeForPreview(std::span<const std::span<const std::uint8_t>> i
     return samples;
 }
 
-double DistanceGain(const PreviewSound& sound, double distanceBlocks) {
-    if (!(distanceBlocks <= sound.RangeBlocks)) return 0;  // beyond the range (or NaN)
-    // Full loudness within the first block; the fall-off runs over what lies beyond it.
-    const double beyond = distanceBlocks - 1;
-    if (beyond <= 0) return 1;
-    const double x = beyond / sound.RangeBlocks;
-    return sound.Curve == FallOff::QuarterSine ? 1 - std::sin(x * std::numbers::pi / 2) : 1 - x * x;
-}
-
-GamePreview::GamePreview(PreviewSamples samples, const PreviewSound& sound, const PreviewPlan& plan,
+GamePreview::GamePreview(PreviewSamples samples, const GameSound& sound, const PreviewPlan& plan,
                          int rate)
     : samples_(std::move(samples)), sound_(sound), plan_(plan), rate_(rate), rng_(plan.Seed) {
     if (plan_.LengthSeconds)
@@ -90,10 +80,6 @@ GamePreview::GamePreview(PreviewSamples samples, const PreviewSound& sound, cons
 }
 
 GamePreview::~GamePreview() = default;
-
-bool GamePreview::Ends() const {
-    return end_.has_value() || sound_.Mode != PreviewMode::Loop;
-}
 
 double GamePreview::Draw() {
     // 15 bits, as the game's own draws.
@@ -112,15 +98,15 @@ void GamePreview::Trigger() {
         t.Outcome = outcome;
         triggers_.push_back(t);
     };
-    if (sound_.Chance < 1 && Draw() >= sound_.Chance) return done(TriggerOutcome::Skipped);
-    const double falloff = DistanceGain(sound_, plan_.DistanceBlocks);
-    if (falloff <= 0) return done(TriggerOutcome::Inaudible);
+    if (!sound_.Always && Draw() >= sound_.Chance) return done(TriggerOutcome::Skipped);
+    if (sound_.Mode == PlayMode::Unused) return done(TriggerOutcome::Inaudible);
     double gain = sound_.Gain;
-    if (sound_.RandomVolume) gain -= Draw() * sound_.RandomVolumeDrop;
-    gain = std::min(gain * falloff, 1.0);
+    if (sound_.RandomVolume) gain -= Draw() * sound_.VolumeDrop;
+    gain = std::min(GainAtDistance(sound_, gain, plan_.DistanceBlocks), 1.0);
     if (gain <= 0 || samples_.empty()) return done(TriggerOutcome::Inaudible);
+    // The game adds the random step to the speed the pitch gives.
     double speed = sound_.Speed;
-    if (sound_.RandomPitch) speed += (2 * Draw() - 1) * sound_.RandomPitchSpan;
+    if (sound_.RandomPitch) speed += (2 * Draw() - 1) * sound_.PitchSpread;
     const int count = static_cast<int>(samples_.size());
     t.Place = count == 1 ? 0 : std::min(count - 1, static_cast<int>(count * Draw()));
     t.Speed = speed;
@@ -130,15 +116,16 @@ void GamePreview::Trigger() {
     TriggerOutcome outcome = TriggerOutcome::Played;
     if (!voices_.empty()) {
         switch (sound_.Mode) {
-            case PreviewMode::Normal:
+            case PlayMode::Normal:
+            case PlayMode::Unused:
                 break;
-            case PreviewMode::Wait:
+            case PlayMode::Wait:
                 return done(TriggerOutcome::Ignored);
-            case PreviewMode::Rewind:
+            case PlayMode::Rewind:
                 voices_.clear();
                 outcome = TriggerOutcome::Restarted;
                 break;
-            case PreviewMode::Loop: {
+            case PlayMode::Loop: {
                 // The loop goes on; a louder trigger takes it over, as in the game.
                 Voice& v = *voices_.front();
                 if (gain > v.Gain) {
@@ -165,7 +152,7 @@ void GamePreview::StartVoice(int place, double speed, double gain) {
     auto v = std::make_unique<Voice>();
     v->Sample = samples_[static_cast<std::size_t>(place)];
     v->Place = place;
-    v->Loop = sound_.Mode == PreviewMode::Loop;
+    v->Loop = sound_.Mode == PlayMode::Loop;
     v->Gain = static_cast<float>(gain);
     const double playback = std::clamp(v->Sample->Rate * speed, LowestPlaybackRate,
                                        std::min(HighestPlaybackRate, 256.0 * rate_));
@@ -240,6 +227,19 @@ std::vector<float> RenderPreview(GamePreview& preview) {
         if (n < Block) break;
     }
     return all;
+}
+
+std::unique_ptr<GamePreview> MakeGamePreview(std::span<const std::span<const std::uint8_t>> images,
+                                             const GameSound& sound, const PreviewPlan& plan) {
+    return std::make_unique<GamePreview>(DecodeForPreview(images), sound, plan);
+}
+
+std::vector<std::uint8_t> RenderPreviewWav(GamePreview& preview) {
+    WavFormat format;
+    format.Codec = WavCodec::Pcm16;
+    format.Rate = preview.Rate();
+    format.Channels = preview.Channels();
+    return EncodeWav(RenderPreview(preview), format);
 }
 
 }  // namespace audio

@@ -1,7 +1,8 @@
 // A slot played as the game plays it: each trigger draws one of the slot's samples at
 // random, skips by chance, varies pitch and volume when the record asks for it, falls off
-// with distance and honours the playing mode (wait, rewind, loop). Triggers come N times
-// at an interval; a seed makes every draw repeatable. The sound is made block by block
+// with distance and honours the playing mode (wait, rewind, loop), all as the record's
+// GameSound (soundmeaning.h) says. Triggers come N times at an interval; a seed makes
+// every draw repeatable. The sound is made block by block
 // while it plays (GamePreview is a sound source a player pulls from), or rendered whole
 // for a WAV file.
 //
@@ -19,38 +20,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tr_sonidos/soundmeaning.h"
 
 namespace audio {
 
 // The rate the preview is made and played at, and the rate of the WAV it renders.
 inline constexpr int PreviewRate = 44100;
-
-// What a trigger does while the slot still sounds from an earlier one.
-enum class PreviewMode {
-    Normal,  // starts another voice beside it
-    Wait,    // nothing: the trigger is ignored
-    Rewind,  // stops it and starts again
-    Loop,    // the sound loops from its first trigger on; later triggers keep it going
-};
-
-// How loudness falls between one block and the range's edge (d is the distance beyond the
-// first block, R the range, both in blocks): QuarterSine 1 - sin(d / R x 90 degrees),
-// Squared 1 - (d / R)^2.
-enum class FallOff { QuarterSine, Squared };
-
-// How a slot sounds in the game, in the engine's own terms.
-struct PreviewSound {
-    double Gain = 1.0;   // amplitude as a fraction of the engine's full scale (0 to 1)
-    double Speed = 1.0;  // playback speed (pitch) factor, 1 = the sample's own rate
-    PreviewMode Mode = PreviewMode::Normal;
-    double Chance = 1.0;  // probability that a trigger sounds; 1 = always
-    bool RandomPitch = false;
-    double RandomPitchSpan = 6000.0 / 65536.0;  // the speed moves by up to this either way
-    bool RandomVolume = false;
-    double RandomVolumeDrop = 0.25;  // the most the gain loses, in full-scale units
-    double RangeBlocks = 10;         // no sound beyond this distance
-    FallOff Curve = FallOff::QuarterSine;
-};
 
 // The triggers a preview plays and where the listener stands.
 struct PreviewPlan {
@@ -68,7 +43,7 @@ enum class TriggerOutcome {
     Restarted,    // rewind: stopped the voice that sounded and started again
     Ignored,      // wait or loop: the voice that sounds goes on, nothing started
     Skipped,      // the chance draw said no
-    Inaudible,    // beyond the range, or no loudness left after the random drop
+    Inaudible,    // beyond the range, no loudness left, or a mode the game never plays
     Undecodable,  // the sample drawn is no sound that can be decoded
 };
 
@@ -91,16 +66,19 @@ using PreviewSamples = std::vector<std::shared_ptr<const PreviewSample>>;
 // Decodes the images (DecodeWav) and mixes each to mono, in order.
 PreviewSamples DecodeForPreview(std::span<const std::span<const std::uint8_t>> images);
 
-// The loudness factor at a distance within the range (1 up to one block); 0 beyond it.
-double DistanceGain(const PreviewSound& sound, double distanceBlocks);
-
-class GamePreview final : public ISoundSource {
+// Not final: quenvar-cli, which does not link this unit, deletes a preview the audio module
+// made through the virtual destructor.
+class GamePreview : public ISoundSource {
   public:
     // At most this many voices sound at once, as in the game; a trigger beyond them takes
     // the place of the quietest voice when it is louder.
     static constexpr std::size_t MaxVoices = 32;
 
-    GamePreview(PreviewSamples samples, const PreviewSound& sound, const PreviewPlan& plan,
+    // What a trigger does while the slot still sounds from an earlier one follows the
+    // sound's Mode: Normal starts another voice beside it, Wait ignores the trigger, Rewind
+    // stops the voice and starts again, Loop keeps the one voice going (it loops from its
+    // first trigger on); Unused, which the game never plays, sounds nothing.
+    GamePreview(PreviewSamples samples, const GameSound& sound, const PreviewPlan& plan,
                 int rate = PreviewRate);
     ~GamePreview() override;
     GamePreview(const GamePreview&) = delete;
@@ -111,7 +89,7 @@ class GamePreview final : public ISoundSource {
     std::size_t Pull(float* out, std::size_t frames) override;
 
     // Whether the preview ends by itself: false for a loop without a length.
-    bool Ends() const;
+    bool Ends() const { return end_.has_value() || sound_.Mode != PlayMode::Loop; }
     bool Finished() const { return finished_; }
     // The triggers so far, in order; read it on the thread that pulls, or after.
     const std::vector<PreviewTrigger>& Triggers() const { return triggers_; }
@@ -129,7 +107,7 @@ class GamePreview final : public ISoundSource {
     void StartVoice(int place, double speed, double gain);
 
     PreviewSamples samples_;
-    PreviewSound sound_;
+    GameSound sound_;
     PreviewPlan plan_;
     int rate_;
     std::mt19937 rng_;
@@ -143,8 +121,14 @@ class GamePreview final : public ISoundSource {
     std::atomic<int> playing_{-1};
 };
 
+// A preview of the sample images (decoded with DecodeForPreview), at PreviewRate.
+std::unique_ptr<GamePreview> MakeGamePreview(std::span<const std::span<const std::uint8_t>> images,
+                                             const GameSound& sound, const PreviewPlan& plan);
+
 // Pulls a preview that ends to its end: its mono frames. Refuses (EWavError) a preview
 // that does not end and one longer than MaxDecodedValues frames.
 std::vector<float> RenderPreview(GamePreview& preview);
+// The same as a plain WAV image: 16-bit PCM, mono, at the preview's rate.
+std::vector<std::uint8_t> RenderPreviewWav(GamePreview& preview);
 
 }  // namespace audio

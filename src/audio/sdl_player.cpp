@@ -134,7 +134,8 @@ bool SdlSoundPlayer::Stream(ISoundSource& source) {
 
     bool ended = false, started = false;
     Failure failure = Failure::None;
-    Uint32 lastQueued = 0;
+    // Bytes handed to the device, and how many of them it had taken when it last took any.
+    std::uint64_t pushed = 0, taken = 0;
     Clock::time_point lastMove = Clock::now();
     for (;;) {
         if (stopped_) {
@@ -148,6 +149,7 @@ bool SdlSoundPlayer::Stream(ISoundSource& source) {
                 last_ = Failure::NoDevice;
                 return false;
             }
+            pushed += n * frameBytes;
             ended = n < block;
         }
         if (!started) {
@@ -157,8 +159,8 @@ bool SdlSoundPlayer::Stream(ISoundSource& source) {
         const Uint32 queued = SDL_GetQueuedAudioSize(device.Id);
         if (ended && queued == 0) break;  // everything has reached the device
         const Clock::time_point now = Clock::now();
-        if (queued != lastQueued) {
-            lastQueued = queued;
+        if (pushed - queued != taken) {
+            taken = pushed - queued;
             lastMove = now;
         } else if (now - lastMove >= stall) {
             failure = Failure::Stalled;

@@ -17,12 +17,23 @@
 namespace {
 
 using audio::GamePreview;
-using audio::PreviewMode;
 using audio::PreviewPlan;
-using audio::PreviewSound;
 using audio::TriggerOutcome;
 
 constexpr int Rate = audio::PreviewRate;
+
+// A sound at full scale, heard on every trigger, within ten blocks on the quarter-sine
+// curve, with the game's random spans (used when the flags are set).
+GameSound Sound() {
+    GameSound g;
+    g.Gain = 1;
+    g.RangeBlocks = 10;
+    g.Curve = Falloff::QuarterSine;
+    g.PitchSpread = 6000.0 / 65536.0;
+    g.VolumeDrop = 0.25;
+    g.Choices = 1;
+    return g;
+}
 
 std::shared_ptr<const audio::PreviewSample> Level(float level, int frames, int rate = 22050) {
     auto s = std::make_shared<audio::PreviewSample>();
@@ -76,7 +87,7 @@ TEST(GamePreview, SpeedSetsTheLength) {
         {0.0, 100, 100 * 256},
     };
     for (const Case& c : cases) {
-        PreviewSound sound;
+        GameSound sound = Sound();
         sound.Speed = c.speed;
         GamePreview p({Level(0.5f, c.frames)}, sound, PreviewPlan{});
         std::vector<float> out = Render(p);
@@ -90,7 +101,7 @@ TEST(GamePreview, SpeedSetsTheLength) {
 // Random pitch: each of 200 triggers plays at its own speed, within about 9 % either way,
 // and the speeds reach near both ends; the rendered lengths follow the drawn speeds.
 TEST(GamePreview, RandomPitchSpansAboutNinePercent) {
-    PreviewSound sound;
+    GameSound sound = Sound();
     sound.RandomPitch = true;
     PreviewPlan plan;
     plan.Times = 200;
@@ -118,7 +129,8 @@ TEST(GamePreview, RandomPitchSpansAboutNinePercent) {
 // Chance 128 of 255 plays a trigger with probability 129/256: over 1000 triggers the count
 // lies within four standard deviations of 504, and each played trigger sounds once.
 TEST(GamePreview, ChanceSkipsTriggers) {
-    PreviewSound sound;
+    GameSound sound = Sound();
+    sound.Always = false;
     sound.Chance = 129.0 / 256.0;
     PreviewPlan plan;
     plan.Times = 1000;
@@ -134,7 +146,7 @@ TEST(GamePreview, ChanceSkipsTriggers) {
     EXPECT_EQ(runs.size(), played);
 
     // Always: every trigger plays.
-    GamePreview always({Level(0.5f, 100)}, PreviewSound{}, plan);
+    GamePreview always({Level(0.5f, 100)}, Sound(), plan);
     Render(always);
     EXPECT_EQ(Count(always, TriggerOutcome::Played), 1000u);
 }
@@ -142,7 +154,7 @@ TEST(GamePreview, ChanceSkipsTriggers) {
 // Gain scales the amplitude linearly: a quarter of the gain, a quarter of the peak.
 TEST(GamePreview, GainScalesTheAmplitude) {
     auto peak = [](double gain) {
-        PreviewSound sound;
+        GameSound sound = Sound();
         sound.Gain = gain;
         auto tone = std::make_shared<audio::PreviewSample>();
         tone->Rate = 22050;
@@ -161,9 +173,9 @@ TEST(GamePreview, GainScalesTheAmplitude) {
 
 // Random volume takes up to its drop off the gain, never more, and varies per trigger.
 TEST(GamePreview, RandomVolumeLowersByUpToTheDrop) {
-    PreviewSound sound;
+    GameSound sound = Sound();
     sound.RandomVolume = true;
-    sound.RandomVolumeDrop = 0.25;
+    sound.VolumeDrop = 0.25;
     PreviewPlan plan;
     plan.Times = 200;
     plan.IntervalSeconds = 0.01;
@@ -186,28 +198,28 @@ TEST(GamePreview, RandomVolumeLowersByUpToTheDrop) {
 TEST(GamePreview, ModesDecideWhatARetriggerDoes) {
     using O = TriggerOutcome;
     struct Case {
-        PreviewMode mode;
+        PlayMode mode;
         std::vector<O> outcomes;
         float at05, at11, at19;  // the output's level at 0.5 s, 1.1 s and 1.9 s
         double seconds;          // its length
     } cases[] = {
-        {PreviewMode::Normal, {O::Played, O::Played, O::Played, O::Played}, 0.6f, 0.6f, 0.3f, 2.2},
-        {PreviewMode::Wait, {O::Played, O::Ignored, O::Ignored, O::Played}, 0.3f, 0.0f, 0.3f, 2.2},
-        {PreviewMode::Rewind,
+        {PlayMode::Normal, {O::Played, O::Played, O::Played, O::Played}, 0.6f, 0.6f, 0.3f, 2.2},
+        {PlayMode::Wait, {O::Played, O::Ignored, O::Ignored, O::Played}, 0.3f, 0.0f, 0.3f, 2.2},
+        {PlayMode::Rewind,
          {O::Played, O::Restarted, O::Restarted, O::Restarted},
          0.3f,
          0.3f,
          0.3f,
          2.2},
-        {PreviewMode::Loop, {O::Played, O::Ignored, O::Ignored, O::Ignored}, 0.3f, 0.3f, 0.3f, 2.5},
+        {PlayMode::Loop, {O::Played, O::Ignored, O::Ignored, O::Ignored}, 0.3f, 0.3f, 0.3f, 2.5},
     };
     for (const Case& c : cases) {
-        PreviewSound sound;
+        GameSound sound = Sound();
         sound.Mode = c.mode;
         PreviewPlan plan;
         plan.Times = 4;
         plan.IntervalSeconds = 0.4;
-        if (c.mode == PreviewMode::Loop) plan.LengthSeconds = 2.5;
+        if (c.mode == PlayMode::Loop) plan.LengthSeconds = 2.5;
         GamePreview p({Level(0.3f, 22050)}, sound, plan);
         std::vector<float> out = Render(p);
         std::vector<O> outcomes;
@@ -218,13 +230,21 @@ TEST(GamePreview, ModesDecideWhatARetriggerDoes) {
         EXPECT_NEAR(At(out, 1.9), c.at19, 0.02) << int(c.mode);
         EXPECT_NEAR(double(out.size()), c.seconds * Rate, 64) << int(c.mode);
     }
+    // TR1's unused mode: the game plays nothing, whatever the triggers.
+    GameSound unused = Sound();
+    unused.Mode = PlayMode::Unused;
+    PreviewPlan plan;
+    plan.Times = 4;
+    GamePreview p({Level(0.3f, 22050)}, unused, plan);
+    EXPECT_TRUE(Render(p).empty());
+    EXPECT_EQ(Count(p, TriggerOutcome::Inaudible), 4u);
 }
 
 // A looped sound sounds without a gap until the length asked for, and ends exactly there;
 // without a length it never ends, and rendering it whole is refused.
 TEST(GamePreview, LoopRunsToTheRequestedLength) {
-    PreviewSound sound;
-    sound.Mode = PreviewMode::Loop;
+    GameSound sound = Sound();
+    sound.Mode = PlayMode::Loop;
     PreviewPlan plan;
     plan.LengthSeconds = 2.5;
     GamePreview p({Level(0.4f, 6615)}, sound, plan);  // 0.3 s, looped eight times and more
@@ -244,44 +264,32 @@ TEST(GamePreview, LoopRunsToTheRequestedLength) {
     EXPECT_THROW(audio::RenderPreview(endless), audio::EWavError);
 }
 
-// Loudness over distance: full within the first block, falling to the range's edge, none
-// beyond; the quarter sine and the squared curve.
+// Loudness over distance, by the sound's curve: the level at six blocks of ten is the
+// curve's share of the full level; beyond the range the trigger is not heard at all.
 TEST(GamePreview, DistanceFallsOff) {
-    using audio::FallOff;
     struct Case {
-        FallOff curve;
-        double range, distance, gain;
+        Falloff curve;
+        double distance, factor;
     } cases[] = {
-        {FallOff::QuarterSine, 10, 0, 1},
-        {FallOff::QuarterSine, 10, 1, 1},
-        {FallOff::QuarterSine, 10, 6, 1 - std::sqrt(0.5)},
-        {FallOff::QuarterSine, 10, 10, 1 - std::sin(0.9 * 3.14159265358979 / 2)},
-        {FallOff::QuarterSine, 10, 10.01, 0},
-        {FallOff::Squared, 10, 6, 0.75},
-        {FallOff::Squared, 10, 10, 0.19},
-        {FallOff::Squared, 10, 11, 0},
-        {FallOff::QuarterSine, 0, 0, 1},
-        {FallOff::QuarterSine, 0, 0.5, 0},
+        {Falloff::QuarterSine, 0.5, 1},
+        {Falloff::QuarterSine, 6, 1 - std::sqrt(0.5)},
+        {Falloff::Quadratic, 6, 0.75},
+        {Falloff::QuarterSine, 11, 0},
     };
     for (const Case& c : cases) {
-        PreviewSound sound;
+        GameSound sound = Sound();
         sound.Curve = c.curve;
-        sound.RangeBlocks = c.range;
-        EXPECT_NEAR(audio::DistanceGain(sound, c.distance), c.gain, 1e-9)
-            << int(c.curve) << " " << c.range << " " << c.distance;
+        PreviewPlan plan;
+        plan.DistanceBlocks = c.distance;
+        GamePreview p({Level(0.8f, 4410)}, sound, plan);
+        std::vector<float> out = Render(p);
+        if (c.factor == 0) {
+            EXPECT_TRUE(out.empty()) << c.distance;
+            EXPECT_EQ(Count(p, TriggerOutcome::Inaudible), 1u);
+            continue;
+        }
+        EXPECT_NEAR(At(out, 0.05), 0.8 * c.factor, 0.01) << int(c.curve) << " " << c.distance;
     }
-    // Rendered: the level at six blocks of ten is the curve's share of the full level; at
-    // eleven blocks the trigger is not heard at all.
-    PreviewSound sound;
-    PreviewPlan plan;
-    plan.DistanceBlocks = 6;
-    GamePreview near({Level(0.8f, 4410)}, sound, plan);
-    std::vector<float> out = Render(near);
-    EXPECT_NEAR(At(out, 0.05), 0.8 * (1 - std::sqrt(0.5)), 0.01);
-    plan.DistanceBlocks = 11;
-    GamePreview far({Level(0.8f, 4410)}, sound, plan);
-    EXPECT_TRUE(Render(far).empty());
-    EXPECT_EQ(Count(far, TriggerOutcome::Inaudible), 1u);
 }
 
 // Each trigger draws one of the slot's samples: all of them come up, a sample that cannot
@@ -292,7 +300,7 @@ TEST(GamePreview, TriggersDrawOneSampleEachRepeatably) {
     plan.Times = 300;
     plan.IntervalSeconds = 0.05;
     plan.Seed = 99;
-    GamePreview p(samples, PreviewSound{}, plan);
+    GamePreview p(samples, Sound(), plan);
     std::vector<float> out = Render(p);
     int drawn[3] = {};
     for (const auto& t : p.Triggers()) {
@@ -306,10 +314,10 @@ TEST(GamePreview, TriggersDrawOneSampleEachRepeatably) {
     }
     for (int n : drawn) EXPECT_GT(n, 70);
 
-    GamePreview again(samples, PreviewSound{}, plan);
+    GamePreview again(samples, Sound(), plan);
     EXPECT_EQ(Render(again), out);
     plan.Seed = 100;
-    GamePreview other(samples, PreviewSound{}, plan);
+    GamePreview other(samples, Sound(), plan);
     EXPECT_NE(Render(other), out);
 }
 
@@ -319,7 +327,7 @@ TEST(GamePreview, MixIsClippedOnce) {
     PreviewPlan plan;
     plan.Times = 3;
     plan.IntervalSeconds = 0.1;
-    GamePreview p({Level(0.45f, 22050)}, PreviewSound{}, plan);
+    GamePreview p({Level(0.45f, 22050)}, Sound(), plan);
     std::vector<float> out = Render(p);
     EXPECT_NEAR(At(out, 0.05), 0.45f, 0.02);
     EXPECT_NEAR(At(out, 0.15), 0.9f, 0.02);

@@ -79,9 +79,13 @@ TEST(SdlDiskDriver, PlayedPreviewMatchesItsRendering) {
     sample->Rate = 22050;
     for (int i = 0; i < 2205; ++i)
         sample->Frames.push_back(float(0.5 * std::sin(2 * 3.14159265358979 * 300 * i / 22050)));
-    audio::PreviewSound sound;
+    GameSound sound;
+    sound.Gain = 1;
+    sound.RangeBlocks = 10;
     sound.RandomPitch = true;
+    sound.PitchSpread = 0.09;
     sound.RandomVolume = true;
+    sound.VolumeDrop = 0.25;
     audio::PreviewPlan plan;
     plan.Times = 3;
     plan.IntervalSeconds = 0.07;
@@ -102,7 +106,8 @@ TEST(SdlDiskDriver, PlayedPreviewMatchesItsRendering) {
     std::filesystem::remove_all(dir);
 }
 
-// A loop that never ends plays until Stop() from another thread, and then ends at once.
+// A loop that never ends plays until Stop() from another thread, and then ends at once;
+// longer than the two seconds after which a device that takes nothing counts as stalled.
 TEST(SdlDiskDriver, EndlessLoopPlaysUntilStopped) {
     auto dir =
         std::filesystem::temp_directory_path() / ("quenvar-loop-" + std::to_string(::getpid()));
@@ -114,12 +119,14 @@ TEST(SdlDiskDriver, EndlessLoopPlaysUntilStopped) {
     auto sample = std::make_shared<audio::PreviewSample>();
     sample->Rate = 22050;
     sample->Frames.assign(2205, 0.25f);
-    audio::PreviewSound sound;
-    sound.Mode = audio::PreviewMode::Loop;
+    GameSound sound;
+    sound.Gain = 1;
+    sound.RangeBlocks = 10;
+    sound.Mode = PlayMode::Loop;
     audio::GamePreview loop({sample}, sound, audio::PreviewPlan{});
     SdlSoundPlayer player;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
         player.Stop();
     });
     const auto began = std::chrono::steady_clock::now();
@@ -128,11 +135,11 @@ TEST(SdlDiskDriver, EndlessLoopPlaysUntilStopped) {
     stopper.join();
     EXPECT_FALSE(played);
     EXPECT_EQ(player.LastFailure(), SdlSoundPlayer::Failure::Stopped);
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
-    // The loop sounded all the while, well past one pass of its 0.1 s sample.
+    EXPECT_LT(took, std::chrono::milliseconds(3700));
+    // The loop sounded all the while, many passes of its 0.1 s sample.
     std::vector<float> heard = ReadFloats(out);
     const auto loud = std::count_if(heard.begin(), heard.end(), [](float v) { return v > 0.2f; });
-    EXPECT_GT(loud, 3 * 4410);
+    EXPECT_GT(loud, 2.4 * 44100);
     std::filesystem::remove_all(dir);
 }
 
