@@ -707,6 +707,7 @@ void TForm1::ListBox2Click(QObject*) {
         // An empty slot: the panel stays reset and says it has no samples, so that nothing
         // of the slot shown before stays on screen.
         SetLabelCaption(Label2, QStringLiteral("Wav samples usados = 0"));
+        SyncPreview();
         return;
     }
 
@@ -736,6 +737,8 @@ void TForm1::ListBox2Click(QObject*) {
     // decoded for their waveforms meanwhile, away from the window's thread.
     for (int i = 0; i < count; ++i) ListBox3->addItem(NewSampleLine(std::int32_t{d->Sample} + i));
     PrepareWaveforms(*d);
+    // The game preview's button and its distance's range follow the slot, as Play > does.
+    SyncPreview();
 }
 
 QListWidgetItem* TForm1::NewSampleLine(std::int32_t n) {
