@@ -101,8 +101,12 @@ void BM_PreviewStartThroughSdl(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(*source.first_ - press).count());
     }
 }
+// A fixed count: the time measured is a small part of each iteration (closing the device
+// after the first frame is not measured), so a count chosen by the measured time would run
+// for many minutes.
 BENCHMARK(BM_PreviewStartThroughSdl)
     ->UseManualTime()
+    ->Iterations(50)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
