@@ -536,7 +536,9 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
         CheckValues(json, layout, d, s);
         if (s.Files) {
             p.HasFiles = true;
-            if (s.Files->Value.empty())
+            // "files": [] says that the slot has no samples: true of a record whose sample
+            // count is 0, which an export lists so; a slot with samples cannot lose them all.
+            if (s.Files->Value.empty() && (d == nullptr || SampleCount(*d) != 0))
                 RefuseAt(json, *s.Files,
                          "un slot con sonido tiene al menos una muestra: \"files\" no puede "
                          "estar vacío (sin \"files\", las muestras del slot quedan como están)");
@@ -591,7 +593,8 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
     const SampleStore& store = *plan.Store;
     std::map<std::size_t, std::vector<std::pair<SlotPlan*, std::size_t>>> changed;  // by sample
     for (SlotPlan& p : plan.Plans) {
-        if (!plan.Speaks(p) || !p.HasFiles || p.Record < 0) continue;
+        // No files: a record without samples that stays so. Its Sample names nothing.
+        if (!plan.Speaks(p) || !p.HasFiles || p.Record < 0 || p.Files.empty()) continue;
         const TR2_SoundDetail& d = level.SoundDetails[std::size_t(p.Record)];
         const auto& where = *p.Entry->Files;
         if (std::string why = store.WhyNotReadable(); !why.empty()) RefuseAt(json, where, why);

@@ -456,13 +456,18 @@ TEST_F(Transfer, ExportWritesTheJsonAndEverySampleOfEverySlot) {
 TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
     // TR4: the sound set (and the rest of the level) as it was.
     {
-        const fx::Spec spec = ExportLevel();
+// Every level has a record with no samples (sample count 0, its Sample naming none of
+// the level's samples), which the export lists with "files": [].
+        fx::Spec spec = ExportLevel();
+        spec.SoundMap[9] = 4;
+        spec.Details.push_back({9, 90, 4, 100, 0, FlagLoop});
         const std::string level = Level(spec, "level.tr4");
         ASSERT_EQ(Run({"export", level, dir / "tr4"}).status, 0);
         Result r = Run({"import", level, dir / "tr4", "-o", dir / "back.tr4"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out,
-                  "0 slots changed, 4 listed slots unchanged\nwrote " + dir / "back.tr4" + "\n");
+        EXPECT_EQ(ReadJson(dir / "tr4/sounds.json")["slots"][3]["files"], Json::array());
+                  "0 slots changed, 5 listed slots unchanged\nwrote " + dir / "back.tr4" + "\n");
         ExpectLevel(dir / "back.tr4", spec, dir);
     }
     // TR1 to TR3: the file byte for byte, also with 16-bit values the percentages cannot
@@ -475,8 +480,10 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
         spec.SoundMap.assign(kind == 1 ? 256 : 370, -1);
         spec.SoundMap[0] = 0, spec.SoundMap[20] = 1, spec.SoundMap[21] = 1;
         spec.Details = {{0, 0x01, 0x7F, 0xFF, 0x7F, (2 << 2) | 0x0100},
-                        {2, 0x5E, 0xC9, 0x10, 0x00, (1 << 2) | FlagLoop}};
+                        {2, 0x5E, 0xC9, 0x10, 0x00, (1 << 2) | FlagLoop},
+                        {7, 0x20, 0x30, 0x40, 0x00, FlagRadio}};
         const std::vector<fx::Bytes> wavs = {fx::Wav8(31, 22050, 1), fx::Wav8(40, 22050, 2),
+        spec.SoundMap[30] = 2;
                                              fx::Wav8(9, 22050, 3)};
         if (kind == 1) {
             spec.Samples = wavs;
@@ -491,7 +498,7 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
         ASSERT_EQ(r.status, 0) << r.err;
         r = Run({"import", level, folder, "-o", dir / "back.phd"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("0 slots changed, 3 listed slots unchanged\n"), std::string::npos)
+        EXPECT_NE(r.out.find("0 slots changed, 4 listed slots unchanged\n"), std::string::npos)
             << r.out;
         EXPECT_TRUE(fx::ReadFile(dir / "back.phd") == fx::ReadFile(level));
     }
