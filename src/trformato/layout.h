@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/block.h"
@@ -129,7 +130,9 @@ class LevelWriter {
     std::uint8_t* Grow(std::size_t n) {
         // Level data never outgrows a signed 32-bit size: the memory file and the TR4 chunk
         // that carry it could not hold more. Refused before anything is copied.
-        if (n > kMaxLevelBytes - size_) throw EOutOfMemory();
+        if (n > kMaxLevelBytes - size_)
+            throw ETooLarge("Level too large to save: its level data would pass " +
+                            std::to_string(kMaxLevelBytes) + " bytes");
         if (size_ + n > buf_.size())
             buf_.ResizeUninit(std::min(std::max(buf_.size() * 2, size_ + n), kMaxLevelBytes));
         std::uint8_t* p = buf_.data() + size_;

@@ -35,7 +35,10 @@ std::int32_t KindOfTag(std::uint32_t tag) {
 // A length or count that goes into a signed 32-bit field (or through the memory file),
 // checked in 64 bits: a level too large for its layout is refused, never cut short.
 std::int32_t Fits32(std::uint64_t n) {
-    if (n > INT32_MAX) throw EOutOfMemory();
+    if (n > INT32_MAX)
+        throw ETooLarge("Level too large to save: a size of " + std::to_string(n) +
+                        " bytes would pass " + std::to_string(INT32_MAX) +
+                        ", the most its file can hold");
     return static_cast<std::int32_t>(n);
 }
 

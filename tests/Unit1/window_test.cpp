@@ -1,6 +1,8 @@
 // The main window: start state, size, menu, slot list, and the file commands Open, Save,
 // About and Exit with the question about unsaved changes, driven through the real widgets
 // and keys with scripted dialogs and message boxes.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -489,15 +491,37 @@ void WindowTest::openTrailingBytes() {
     QVERIFY(h->errors.shown.empty());
 }
 
+// The error box names the file and says what is wrong with it.
 void WindowTest::openUnreadableFile() {
-    h->Open(h->Path("missing.tr4"));
-    QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message,
-             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": File not found.");
-    QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
-    QVERIFY(!form()->Button1->isEnabled());
-    QCOMPARE(form()->ListBox2->count(), 0);
-    QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+    const std::string folder = h->Path("folder.tr4"), fifo = h->Path("fifo.tr4");
+    QVERIFY(std::filesystem::create_directory(folder));
+    QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
+    fx::Spec wrapped = fx::TypicalTR4();
+    wrapped.Wrapped = true;
+    fx::Bytes damaged = fx::Build(wrapped).Bytes;
+    damaged.back() ^= 0xFF;  // the stream's checksum, its last byte
+    const std::string container = h->Path("damaged.tr4");
+    fx::WriteFile(container, damaged);
+    const std::pair<std::string, std::string> cases[] = {
+        {h->Path("missing.tr4"), "File not found"},
+        {folder, "File access denied (it is a folder, not a file)"},
+        {fifo, "File access denied (it is a FIFO, not a regular file)"},
+        {container,
+         "error (the \"ZLIB\" container holds a damaged zlib stream: incorrect data check)"},
+    };
+    for (const auto& [path, said] : cases) {
+        h->errors.shown.clear();
+        h->Open(path);
+        QCOMPARE(h->errors.shown.size(), std::size_t(1));
+        const std::string& message = h->errors.shown[0].message;
+        QVERIFY2(message.rfind("No se pudo abrir \"" + path + "\": " + said, 0) == 0,
+                 message.c_str());
+        QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
+        QVERIFY(!form()->Button1->isEnabled());
+        QCOMPARE(form()->ListBox2->count(), 0);
+        QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+    }
+    QCOMPARE(h->errors.shown[0].message.back(), '.');
 }
 
 void WindowTest::openWithoutNamesFile() {
@@ -780,8 +804,9 @@ void WindowTest::saveFailure() {
     form()->f1->trigger();
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
-    QCOMPARE(h->errors.shown[0].message,
-             "No se pudo guardar \"" + chosen + ".tr4\": File not found.");
+    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + chosen +
+                                             ".tr4\": File not found (the folder " +
+                                             h->Path("no/such/folder") + " does not exist).");
     QVERIFY(h->boxes.shown.empty());  // no "Guardado"
     QCOMPARE(form()->OpenDialog1.FileName, chosen + ".tr4");
     // The window goes on.
@@ -889,7 +914,9 @@ void WindowTest::questionSaveFails() {
     QVERIFY(form()->isVisible());
     QVERIFY(form()->Modified());
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + level + "\": File not found.");
+    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + level +
+                                             "\": File not found (the folder " +
+                                             h->Path("carpeta") + " does not exist).");
 }
 
 // The caption names the open level and marks unsaved changes; a save clears the mark and

@@ -237,13 +237,21 @@ TEST_F(ImportCore, DroppingASharedSampleKeepsItAndAddingInsideAnotherRunIsRefuse
     EXPECT_TRUE(l == level);
 }
 
-TEST_F(ImportCore, AnExportCutShortLeavesNoSoundsJsonBehind) {
-    // Slot 5's folder cannot be made: a file of that name is in the way.
+// Something in the way of the export (a file where slot 5's folder goes) is refused
+// before anything is written: the earlier export stays whole and imports as before.
+TEST_F(ImportCore, AnExportRefusedForSomethingInItsWayLeavesTheEarlierOne) {
     fs::remove_all(folder + "/005");
     Put("005", {'x'});
-    EXPECT_NE(fx::Refusal([&] { ExportSounds(level, {}, folder); }), "");
-    EXPECT_FALSE(fs::exists(folder + "/" + SoundsJsonName));
-    EXPECT_NE(fx::Refusal([&] { ImportSounds(level, folder); }).find("File not found"),
+    const auto json = fx::ReadFile(folder + "/" + SoundsJsonName);
+    EXPECT_EQ(fx::Refusal([&] { ExportSounds(level, {}, folder); }),
+              "No se puede exportar a " + folder + ": " + folder +
+                  "/005 es un archivo, y la exportación solo escribe carpetas y archivos normales");
+    EXPECT_EQ(fx::ReadFile(folder + "/" + SoundsJsonName), json);
+    EXPECT_EQ(fx::ReadFile(folder + "/005"), (Bytes{'x'}));
+    fs::remove(folder + "/005");
+    EXPECT_NE(fx::Refusal([&] {
+                  ImportSounds(level, folder);
+              }).find(folder + "/005/0.wav: File not found"),
               std::string::npos);
 }
 
@@ -281,8 +289,11 @@ TEST_F(ImportCore, AFolderWithoutSoundsJsonMustHoldOnlyWhatAnExportWrites) {
         std::vector<std::string> files;
         std::string refused;  // the entry named, or "" when the export goes through
     };
+    // Temporary files are known by their names, which check the folder they lie in.
     const Case cases[] = {
-        {{"005/0.wav", "005/.quenvar-Ab12Cd", ".quenvar-x1y2z3"}, ""},
+        {{"005/0.wav", "005/<temporary>", "<temporary>"}, ""},
+        {{"005/0.wav", ".quenvar-backup"}, ".quenvar-backup"},
+        {{"005/.quenvar-Ab12Cd"}, "005/.quenvar-Ab12Cd"},
         {{"123_OTHER_NAME/7.wav"}, ""},
         {{"005/notes.txt"}, "005/notes.txt"},
         {{"005/0.wav.bak"}, "005/0.wav.bak"},
@@ -294,8 +305,11 @@ TEST_F(ImportCore, AFolderWithoutSoundsJsonMustHoldOnlyWhatAnExportWrites) {
         SCOPED_TRACE(c.files.front());
         fx::TempDir own;
         const std::string into = own / "into";
-        for (const std::string& f : c.files) {
-            fs::create_directories(fs::path(into + "/" + f).parent_path());
+        for (std::string f : c.files) {
+            const fs::path in = fs::path(into + "/" + f).parent_path();
+            fs::create_directories(in);
+            if (f.ends_with("<temporary>"))
+                f = fs::relative(in / TemporaryNameIn(in.string()), into).string();
             fx::WriteFile(into + "/" + f, {'x'});
         }
         const std::string message = fx::Refusal([&] { ExportSounds(level, {}, into); });

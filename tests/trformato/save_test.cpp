@@ -203,7 +203,8 @@ TEST_F(LevelTest, SaveOverAFifoIsRefused) {
             SaveLevel(L, fifo, L.FormatKind);
             ADD_FAILURE() << lay.Name << ": no exception";
         } catch (const EInOutError& e) {
-            EXPECT_STREQ(e.what(), "File access denied") << lay.Name;
+            EXPECT_STREQ(e.what(), "File access denied (it is a FIFO, not a regular file)")
+                << lay.Name;
         }
         EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << lay.Name;
         std::filesystem::remove(fifo);
@@ -253,7 +254,14 @@ TEST_F(LevelTest, LevelTooLargeForItsSizeFieldsIsRefused) {
             L.MiscTextilesChunk.CompressedSize, L.GeometryChunk.CompressedSize,
             L.GeometryChunk.UncompressedSize};
         const std::string path = Put(previous, "saved.bin");
-        EXPECT_THROW(SaveLevel(L, path, L.FormatKind), EOutOfMemory);
+        // Said as a size past the limit, not as memory that ran out.
+        try {
+            SaveLevel(L, path, L.FormatKind);
+            ADD_FAILURE() << "saved";
+        } catch (const ETooLarge& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Level too large to save: ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find("2147483647"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(fx::ReadFile(path), previous);
         EXPECT_EQ(dir.Entries(), (std::set<std::string>{"level.bin", "saved.bin"}));
         const std::array<std::uint32_t, 5> after = {
@@ -272,7 +280,17 @@ TEST_F(LevelTest, TR4FileTooLargeForTheMemoryFileIsRefused) {
     L.Samples.at(0).CompressedSize = 1u << 31;
     const fx::Bytes previous = {'o', 'l', 'd'};
     const std::string path = Put(previous, "saved.bin");
-    EXPECT_THROW(SaveLevel(L, path, 4), EOutOfMemory);
+    try {
+        SaveLevel(L, path, 4);
+        ADD_FAILURE() << "saved";
+    } catch (const ETooLarge& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Level too large to save: a size of ", 0), 0u)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(" bytes would pass 2147483647, the most its file "
+                                             "can hold"),
+                  std::string::npos)
+            << e.what();
+    }
     EXPECT_EQ(fx::ReadFile(path), previous);
 }
 

@@ -344,9 +344,11 @@ std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::
     }
     std::vector<std::string> names;
     for (std::int32_t i : indexes) names.push_back(SampleFileName(i));
-    if (const std::string link = FirstLinkInside(target, names); !link.empty())
-        throw Exception((fs::path(target) / link).string() +
-                        " is a symbolic link: extract writes only inside " + target);
+    if (const InTheWay in = FirstInTheWay(target, names); !in.Name.empty())
+        throw Exception((fs::path(target) / in.Name).string() + " is " + NodeKindText(in.Kind) +
+                        (in.Kind == NodeKind::Link
+                             ? ": extract writes only inside " + target
+                             : ": extract writes only folders and regular files"));
     AboutFile(target, [&] { fs::create_directories(target); });
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const std::string name = (fs::path(target) / names[k]).string();
