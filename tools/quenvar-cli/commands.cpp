@@ -60,6 +60,14 @@ void WriteLevel(TR2_Nivel& level, const std::string& path) {
     AboutFile(path, [&] { SaveLevel(level, path, level.FormatKind); });
 }
 
+TFileLock HoldForWriting(const std::string& path) {
+    try {
+        return TFileLock(path);
+    } catch (const EFileLocked& e) {
+        throw Exception(path + ": " + e.what() + "; nothing was written");
+    }
+}
+
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
                 std::ostream& warn) {
     const SoundLayout& layout = SoundLayoutOf(level);

@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
                 outputs = cli::OutputsFor(levels, into, "--into", true);
             }
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 cli::WriteLevel(l, outputs[i]);
                 o << "wrote " << outputs[i] << '\n';
@@ -235,6 +236,7 @@ int main(int argc, char** argv) {
     output(add, false);
     add->callback([&] {
         run = [&] {
+            const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
             RequireRoomForSample(l, slot);  // before the file is read
             std::string note;
@@ -262,6 +264,7 @@ int main(int argc, char** argv) {
     output(replace, false);
     replace->callback([&] {
         run = [&] {
+            const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
             RequireWritableSamples(l);  // before the file is read
             SampleImage(l, sample);     // refuses a sample the level does not have
@@ -325,6 +328,7 @@ int main(int argc, char** argv) {
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             const bool several = levels.size() > 1;
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 cli::ApplyChanges(l, setSlot, c);
                 cli::WriteLevel(l, outputs[i]);
@@ -347,6 +351,7 @@ int main(int argc, char** argv) {
         run = [&] {
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 std::size_t n = SilenceAll(l);
                 cli::WriteLevel(l, outputs[i]);

@@ -168,6 +168,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     wavModes(copy);
     copy->callback([a, &run] {
         run = [a] {
+            const TFileLock held = HoldForWriting(a->Target(a->Dst));
             TR2_Nivel src = LoadOrRefuse(a->Src);
             TR2_Nivel dst = LoadOrRefuse(a->Dst);
             const std::int32_t to = a->ToOption->count() ? a->To : a->Slot;
@@ -211,6 +212,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     sfxOption(imp);
     imp->callback([a, &run] {
         run = [a] {
+            const TFileLock held = HoldForWriting(a->Target(a->Level));
             TR2_Nivel l = LoadOrRefuse(a->Level);
             TMainSfx sfx = SfxFor(l, a->Level, a->SfxPath, std::cerr);
             std::ostringstream conversions;  // told once the level is written
