@@ -59,8 +59,8 @@ void CheckCanReplace(const std::string& name);
 // A process killed during the save (or a power cut) leaves the old or the new file. The
 // new contents are written to a file without a name (O_TMPFILE) and named only once they
 // are on disk: a new target gets its name in one step; an existing one is replaced by
-// linking the file under a temporary name ".quenvar-XXXXXX" and renaming that over the
-// target right after, so only a stop between those two calls leaves a temporary file,
+// linking the file under a temporary name (".quenvar-XXXXXX-CCCCCCCC") and renaming
+// that over the target right after, so only a stop between those two calls leaves a temporary file,
 // then a complete copy of the new contents. Where the file system makes no unnamed
 // files, the file is written under the temporary name from the start. Each save removes
 // the temporary files that saves cut short left in its folder: every save keeps its own
@@ -104,7 +104,8 @@ InTheWay FirstInTheWay(const std::string& folder, const std::vector<std::string>
 // Replaces the contents of the file `name` inside folder as ReplaceFileContents does,
 // creating the folders on its way that are missing. A link on the way or at the file
 // itself, a ".." and an existing target that is not a regular file that may be written
-// raise EInOutError ("File access denied") with nothing written.
+// raise EInOutError ("File access denied" with the cause: "D is a symbolic link, not a
+// folder", "it is a FIFO, not a regular file") with nothing written.
 void ReplaceFileInside(const std::string& folder, const std::string& name,
                        std::span<const std::span<const std::uint8_t>> parts);
 
