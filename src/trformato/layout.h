@@ -169,6 +169,19 @@ void Expect(bool ok) {
         if (!ok) throw EMarkMissing();
 }
 
+// A count that the file stores in 16 bits, held in a wider field of the model. The writer
+// refuses a value that 16 bits cannot hold rather than cut it.
+template <class IO>
+void u16Count(IO& io, std::uint32_t& v) {
+    if constexpr (!IO::Reading)
+        if (v > UINT16_MAX)
+            throw Exception(
+                "The level in memory is inconsistent: a count does not fit in its 16-bit field");
+    std::uint16_t n = static_cast<std::uint16_t>(v);
+    io.u16(n);
+    v = n;
+}
+
 // TR4 and TR5 share most sections; TR5 differs in the shape of a few.
 inline bool TR4Family(std::int32_t kind) {
     return kind == 4 || kind == 5;
@@ -274,7 +287,11 @@ template <class IO>
 void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     using u64 = std::uint64_t;
     io.bytes(L.Reserved32);
-    io.u16(L.NumRooms);
+    // TR5 counts its rooms in 32 bits, the older layouts in 16.
+    if (kind == 5)
+        io.u32(L.NumRooms);
+    else
+        u16Count(io, L.NumRooms);
     if (kind == 5)
         io.list(L.NumRooms, L.RoomsTR5, 8, [&](TR5_Room& r) { RoomTR5(io, r); });
     else

@@ -253,7 +253,7 @@ struct TR2_Nivel {
     Block Textiles8;
     Block Textiles16;
     std::array<std::uint8_t, 4> Reserved32{};
-    std::uint16_t NumRooms = 0;
+    std::uint32_t NumRooms = 0;      // 16 bits in the file for TR1 to TR4, 32 bits for TR5
     std::vector<TR2_Room> Rooms;     // TR1 to TR4
     std::vector<TR5_Room> RoomsTR5;  // TR5
     std::uint32_t NumFloorData = 0;
