@@ -71,6 +71,8 @@ class LevelReader {
         v.assign(static_cast<std::size_t>(count), T{});
         for (auto& r : v) fn(r);
     }
+    // Every byte left, as one block.
+    void rest(Block& b) { block(b, Left()); }
 
   private:
     std::span<const std::uint8_t> data_;
@@ -124,6 +126,7 @@ class LevelWriter {
         if (v.size() < count) Inconsistent();
         for (std::size_t i = 0; i < count; ++i) fn(v[i]);
     }
+    void rest(Block& b) { raw(b.data(), b.size()); }
 
   private:
     std::uint8_t* Grow(std::size_t n) {
@@ -462,6 +465,15 @@ void Head(IO& io, TR2_Nivel& L, std::int32_t kind) {
     const std::uint64_t textiles = static_cast<std::uint32_t>(L.NumTextiles);
     io.block(L.Textiles8, textiles * 65536);
     if (kind > 1) io.block(L.Textiles16, textiles * 131072);
+}
+
+// A TR1 to TR3 file after its version tag: the head, the level data and the bytes that
+// follow it.
+template <class IO>
+void ClassicFile(IO& io, TR2_Nivel& L, std::int32_t kind) {
+    Head(io, L, kind);
+    LevelData(io, L, kind);
+    io.rest(L.Appended);
 }
 
 }  // namespace layout

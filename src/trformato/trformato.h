@@ -322,8 +322,11 @@ struct TR2_Nivel {
     std::uint32_t NumSampleIndices = 0;
     Block SampleIndices;  // x 4
     std::uint32_t NumRawSampleBytes = 0;
-    SharedBlock RawSamples;  // TR1: the WAV images back to back, shared by copies
+    SharedBlock RawSamples;                 // TR1: the WAV images back to back, shared by copies
     std::array<std::uint8_t, 6> Trailer{};  // TR4, TR5 (six 0xCD bytes)
+    // TR1 to TR3: whatever follows the last section of the level, kept byte for byte (tools
+    // for newer engines append data there); empty when the file ends with the level.
+    Block Appended;
     // TR4: the engine-extension block that some levels carry after their last sample,
     // kept byte for byte (empty when the level has none). With it, a NumDemoData other
     // than 0 is the length of SoundMap and the level stores no demo bytes.
