@@ -104,7 +104,7 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
     bool end_array() override { return Close(); }
 
     bool key(string_t& k) override {
-        Frame& top = frames_.back();
+        Frame& top = frames_[depth_ - 1];
         top.Key = k;
         top.KeyLine = c_.LastLine;
         if (std::find(top.Keys.begin(), top.Keys.end(), k) != top.Keys.end())
@@ -145,9 +145,9 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
     // read now; withKey adds the last key read in that one, when it is an object.
     std::string Path(bool withKey) const {
         std::string path;
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
+        for (std::size_t i = 0; i < depth_; ++i) {
             const Frame& f = frames_[i];
-            const bool top = i + 1 == frames_.size();
+            const bool top = i + 1 == depth_;
             if (!f.Object) {
                 if (!top) path += "[" + std::to_string(f.Elements - 1) + "]";
             } else if ((!top || withKey) && f.KeyLine != 0) {
@@ -165,26 +165,33 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
     }
 
     bool Value() {
-        if (!frames_.empty() && !frames_.back().Object) frames_.back().Elements++;
+        if (depth_ > 0 && !frames_[depth_ - 1].Object) frames_[depth_ - 1].Elements++;
         return true;
     }
     bool Open(bool object) {
         Value();
-        frames_.push_back({});
-        frames_.back().Object = object;
-        if (frames_.size() > kMaxDepth)
+        // A frame stays in place when its list or object closes, so that the next one to
+        // open reuses it and its strings instead of allocating anew.
+        if (depth_ == frames_.size()) frames_.emplace_back();
+        Frame& f = frames_[depth_++];
+        f.Object = object;
+        f.Elements = 0;
+        f.Keys.clear();
+        f.KeyLine = 0;
+        if (depth_ > kMaxDepth)
             return Stop(
                 "hay más de " + std::to_string(kMaxDepth) + " listas u objetos uno dentro de otro",
                 false);
         return true;
     }
     bool Close() {
-        frames_.pop_back();
+        --depth_;
         return true;
     }
 
     const Cursor& c_;
     std::vector<Frame> frames_;
+    std::size_t depth_ = 0;  // the frames in use
 };
 
 // The lists and objects of the format.
@@ -290,9 +297,9 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
     bool boolean(bool v) override {
         const Where w = Next();
         if (w.Value.What != Want::Bool) return Wrong(w);
-        const Placed<bool> placed{v, w.Line, w.Key};
+        const Placed<bool> placed{v, w.Line, w.Key()};
         SoundsFileSlot& s = File.Slots.Value.back();  // flags are a slot's only booleans
-        const std::string& key = frames_.back().Key;
+        const std::string& key = Top().Key;
         (key == "loop"       ? s.Loop
          : key == "radio"    ? s.Radio
          : key == "variable" ? s.Variable
@@ -312,16 +319,16 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
     bool string(string_t& v) override {
         const Where w = Next();
         if (w.Value.What != Want::Text) return Wrong(w);
-        Frame& top = frames_.back();
+        const Frame& top = Top();
         if (top.Holds == Part::Files) {
             if (files_ == kMaxFiles)
                 return Refuse(w, "las listas \"files\" nombran más de " +
                                      std::to_string(kMaxFiles) + " archivos entre todas");
             ++files_;
-            File.Slots.Value.back().Files->Value.push_back({std::move(v), w.Line, w.Key});
+            File.Slots.Value.back().Files->Value.push_back({std::move(v), w.Line, w.Key()});
         } else if (top.Holds == Part::Root) {
             if (top.Key == "layout")
-                File.Layout = {std::move(v), w.Line, w.Key};
+                File.Layout = {std::move(v), w.Line, w.Key()};
             else
                 File.Note = std::move(v);
         } else if (top.Holds == Part::Slot) {
@@ -344,27 +351,27 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
         const Where w = Next();
         if (w.Value.What != Want::List) return Wrong(w);
         if (w.Value.Holds == Part::Slots)
-            File.Slots = {{}, w.Line, w.Key};
+            File.Slots = {{}, w.Line, w.Key()};
         else if (w.Value.Holds == Part::Files)
             File.Slots.Value.back().Files =
-                Placed<std::vector<Placed<std::string>>>{{}, w.Line, w.Key};
+                Placed<std::vector<Placed<std::string>>>{{}, w.Line, w.Key()};
         return Open(w);
     }
     bool end_object() override {
-        const Frame& top = frames_.back();
+        const Frame& top = Top();
         const std::vector<Member>& members = MembersOf(top.Holds);
         for (std::size_t i = 0; i < members.size(); ++i)
             if (members[i].Required && (top.Given & (1u << i)) == 0)
-                return Refuse({{}, top.Line, Join(top.Path, members[i].Key)}, "falta esta clave");
-        frames_.pop_back();
+                return Refuse(top.Line, Join(top.Path, members[i].Key), "falta esta clave");
+        --depth_;
         return true;
     }
     bool end_array() override {
-        frames_.pop_back();
+        --depth_;
         return true;
     }
     bool key(string_t& k) override {
-        Frame& top = frames_.back();
+        Frame& top = Top();
         top.Key = k;
         top.KeyLine = c_.LastLine;
         const std::vector<Member>& members = MembersOf(top.Holds);
@@ -376,23 +383,16 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
         }
         std::string list;
         for (const Member& m : members) list += (list.empty() ? "" : ", ") + std::string(m.Key);
-        return Refuse({{}, top.KeyLine, Join(top.Path, k)},
+        return Refuse(top.KeyLine, Join(top.Path, k),
                       "clave desconocida (aquí solo valen: " + list + ")");
     }
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& e) override {
         // Not met: the first reading has passed the text.
-        Refusal = WhereText(path_, c_.LastLine, "", std::string("no es JSON válido: ") + e.what());
-        return false;
+        return Refuse(c_.LastLine, "", std::string("no es JSON válido: ") + e.what());
     }
 
   private:
-    // A value about to be read: what it must be, its line and its key path.
-    struct Where {
-        Want Value;
-        int Line = 0;
-        std::string Key;
-    };
     struct Frame {
         Part Holds = Part::Root;
         int Line = 0;              // of the list or object itself
@@ -404,29 +404,48 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
         int KeyLine = 0;
         std::size_t Member = 0;
         std::uint32_t Given = 0;
+
+        bool Object() const {
+            return Holds == Part::Root || Holds == Part::Slot || Holds == Part::Flags ||
+                   Holds == Part::SharedItem;
+        }
     };
 
-    // Where the value that begins now stands: the whole document, an element of the open
-    // list, or the member of the open object under the key just read.
+    // A value about to be read: what it must be, its line, and where it stands (the member
+    // under the last key of the open object, an element of the open list, or the whole
+    // document). Its key path is made only when it is stored or refused, not for every
+    // element of a long list; it is good until the next list or object opens.
+    struct Where {
+        Want Value;
+        int Line = 0;
+        const Frame* In = nullptr;
+        std::size_t Index = 0;  // in a list
+
+        std::string Key() const {
+            if (In == nullptr) return "";
+            if (In->Object()) return Join(In->Path, In->Key);
+            return In->Path + "[" + std::to_string(Index) + "]";
+        }
+    };
+
+    Frame& Top() { return frames_[depth_ - 1]; }
+
     Where Next() {
-        if (frames_.empty()) return {{Want::Object, Part::Root}, c_.LastLine, ""};
-        Frame& top = frames_.back();
-        if (top.Holds == Part::Root || top.Holds == Part::Slot || top.Holds == Part::Flags ||
-            top.Holds == Part::SharedItem)
-            return {MembersOf(top.Holds)[top.Member].Value, top.KeyLine, Join(top.Path, top.Key)};
-        return {ElementOf(top.Holds), c_.LastLine,
-                top.Path + "[" + std::to_string(top.Elements++) + "]"};
+        if (depth_ == 0) return {{Want::Object, Part::Root}, c_.LastLine};
+        Frame& top = Top();
+        if (top.Object()) return {MembersOf(top.Holds)[top.Member].Value, top.KeyLine, &top};
+        return {ElementOf(top.Holds), c_.LastLine, &top, top.Elements++};
     }
 
     bool Int(std::int64_t v) {
         const Where w = Next();
         if (w.Value.What != Want::Int) return Wrong(w);
-        const Frame& top = frames_.back();
-        const Placed<std::int64_t> placed{v, w.Line, w.Key};
+        const Frame& top = Top();
         if (top.Holds == Part::Root) {
-            File.MapLength = placed;
+            File.MapLength = Placed<std::int64_t>{v, w.Line, w.Key()};
         } else if (top.Holds == Part::Slot) {
             SoundsFileSlot& s = File.Slots.Value.back();
+            const Placed<std::int64_t> placed{v, w.Line, w.Key()};
             if (top.Key == "slot")
                 s.Slot = placed;
             else
@@ -438,23 +457,32 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
         return true;
     }
 
+    // The frames stay in place when their list or object closes, so that opening the next
+    // one reuses them and their strings instead of allocating anew.
     bool Open(const Where& w) {
-        Frame f;
+        std::string path = w.Key();
+        if (depth_ == frames_.size()) frames_.emplace_back();
+        Frame& f = frames_[depth_++];
         f.Holds = w.Value.Holds;
         f.Line = w.Line;
-        f.Path = w.Key;
-        frames_.push_back(std::move(f));
+        f.Path = std::move(path);
+        f.Elements = 0;
+        f.KeyLine = 0;
+        f.Member = 0;
+        f.Given = 0;
         return true;
     }
     bool Wrong(const Where& w) { return Refuse(w, WrongType(w.Value)); }
-    bool Refuse(const Where& w, const std::string& what) {
-        Refusal = WhereText(path_, w.Line, w.Key, what);
+    bool Refuse(const Where& w, const std::string& what) { return Refuse(w.Line, w.Key(), what); }
+    bool Refuse(int line, const std::string& key, const std::string& what) {
+        Refusal = WhereText(path_, line, key, what);
         return false;
     }
 
     const Cursor& c_;
     const std::string& path_;
     std::vector<Frame> frames_;
+    std::size_t depth_ = 0;  // the frames in use
     std::size_t files_ = 0;  // file names read, in all slots
 };
 

@@ -483,8 +483,10 @@ TEST_P(SoundsJsonLongList, TakesMemoryInProportionToTheFile) {
         EXPECT_EQ(message, "");
     else
         EXPECT_EQ(message.rfind(path + ", " + c.Refusal, 0), 0u) << message;
+    // The file itself, what its slots hold at the most (65535 of them) and room for the
+    // sanitizers' redzones and quarantine; the old reader took 330 MB to 1.4 GB here.
     const long rise = after.ru_maxrss - before.ru_maxrss;  // KiB
-    EXPECT_LT(rise, 3 * 16 * 1024 + 48 * 1024) << "KiB";
+    EXPECT_LT(rise, 4 * 16 * 1024 + 64 * 1024) << "KiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(
