@@ -552,7 +552,8 @@ void PanelTest::addToEmptySlot() {
     QCOMPARE(h->dialogs.shown[1].filter, std::string("*.ADPCM Wav File|*.wav"));
     QCOMPARE(h->dialogs.shown[1].title, std::string());  // never set yet
     QCOMPARE(int(form()->Level.SoundMap[2]), 5);
-    QCOMPARE(Entry(2), (TR2_SoundDetail{45, 0, 0, 0, 0, 0x0404}));
+    // A record the game plays: full volume, chance 0 (every time), radius 9 (10 blocks).
+    QCOMPARE(Entry(2), (TR2_SoundDetail{45, 255, 9, 0, 0, 0x0404}));
     QCOMPARE(BytesOf(form()->Level.Samples.at(45).Data), wav);
     QCOMPARE(form()->ListBox2->item(2)->text(),
              QStringLiteral("Sound ID #2 --DEFINIDO POR EL USUARIO"));

@@ -40,6 +40,7 @@ class ProgramTest : public QObject {
         qputenv("XDG_CONFIG_HOME", (home / "config").c_str());
     }
     void qtTextsAreSpanish();
+    void severalLevelsOpenTheFirstAndSaySo();
 };
 
 // "Abrir" (Ctrl+O) shows Qt's file dialog with its buttons and labels in Spanish; the
@@ -71,6 +72,34 @@ void ProgramTest::qtTextsAreSpanish() {
     program.Form1.Acerca1->trigger();
     QVERIFY(about.Seen());
     QCOMPARE(ok, QStringList{QStringLiteral("Aceptar")});
+}
+
+// Several files given at once (a file manager's "Abrir con" on a selection): the window
+// opens the first and a message names it and the ones left.
+void ProgramTest::severalLevelsOpenTheFirstAndSaySo() {
+    fx::TempDir dir;
+    fx::Spec tr1;
+    tr1.Kind = 1;
+    fx::WriteFile(dir / "first.tr4", fx::Build(fx::TypicalTR4()).Bytes);
+    fx::WriteFile(dir / "second.phd", fx::Build(tr1).Bytes);
+    fx::WriteFile(dir / "third.tr4", fx::Build(fx::TypicalTR4()).Bytes);
+
+    WindowProgram program;
+    QString text;
+    int boxes = 0;
+    WhenShown<QMessageBox> box([&](QMessageBox* b) {
+        ++boxes;
+        text = b->text();
+        QTest::keyClick(b, Qt::Key_Return);
+    });
+    program.Start({dir / "first.tr4", dir / "second.phd", dir / "third.tr4"});
+    QVERIFY(box.Seen());
+    QCOMPARE(boxes, 1);
+    QCOMPARE(text, QStringLiteral("Quenvar abre un nivel a la vez. Se tomó el primero de los "
+                                  "archivos dados, first.tr4; quedaron sin abrir: second.phd, "
+                                  "third.tr4."));
+    QCOMPARE(program.Form1.windowTitle(), QStringLiteral("Quenvar v.1.1 - first.tr4"));
+    QCOMPARE(program.Form1.ListBox2->count(), 370);
 }
 
 QTEST_MAIN(ProgramTest)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/le.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/recorders.h"
 #include "platform/exceptions.h"
@@ -20,7 +21,6 @@
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "base/le.h"
 
 namespace {
 
@@ -137,7 +137,8 @@ TEST_F(Tr1, AddToAnEmptySlotMakesARecordAndAppends) {
     AddWavToSlot(level, 7, Wav("b.wav", second));
     fx::Spec expected = Tr1Spec();
     expected.SoundMap[7] = 3;
-    expected.Details.push_back({4, 0, 0, 0, 0, 0x0408});
+    // Volume 32767 (the bytes FF 7F), chance 0: heard every time.
+    expected.Details.push_back({4, 0xFF, 0x7F, 0, 0, 0x0408});
     expected.Samples.push_back(first);
     expected.Samples.push_back(second);
     ExpectSavedAs(expected);
