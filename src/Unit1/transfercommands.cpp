@@ -162,6 +162,8 @@ void TForm1::Copiar1Click(QObject*) {
     TR2_Nivel src;
     TMainSfx srcSfx;
     try {
+        const platform::MessagePrefix naming(
+            tr("No se pudo abrir \"%1\": ").arg(QString::fromStdString(file)).toStdString());
         LoadLevelWithSfx(src, srcSfx, file);
     } catch (const std::exception& e) {
         throw Exception("No se pudo abrir \"" + file + "\": " + e.what());

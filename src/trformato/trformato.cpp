@@ -384,8 +384,7 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
         Block file = src.ReadAll();
         LevelReader in(file.span());
         in.Take(4);  // the tag
-        layout::Head(in, fresh, kind);
-        layout::LevelData(in, fresh, kind);
+        layout::ClassicFile(in, fresh, kind);
     }
     if (kind == 1) {
         // The slot list works on SoundMap: show the TR1 map there, the rest as empty slots.
@@ -421,9 +420,10 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         LevelWriter out;  // refuses to grow past the 32-bit limit
         if (kind < 4) {
             out.u32(level.VersionTag);
-            layout::Head(out, level, kind);
+            layout::ClassicFile(out, level, kind);
+        } else {
+            layout::LevelData(out, level, kind);
         }
-        layout::LevelData(out, level, kind);
         ZBlockWrite(f, out.Data(), Fits32(out.Size()));
         ZClose(f, true);
         return;

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 
 #include "tr_sonidos/tr_sonidos.h"
@@ -101,6 +102,8 @@ class WindowTest : public QObject {
     void openEmptyName();
     void openRefusedTag();
     void openTrailingBytes();
+    void refusalsNameTheFile_data();
+    void refusalsNameTheFile();
     void openUnreadableFile();
     void openWithoutNamesFile();
     void secondOpenClearsPanel();
@@ -116,6 +119,9 @@ class WindowTest : public QObject {
     void saveProposesTheOpenLevel();
     void saveCancelled();
     void saveFailure();
+    void saveOverFileChangedOnDisk_data();
+    void saveOverFileChangedOnDisk();
+    void closeOverFileChangedOnDisk();
 
     void about();
     void exitWithoutChanges();
@@ -456,9 +462,10 @@ void WindowTest::openEmptyName() {
 // A refused file: the reader shows its message and keeps the empty level, whose map of
 // zeros names entries that do not exist; every such slot is listed as empty.
 void WindowTest::openRefusedTag() {
-    h->Open(h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4}));
+    const std::string junk = h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4});
+    h->Open(junk);
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));
-    QCOMPARE(h->boxes.shown[0].text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown[0].text, "No se pudo abrir \"" + junk + "\": Error Reading File");
     QCOMPARE(form()->Level, TR2_Nivel{});
     QVERIFY(form()->Button1->isEnabled());
     QCOMPARE(form()->SoundNames[1], std::string("NAME_1"));
@@ -481,14 +488,74 @@ void WindowTest::openTrailingBytes() {
     h->ClickSlot(1);
     fx::Spec spec = fx::TypicalTR4();
     spec.Trailing = {0xAA, 0xBB};
-    h->Open(h->WriteLevel("trailing.tr4", spec));
+    const std::string trailing = h->WriteLevel("trailing.tr4", spec);
+    h->Open(trailing);
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));
-    QCOMPARE(h->boxes.shown[0].text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown[0].text, "No se pudo abrir \"" + trailing + "\": Error Reading File");
     QVERIFY(form()->Level == before);
     // The command went on: list rebuilt, no selection.
     QCOMPARE(WindowHarness::Lines(form()->ListBox2), ListSpecLines());
     QCOMPARE(form()->ListBox2->ItemIndex(), -1);
     QVERIFY(h->errors.shown.empty());
+}
+
+// Whatever the reader says about a file it refuses, opened with Ctrl+O or chosen to copy
+// sounds from, the message names the file; its caption and icon are the reader's.
+void WindowTest::refusalsNameTheFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("caption");
+    fx::Spec trailing = fx::TypicalTR4();
+    trailing.Trailing = {0xAA};
+    fx::Spec outside = fx::TypicalTR4();
+    outside.OutsideSounds = true;
+    outside.DemoBytes = 0;
+    outside.ExtensionBlock = fx::NgBlock(2);
+    auto bytes = [](const fx::Bytes& b) {
+        return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+    };
+    QTest::newRow("unknown tag") << bytes({'J', 'U', 'N', 'K', 1, 2, 3, 4}) << "Error Reading File"
+                                 << "Error";
+    QTest::newRow("textures only")
+        << bytes({0x34, 0x00, 0x18, 0xFF, 0, 0, 0, 0}) << "This level only contains Textures"
+        << "Wrong File";
+    QTest::newRow("bytes after the samples")
+        << bytes(fx::Build(trailing).Bytes) << "Error Reading File"
+        << "Error";
+    QTest::newRow("sounds outside the file")
+        << bytes(fx::Build(outside).Bytes)
+        << "Este nivel guarda sus sonidos fuera del archivo y no se puede abrir"
+        << "Wrong File";
+}
+
+void WindowTest::refusalsNameTheFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    QFETCH(QString, caption);
+    const std::string refused =
+        h->WriteBytes("refused level.tr4", fx::Bytes(file.begin(), file.end()));
+    const std::string message = "No se pudo abrir \"" + refused + "\": " + says.toStdString();
+    QApplication::setActiveWindow(form());
+    QVERIFY(QTest::qWaitForWindowActive(form()));
+    h->dialogs.choices.push_back(refused);
+    QTest::keyClick(form()->ListBox2, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, message);
+    QCOMPARE(h->boxes.shown[0].caption, caption.toStdString());
+
+    h->Open(h->WriteLevel("good.tr4", fx::TypicalTR4()));
+    const TR2_Nivel open = form()->Level;
+    h->dialogs.choices.push_back(refused);
+    form()->Copiar1->trigger();
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text, message);
+    QCOMPARE(h->boxes.shown[1].caption, caption.toStdString());
+    QVERIFY(form()->Level == open);
+    QVERIFY(h->errors.shown.empty());
+    // The message box the program installed is back: later boxes say only their own text.
+    h->Click(form()->Button1);  // Silenciar sonidos asks first
+    QCOMPARE(h->boxes.shown.size(), std::size_t(3));
+    QCOMPARE(h->boxes.shown[2].text.rfind("No se pudo abrir", 0), std::string::npos);
 }
 
 // The error box names the file and says what is wrong with it.
@@ -769,7 +836,8 @@ void WindowTest::saveProposesTheOpenLevel() {
     h->Click(form()->Button8);
     h->boxes.answers.push_back(IDNO);  // keep the change unsaved, go on to open
     h->Open(refused);
-    QCOMPARE(h->boxes.shown.back().text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown.back().text,
+             "No se pudo abrir \"" + refused + "\": Error Reading File");
     QCOMPARE(form()->LevelFileName(), tr2);
     QVERIFY(form()->Modified());
     h->dialogs.choices.push_back(tr2);  // accept what is proposed
@@ -907,6 +975,7 @@ void WindowTest::questionSaveFails() {
     const std::string level = h->WriteLevel("carpeta/nivel.tr4", fx::TypicalTR4());
     h->Open(level);
     h->ClickSlot(0);
+    h->Type(form()->Edit4, QStringLiteral("20"));
     h->Click(form()->Button8);
     std::filesystem::remove_all(h->Path("carpeta"));
     h->boxes.answers.push_back(IDYES);
@@ -919,6 +988,107 @@ void WindowTest::questionSaveFails() {
                                              h->Path("carpeta") + " does not exist).");
 }
 
+// How another program changes the level's file after the window opened it.
+enum class OnDisk { Replaced, SameBytesReplaced, WrittenInPlace, Touched };
+
+void WindowTest::saveOverFileChangedOnDisk_data() {
+    QTest::addColumn<OnDisk>("how");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("replaced by another file, No") << OnDisk::Replaced << int(IDNO);
+    QTest::newRow("replaced by another file, Sí") << OnDisk::Replaced << int(IDYES);
+    QTest::newRow("the same bytes in a new file, No") << OnDisk::SameBytesReplaced << int(IDNO);
+    QTest::newRow("written in place, No") << OnDisk::WrittenInPlace << int(IDNO);
+    QTest::newRow("only its time changed, No") << OnDisk::Touched << int(IDNO);
+}
+
+// Guardar over the level's own file, which something else changed since it was opened:
+// a question naming the file, No by default; No writes nothing, Sí saves, and the next
+// Guardar asks nothing. A file left as the window read it is never asked about (see
+// saveOverOpenedFile).
+void WindowTest::saveOverFileChangedOnDisk() {
+    QFETCH(OnDisk, how);
+    QFETCH(int, answer);
+    namespace fs = std::filesystem;
+    const std::string level = h->WriteLevel("propio.tr4", ListSpec());
+    h->Open(level);
+    h->ClickSlot(1);
+    h->Type(form()->Edit3, QStringLiteral("77"));
+    h->Click(form()->Button8);
+    const TR2_Nivel edited = form()->Level;
+
+    fx::Bytes other = fx::ReadFile(level);
+    const auto time = fs::last_write_time(level);
+    switch (how) {
+        case OnDisk::Replaced:
+            other = fx::Build(fx::TypicalTR4()).Bytes;
+            [[fallthrough]];
+        case OnDisk::SameBytesReplaced:  // a new file put over the name, the same time
+            fx::WriteFile(level + ".nuevo", other);
+            fs::last_write_time(level + ".nuevo", time);
+            fs::rename(level + ".nuevo", level);
+            break;
+        case OnDisk::WrittenInPlace:
+            other.push_back(0);
+            fx::WriteFile(level, other);
+            break;
+        case OnDisk::Touched:
+            fs::last_write_time(level, time + std::chrono::seconds(5));
+            break;
+    }
+    h->boxes.answers.push_back(answer);
+    h->dialogs.choices.push_back(level);  // the name the dialog proposes
+    QTest::keyClick(form(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(h->dialogs.shown.back().proposed, level);
+    QVERIFY(!h->boxes.shown.empty());
+    const ShownMessage& question = h->boxes.shown.front();
+    QCOMPARE(question.text, std::string("propio.tr4 cambió en el disco después de que se abrió o "
+                                        "se guardó aquí. ¿Reemplazarlo con el nivel de esta "
+                                        "ventana?"));
+    QCOMPARE(question.caption, std::string("Quenvar"));
+    QCOMPARE(question.type, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+    QVERIFY(h->errors.shown.empty());
+    if (answer == IDNO) {
+        QCOMPARE(h->boxes.shown.size(), std::size_t(1));  // no "Guardado"
+        QCOMPARE(fx::ReadFile(level), other);
+        QVERIFY(form()->Modified());
+        return;
+    }
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text, std::string("Guardado"));
+    TR2_Nivel saved;
+    LoadLevel(saved, level);
+    QVERIFY(saved.SoundDetails == edited.SoundDetails);
+    QVERIFY(!form()->Modified());
+    // Saved here: the file is as the window left it, and the next Guardar asks nothing.
+    h->Type(form()->Edit3, QStringLiteral("78"));
+    h->Click(form()->Button8);
+    h->boxes.shown.clear();
+    h->dialogs.choices.push_back(level);
+    QTest::keyClick(form(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("Guardado"));
+}
+
+// Closing with unsaved changes, answered Sí, over a file that changed on disk: the same
+// question; No keeps the window open with its changes and writes nothing.
+void WindowTest::closeOverFileChangedOnDisk() {
+    const std::string level = h->WriteLevel("propio.tr4", ListSpec());
+    h->Open(level);
+    h->ClickSlot(1);
+    h->Type(form()->Edit3, QStringLiteral("77"));
+    h->Click(form()->Button8);
+    const fx::Bytes other = fx::Build(fx::TypicalTR4()).Bytes;
+    fx::WriteFile(level, other);
+    h->boxes.answers = {IDYES, IDNO};
+    h->CloseWindow();
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[0].text, std::string("¿Guardar los cambios en propio.tr4?"));
+    QVERIFY(h->boxes.shown[1].text.rfind("propio.tr4 cambió en el disco", 0) == 0);
+    QVERIFY(form()->isVisible());
+    QVERIFY(form()->Modified());
+    QCOMPARE(fx::ReadFile(level), other);
+}
+
 // The caption names the open level and marks unsaved changes; a save clears the mark and
 // takes the new name.
 void WindowTest::captionFollowsLevel() {
@@ -926,6 +1096,7 @@ void WindowTest::captionFollowsLevel() {
     h->Open(h->WriteLevel("nivel.tr4", fx::TypicalTR4()));
     QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - nivel.tr4"));
     h->ClickSlot(0);
+    h->Type(form()->Edit4, QStringLiteral("20"));
     h->Click(form()->Button8);
     QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - nivel.tr4*"));
     h->dialogs.choices.push_back(h->Path("copia"));

@@ -118,6 +118,30 @@ TEST_F(Cli, ResaveGivesTheSameBytes) {
     }
 }
 
+// A TR1 to TR3 level with bytes after its end (tools for newer engines append data there)
+// keeps them through an edit: the file stays as long, with the bytes at its end.
+TEST_F(Cli, SetKeepsTheBytesAfterAClassicLevel) {
+    for (int kind = 1; kind <= 3; ++kind) {
+        fx::Spec spec;
+        spec.Kind = kind;
+        spec.Details = {{0, 200, 10, 255, 0, 0x0004}};
+        spec.SoundMap = {-1, -1, -1, 0};
+        spec.Trailing = fx::Bytes(5000, 0xA5);
+        const std::string level = Level(spec, "appended.lvl");
+        const fx::Bytes before = fx::ReadFile(level);
+        Result r = Run({"set", level, "3", "--volume", "50"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const fx::Bytes after = fx::ReadFile(level);
+        ASSERT_EQ(after.size(), before.size()) << "kind " << kind;
+        EXPECT_TRUE(std::equal(after.end() - 5000, after.end(), spec.Trailing.begin()))
+            << "kind " << kind;
+        EXPECT_NE(after, before) << "kind " << kind;
+        Result dump = Run({"dump", level, "--json"});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        EXPECT_EQ(Json::parse(dump.out)["bytes_after_level"], 5000) << "kind " << kind;
+    }
+}
+
 TEST_F(Cli, RefusedFilesExitWithTheReadersMessage) {
     fx::Spec badTag;
     badTag.Kind = 2;

@@ -145,11 +145,12 @@ TEST_F(LevelTest, SaveOverTheOpenedFileReplacesIt) {
     for (const Layout& lay : kLayouts) {
         fx::Spec spec = SoundSpec(lay);
         fx::Built clean = fx::Build(spec);
-        if (lay.Kind < 4) spec.Trailing = fx::Bytes(5000, 0xEE);  // ignored by the reader
+        if (lay.Kind < 4) spec.Trailing = fx::Bytes(5000, 0xEE);
         std::string path = Put(fx::Build(spec).Bytes, std::string(lay.Name) + ".lvl");
         TR2_Nivel L;
         ASSERT_EQ(LoadLevel(L, path), LoadDone) << lay.Name;
         L.SoundDetails.at(1).Volume = 17;  // an edit, so the file must really change
+        L.Appended.clear();                // and the file gets shorter
         SaveLevel(L, path, L.FormatKind);
         fx::Bytes saved = fx::ReadFile(path);
         TR2_Nivel again;
@@ -166,6 +167,41 @@ TEST_F(LevelTest, SaveOverTheOpenedFileReplacesIt) {
     }
     EXPECT_TRUE(box.Calls.empty());
 }
+
+// Bytes after the last section of a TR1 to TR3 level (tools for newer engines append data
+// there) are read with the level and saved after it byte for byte, also through an edit
+// and from inside the "ZLIB" container; the sections before them read as they would
+// without them.
+class BytesAfterTheLevel : public LevelTestP<Layout> {};
+
+TEST_P(BytesAfterTheLevel, AreSavedAfterItByteForByte) {
+    fx::Spec spec = SoundSpec(GetParam());
+    const fx::Built clean = fx::Build(spec);
+    const TR2_Nivel plain = LoadOk(clean.Bytes);
+    fx::Bytes after(5000);
+    for (std::size_t i = 0; i < after.size(); ++i) after[i] = static_cast<std::uint8_t>(i * 7);
+    spec.Trailing = after;
+    for (bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "in the container" : "raw");
+        spec.Wrapped = wrapped;
+        TR2_Nivel L = LoadOk(fx::Build(spec).Bytes);
+        TR2_Nivel without = L;
+        without.Appended.clear();
+        EXPECT_TRUE(without == plain) << "the level's own sections differ";
+        L.SoundDetails.at(1).Volume = 17;
+        const std::string out = dir / "saved.lvl";
+        SaveLevel(L, out, L.FormatKind);
+
+        fx::Bytes expected = clean.Bytes;
+        expected.at(DataView(clean, GetParam().Kind).At("SoundDetails") + 4 + 8 + 2) = 17;
+        expected.insert(expected.end(), after.begin(), after.end());
+        EXPECT_EQ(fx::ReadFile(out), expected);
+        EXPECT_TRUE(LoadOk(fx::ReadFile(out)) == L);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BytesAfterTheLevel, ::testing::ValuesIn(kClassicLayouts),
+                         LayoutName);
 
 // A save that cannot complete leaves the previous file as it was.
 TEST_F(LevelTest, FailedSaveKeepsThePreviousFile) {

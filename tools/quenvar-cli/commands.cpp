@@ -137,6 +137,8 @@ Json DumpJson(const TR2_Nivel& L) {
     j["num_sample_indices"] = L.NumSampleIndices;
     if (tr4Family) j["num_samples"] = L.NumSamples;
 
+    // TR1 to TR3: the bytes after the level's end, carried as they are.
+    if (kind >= 1 && kind <= 3) j["bytes_after_level"] = L.Appended.size();
     if (kind == 4) {
         // Community levels: the engine-extension block carried after the last sample.
         j["extension_block"] = !L.ExtensionBlock.empty();
