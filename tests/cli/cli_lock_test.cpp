@@ -99,25 +99,39 @@ TEST_F(Cli, TwoCommandsChangingOneLevelAtOnceLoseNoChange) {
     }
 }
 
-// A command that finds the level held longer than it waits says so and writes nothing;
-// one that writes its result elsewhere (-o) is not held up by it.
+// A command that finds the level held longer than it waits says so and writes nothing,
+// whichever command it is; one that writes its result elsewhere (-o) is not held up by it.
 TEST_F(Cli, ACommandRefusesALevelHeldTooLong) {
-    const std::string level = Level(Busy(4));
+    fx::Spec twoSamples = Busy(4);  // slot 0 with two samples, so that one can be removed
+    twoSamples.SoundMap[1] = -1;
+    twoSamples.Details = {{0, 200, 10, 255, 0, 2 << 2}};
+    const std::string level = Level(twoSamples);
+    const std::string source = Write("source.tr4", fx::Build(Busy(4)).Bytes);
     const fx::Bytes before = fx::ReadFile(level);
+    const std::vector<std::string> commands[] = {
+        {"set", level, "0", "--volume", "10"},
+        {"remove", level, "0", "1"},
+        {"copy", source, "1", level, "--to", "5"},
+    };
     const TFileLock held(level);
     ASSERT_TRUE(held.Held());
-    Result r = Run({"set", level, "0", "--volume", "10"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "quenvar-cli: error: " + level +
-                         ": another program is saving this file (it stayed locked for 5 s); "
-                         "nothing was written\n");
-    EXPECT_GE(r.seconds, 5.0);
-    EXPECT_TRUE(fx::ReadFile(level) == before);
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        Result r = Run(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "quenvar-cli: error: " + level +
+                             ": another program is saving this file (it stayed locked for 5 s); "
+                             "nothing was written\n");
+        EXPECT_GE(r.seconds, 5.0);
+        EXPECT_TRUE(fx::ReadFile(level) == before);
 
-    r = Run({"set", level, "0", "--volume", "10", "-o", dir / "copy.tr4"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fx::ReadFile(level) == before);
+        std::vector<std::string> elsewhere = command;
+        elsewhere.insert(elsewhere.end(), {"-o", dir / "copy.tr4"});
+        r = Run(elsewhere);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fx::ReadFile(level) == before);
+    }
 }
 
 }  // namespace
