@@ -545,6 +545,8 @@ bool TForm1::ReadLevelFile(const std::string& fileName) {
     TR2_Nivel read;  // kind 0 until a complete read
     TMainSfx readSfx;
     try {
+        const platform::MessagePrefix naming(
+            tr("No se pudo abrir \"%1\": ").arg(QString::fromStdString(fileName)).toStdString());
         LoadLevelWithSfx(read, readSfx, fileName);
     } catch (const std::exception& e) {
         throw Exception(FailureText("No se pudo abrir", fileName, e));

@@ -74,6 +74,8 @@ QString FirstSampleFormat(const SampleStore& store, const TR2_SoundDetail& d) {
 
 bool TForm1::ReadOtherLevel(const std::string& file, TR2_Nivel& level, TMainSfx& sfx) {
     try {
+        const platform::MessagePrefix naming(
+            tr("No se pudo abrir \"%1\": ").arg(QString::fromStdString(file)).toStdString());
         LoadLevelWithSfx(level, sfx, file);
     } catch (const std::exception& e) {
         throw Exception("No se pudo abrir \"" + file + "\": " + e.what());

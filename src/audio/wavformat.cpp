@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -26,12 +27,21 @@ sf_count_t ImageLength(void* user) {
     return static_cast<MemoryImage*>(user)->size;
 }
 
+// Where a seek by offset from whence lands, from pos in an image of size bytes; -1 for a
+// place before the start or beyond what a signed 64-bit position holds. The offsets come
+// from a file's chunk sizes, so they can be anything.
+sf_count_t SeekTarget(sf_count_t pos, sf_count_t size, sf_count_t offset, int whence) {
+    const sf_count_t base = whence == SEEK_CUR ? pos : whence == SEEK_END ? size : 0;
+    sf_count_t to = 0;
+    if (__builtin_add_overflow(base, offset, &to) || to < 0) return -1;
+    return to;
+}
+
 sf_count_t ImageSeek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<MemoryImage*>(user);
-    sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
-    if (offset < -base) return -1;
-    m->pos = base + offset;
-    return m->pos;
+    const sf_count_t to = SeekTarget(m->pos, m->size, offset, whence);
+    if (to >= 0) m->pos = to;
+    return to;
 }
 
 sf_count_t ImageRead(void* ptr, sf_count_t count, void* user) {
@@ -90,10 +100,9 @@ sf_count_t SinkLength(void* user) {
 
 sf_count_t SinkSeek(sf_count_t offset, int whence, void* user) {
     auto* s = static_cast<MemorySink*>(user);
-    sf_count_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? SinkLength(user) : 0;
-    if (offset < -base) return -1;
-    s->pos = base + offset;
-    return s->pos;
+    const sf_count_t to = SeekTarget(s->pos, SinkLength(user), offset, whence);
+    if (to >= 0) s->pos = to;
+    return to;
 }
 
 sf_count_t SinkRead(void* ptr, sf_count_t count, void* user) {
@@ -107,7 +116,7 @@ sf_count_t SinkRead(void* ptr, sf_count_t count, void* user) {
 
 sf_count_t SinkWrite(const void* ptr, sf_count_t count, void* user) {
     auto* s = static_cast<MemorySink*>(user);
-    if (count <= 0) return 0;
+    if (count <= 0 || count > std::numeric_limits<sf_count_t>::max() - s->pos) return 0;
     auto end = static_cast<std::size_t>(s->pos + count);
     if (end > s->bytes.size()) s->bytes.resize(end);
     std::memcpy(s->bytes.data() + s->pos, ptr, static_cast<std::size_t>(count));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,16 @@ namespace platform {
 
 void SetMessageBox(IMessageBox* box) {
     gBox = box ? box : &gDefaultBox;
+}
+
+MessagePrefix::MessagePrefix(std::string prefix) : prefix_(std::move(prefix)), inner_(gBox) {
+    gBox = this;
+}
+MessagePrefix::~MessagePrefix() {
+    gBox = inner_;
+}
+int MessagePrefix::Show(const std::string& text, const std::string& caption, unsigned type) {
+    return inner_->Show(prefix_ + text, caption, type);
 }
 void SetSoundPlayer(ISoundPlayer* player) {
     gPlayer = player ? player : &gSilentPlayer;

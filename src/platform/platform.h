@@ -122,6 +122,21 @@ void SetExecutablePath(const std::string& path);
 
 IErrorBox& ErrorBox();
 
+// For its lifetime every message box shows its text after prefix (an open that names the
+// file in what the level reader says about it); then the box installed before is back.
+class MessagePrefix final : public IMessageBox {
+  public:
+    explicit MessagePrefix(std::string prefix);
+    ~MessagePrefix() override;
+    MessagePrefix(const MessagePrefix&) = delete;
+    MessagePrefix& operator=(const MessagePrefix&) = delete;
+    int Show(const std::string& text, const std::string& caption, unsigned type) override;
+
+  private:
+    std::string prefix_;
+    IMessageBox* inner_;
+};
+
 // The message of an exception as the error box shows it: "." added unless it ends in one.
 std::string ErrorBoxText(const std::exception& e);
 // Shows an exception that ended a command in the installed error box.

@@ -20,7 +20,8 @@
 //         "shared": [ { "file": "005_LARA_FEET/0.wav", "sample": 4, "also_in_slots": [9] } ]
 //       } ]
 //   }
-// "shared" (written only when a sample serves other slots too) is not read back either.
+// "shared" (written only when a sample serves other slots too) is not read back either: a
+// read checks its shape and leaves Shared empty.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +67,9 @@ inline constexpr const char* SoundsJsonName = "sounds.json";
 
 // Reads and checks the file's shape. A file that cannot be read raises EInOutError; one
 // that is not JSON, holds a key twice, a key this format does not have, a value of the
-// wrong type or lacks "layout", "slots" or a slot's "slot" raises ESoundError with
-// WhereText.
+// wrong type, more slots than a level has or more file names than any export holds, or
+// lacks "layout", "slots" or a slot's "slot" raises ESoundError with WhereText. Its memory
+// is a small multiple of the file's size, whatever the file holds.
 SoundsFile ReadSoundsFile(const std::string& path);
 
 // The file's text (UTF-8, two-space indents, a line per key), from a description whose

@@ -56,6 +56,29 @@ Block Apply(const WavRule& rule, Block image, const std::string& what) {
     return rule ? rule(std::move(image), what) : image;
 }
 
+// What stands in a folder's way, as the export's refusals say it.
+std::string SpanishKind(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Regular:
+            return "un archivo";
+        case NodeKind::Folder:
+            return "una carpeta";
+        case NodeKind::Link:
+            return "un enlace simbólico";
+        case NodeKind::Fifo:
+            return "una FIFO (tubería con nombre)";
+        case NodeKind::CharDevice:
+            return "un dispositivo de caracteres";
+        case NodeKind::BlockDevice:
+            return "un dispositivo de bloques";
+        case NodeKind::Socket:
+            return "un socket";
+        case NodeKind::Missing:
+            break;
+    }
+    return "otra cosa";
+}
+
 // Whether name is made of digits only (and at least one).
 bool Digits(std::string_view name) {
     return !name.empty() &&
@@ -68,7 +91,8 @@ bool Digits(std::string_view name) {
 // an export that failed half way, which leaves no sounds.json, can be done again.
 std::string NotFromAnExport(const fs::path& root) {
     auto temporary = [](const fs::directory_entry& e, const std::string& name) {
-        return name.rfind(".quenvar-", 0) == 0 && e.is_regular_file() && !e.is_symlink();
+        return IsTemporaryName(e.path().parent_path().string(), name) && e.is_regular_file() &&
+               !e.is_symlink();
     };
     std::error_code ec;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
@@ -305,10 +329,14 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
     if (fs::exists(root, ec)) {
         if (!fs::is_directory(root, ec))
             Refuse("No se puede exportar a " + dir + ": existe y no es una carpeta");
-        // What the export writes stays inside the folder.
-        if (const std::string link = FirstLinkInside(dir, written); !link.empty())
-            Refuse("No se puede exportar a " + dir + ": " + (root / link).string() +
-                   " es un enlace simbólico, y la exportación solo escribe dentro de la carpeta");
+        // What the export writes stays inside the folder, and replaces only regular files
+        // that an earlier export wrote: a link, a FIFO or a device in the way stays.
+        if (const InTheWay in = FirstInTheWay(dir, written); !in.Name.empty())
+            Refuse("No se puede exportar a " + dir + ": " + (root / in.Name).string() + " es " +
+                   SpanishKind(in.Kind) +
+                   (in.Kind == NodeKind::Link
+                        ? ", y la exportación solo escribe dentro de la carpeta"
+                        : ", y la exportación solo escribe carpetas y archivos normales"));
         if (!fs::exists(fs::symlink_status(root / SoundsJsonName, ec))) {
             if (const std::string other = NotFromAnExport(root); !other.empty())
                 Refuse("No se puede exportar a " + dir + ": la carpeta no está vacía y no tiene " +
@@ -334,7 +362,9 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
     // rewritten it would describe samples that are no longer there. The folder, holding
     // only what an export writes, can take the export again.
     named((root / SoundsJsonName).string(), [&] {
-        if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
+        if (fs::symlink_status(root / SoundsJsonName, ec).type() == fs::file_type::regular &&
+            !fs::remove(root / SoundsJsonName, ec) && ec)
+            RaiseOSError(ec.value());
     });
     for (const Out& o : outs) {
         write(o.Rel, o.Bytes);
@@ -561,7 +591,9 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
         CheckValues(json, layout, d, s);
         if (s.Files) {
             p.HasFiles = true;
-            if (s.Files->Value.empty())
+            // "files": [] says that the slot has no samples: true of a record whose sample
+            // count is 0, which an export lists so; a slot with samples cannot lose them all.
+            if (s.Files->Value.empty() && (d == nullptr || SampleCount(*d) != 0))
                 RefuseAt(json, *s.Files,
                          "un slot con sonido tiene al menos una muestra: \"files\" no puede "
                          "estar vacío (sin \"files\", las muestras del slot quedan como están)");
@@ -616,7 +648,8 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
     const SampleStore& store = *plan.Store;
     std::map<std::size_t, std::vector<std::pair<SlotPlan*, std::size_t>>> changed;  // by sample
     for (SlotPlan& p : plan.Plans) {
-        if (!plan.Speaks(p) || !p.HasFiles || p.Record < 0) continue;
+        // No files: a record without samples that stays so. Its Sample names nothing.
+        if (!plan.Speaks(p) || !p.HasFiles || p.Record < 0 || p.Files.empty()) continue;
         const TR2_SoundDetail& d = level.SoundDetails[std::size_t(p.Record)];
         const auto& where = *p.Entry->Files;
         if (std::string why = store.WhyNotReadable(); !why.empty()) RefuseAt(json, where, why);

@@ -145,7 +145,8 @@ struct ImportResult {
 // - the details given are stored through the layout's meaning (soundmeaning.h); a
 //   percentage equal to the one the level shows leaves the stored value as it is (the
 //   conversion to percent loses precision), others must lie in range;
-// - "files", when given (at least one), become the slot's samples in order: a file equal
+// - "files", when given, become the slot's samples in order (an empty list only for a
+//   record without samples, as an export lists it: it stays so): a file equal
 //   to the sample in its place, byte for byte or once converted (conversion), leaves it
 //   untouched; a different one replaces it (through the rule); more files than samples
 //   are added behind them (through the rule); fewer drop the slot's last samples, taking
@@ -161,7 +162,8 @@ struct ImportResult {
 // they are (they can only be read, from sfx).
 // Every refusal names sounds.json with the line and key: a file that is not JSON, keys
 // and values sounds.json does not have, a layout other than the level's, slots twice or
-// outside the map, values out of range, an empty "files", files that cannot be read and
+// outside the map, values out of range, an empty "files" for a slot that has samples or
+// none at all, files that cannot be read and
 // refusals of the rule. The level is unchanged by a refusal.
 ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule = {},
                           const TMainSfx* sfx = nullptr, const WavConversion& conversion = {});

@@ -35,7 +35,10 @@ std::int32_t KindOfTag(std::uint32_t tag) {
 // A length or count that goes into a signed 32-bit field (or through the memory file),
 // checked in 64 bits: a level too large for its layout is refused, never cut short.
 std::int32_t Fits32(std::uint64_t n) {
-    if (n > INT32_MAX) throw EOutOfMemory();
+    if (n > INT32_MAX)
+        throw ETooLarge("Level too large to save: a size of " + std::to_string(n) +
+                        " bytes would pass " + std::to_string(INT32_MAX) +
+                        ", the most its file can hold");
     return static_cast<std::int32_t>(n);
 }
 
@@ -381,8 +384,7 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
         Block file = src.ReadAll();
         LevelReader in(file.span());
         in.Take(4);  // the tag
-        layout::Head(in, fresh, kind);
-        layout::LevelData(in, fresh, kind);
+        layout::ClassicFile(in, fresh, kind);
     }
     if (kind == 1) {
         // The slot list works on SoundMap: show the TR1 map there, the rest as empty slots.
@@ -418,9 +420,10 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         LevelWriter out;  // refuses to grow past the 32-bit limit
         if (kind < 4) {
             out.u32(level.VersionTag);
-            layout::Head(out, level, kind);
+            layout::ClassicFile(out, level, kind);
+        } else {
+            layout::LevelData(out, level, kind);
         }
-        layout::LevelData(out, level, kind);
         ZBlockWrite(f, out.Data(), Fits32(out.Size()));
         ZClose(f, true);
         return;

@@ -1,6 +1,8 @@
 // The main window: start state, size, menu, slot list, and the file commands Open, Save,
 // About and Exit with the question about unsaved changes, driven through the real widgets
 // and keys with scripted dialogs and message boxes.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -102,6 +104,8 @@ class WindowTest : public QObject {
     void openEmptyName();
     void openRefusedTag();
     void openTrailingBytes();
+    void refusalsNameTheFile_data();
+    void refusalsNameTheFile();
     void openUnreadableFile();
     void openWithoutNamesFile();
     void secondOpenClearsPanel();
@@ -487,9 +491,10 @@ void WindowTest::openEmptyName() {
 // A refused file: the reader shows its message and keeps the empty level, whose map of
 // zeros names entries that do not exist; every such slot is listed as empty.
 void WindowTest::openRefusedTag() {
-    h->Open(h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4}));
+    const std::string junk = h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4});
+    h->Open(junk);
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));
-    QCOMPARE(h->boxes.shown[0].text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown[0].text, "No se pudo abrir \"" + junk + "\": Error Reading File");
     QCOMPARE(form()->Level, TR2_Nivel{});
     QVERIFY(form()->Button1->isEnabled());
     QCOMPARE(form()->SoundNames[1], std::string("NAME_1"));
@@ -512,9 +517,10 @@ void WindowTest::openTrailingBytes() {
     h->ClickSlot(1);
     fx::Spec spec = fx::TypicalTR4();
     spec.Trailing = {0xAA, 0xBB};
-    h->Open(h->WriteLevel("trailing.tr4", spec));
+    const std::string trailing = h->WriteLevel("trailing.tr4", spec);
+    h->Open(trailing);
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));
-    QCOMPARE(h->boxes.shown[0].text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown[0].text, "No se pudo abrir \"" + trailing + "\": Error Reading File");
     QVERIFY(form()->Level == before);
     // The command went on: list rebuilt, no selection.
     QCOMPARE(WindowHarness::Lines(form()->ListBox2), ListSpecLines());
@@ -522,15 +528,96 @@ void WindowTest::openTrailingBytes() {
     QVERIFY(h->errors.shown.empty());
 }
 
+// Whatever the reader says about a file it refuses, opened with Ctrl+O or chosen to copy
+// sounds from, the message names the file; its caption and icon are the reader's.
+void WindowTest::refusalsNameTheFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("caption");
+    fx::Spec trailing = fx::TypicalTR4();
+    trailing.Trailing = {0xAA};
+    fx::Spec outside = fx::TypicalTR4();
+    outside.OutsideSounds = true;
+    outside.DemoBytes = 0;
+    outside.ExtensionBlock = fx::NgBlock(2);
+    auto bytes = [](const fx::Bytes& b) {
+        return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+    };
+    QTest::newRow("unknown tag") << bytes({'J', 'U', 'N', 'K', 1, 2, 3, 4}) << "Error Reading File"
+                                 << "Error";
+    QTest::newRow("textures only")
+        << bytes({0x34, 0x00, 0x18, 0xFF, 0, 0, 0, 0}) << "This level only contains Textures"
+        << "Wrong File";
+    QTest::newRow("bytes after the samples")
+        << bytes(fx::Build(trailing).Bytes) << "Error Reading File"
+        << "Error";
+    QTest::newRow("sounds outside the file")
+        << bytes(fx::Build(outside).Bytes)
+        << "Este nivel guarda sus sonidos fuera del archivo y no se puede abrir"
+        << "Wrong File";
+}
+
+void WindowTest::refusalsNameTheFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    QFETCH(QString, caption);
+    const std::string refused =
+        h->WriteBytes("refused level.tr4", fx::Bytes(file.begin(), file.end()));
+    const std::string message = "No se pudo abrir \"" + refused + "\": " + says.toStdString();
+    QApplication::setActiveWindow(form());
+    QVERIFY(QTest::qWaitForWindowActive(form()));
+    h->dialogs.choices.push_back(refused);
+    QTest::keyClick(form()->ListBox2, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, message);
+    QCOMPARE(h->boxes.shown[0].caption, caption.toStdString());
+
+    h->Open(h->WriteLevel("good.tr4", fx::TypicalTR4()));
+    const TR2_Nivel open = form()->Level;
+    h->dialogs.choices.push_back(refused);
+    form()->Copiar1->trigger();
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text, message);
+    QCOMPARE(h->boxes.shown[1].caption, caption.toStdString());
+    QVERIFY(form()->Level == open);
+    QVERIFY(h->errors.shown.empty());
+    // The message box the program installed is back: later boxes say only their own text.
+    h->Click(form()->Button1);  // Silenciar sonidos asks first
+    QCOMPARE(h->boxes.shown.size(), std::size_t(3));
+    QCOMPARE(h->boxes.shown[2].text.rfind("No se pudo abrir", 0), std::string::npos);
+}
+
+// The error box names the file and says what is wrong with it.
 void WindowTest::openUnreadableFile() {
-    h->Open(h->Path("missing.tr4"));
-    QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message,
-             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": File not found.");
-    QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
-    QVERIFY(!form()->Button1->isEnabled());
-    QCOMPARE(form()->ListBox2->count(), 0);
-    QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+    const std::string folder = h->Path("folder.tr4"), fifo = h->Path("fifo.tr4");
+    QVERIFY(std::filesystem::create_directory(folder));
+    QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
+    fx::Spec wrapped = fx::TypicalTR4();
+    wrapped.Wrapped = true;
+    fx::Bytes damaged = fx::Build(wrapped).Bytes;
+    damaged.back() ^= 0xFF;  // the stream's checksum, its last byte
+    const std::string container = h->Path("damaged.tr4");
+    fx::WriteFile(container, damaged);
+    const std::pair<std::string, std::string> cases[] = {
+        {h->Path("missing.tr4"), "File not found"},
+        {folder, "File access denied (it is a folder, not a file)"},
+        {fifo, "File access denied (it is a FIFO, not a regular file)"},
+        {container,
+         "error (the \"ZLIB\" container holds a damaged zlib stream: incorrect data check)"},
+    };
+    for (const auto& [path, said] : cases) {
+        h->errors.shown.clear();
+        h->Open(path);
+        QCOMPARE(h->errors.shown.size(), std::size_t(1));
+        const std::string& message = h->errors.shown[0].message;
+        QVERIFY2(message.rfind("No se pudo abrir \"" + path + "\": " + said, 0) == 0,
+                 message.c_str());
+        QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
+        QVERIFY(!form()->Button1->isEnabled());
+        QCOMPARE(form()->ListBox2->count(), 0);
+        QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+    }
+    QCOMPARE(h->errors.shown[0].message.back(), '.');
 }
 
 void WindowTest::openWithoutNamesFile() {
@@ -778,7 +865,8 @@ void WindowTest::saveProposesTheOpenLevel() {
     h->Click(form()->Button8);
     h->boxes.answers.push_back(IDNO);  // keep the change unsaved, go on to open
     h->Open(refused);
-    QCOMPARE(h->boxes.shown.back().text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown.back().text,
+             "No se pudo abrir \"" + refused + "\": Error Reading File");
     QCOMPARE(form()->LevelFileName(), tr2);
     QVERIFY(form()->Modified());
     h->dialogs.choices.push_back(tr2);  // accept what is proposed
@@ -813,8 +901,9 @@ void WindowTest::saveFailure() {
     form()->f1->trigger();
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
-    QCOMPARE(h->errors.shown[0].message,
-             "No se pudo guardar \"" + chosen + ".tr4\": File not found.");
+    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + chosen +
+                                             ".tr4\": File not found (the folder " +
+                                             h->Path("no/such/folder") + " does not exist).");
     QVERIFY(h->boxes.shown.empty());  // no "Guardado"
     QCOMPARE(form()->OpenDialog1.FileName, chosen + ".tr4");
     // The window goes on.
@@ -923,7 +1012,9 @@ void WindowTest::questionSaveFails() {
     QVERIFY(form()->isVisible());
     QVERIFY(form()->Modified());
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + level + "\": File not found.");
+    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + level +
+                                             "\": File not found (the folder " +
+                                             h->Path("carpeta") + " does not exist).");
 }
 
 // How another program changes the level's file after the window opened it.

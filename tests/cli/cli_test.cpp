@@ -1,8 +1,11 @@
 // quenvar-cli run as a program on level files built by the fixtures: its output, the
 // files it writes, its exit status and its messages on stderr.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "cli_harness.h"
 #include "fixtures/fixtures.h"
@@ -112,6 +115,30 @@ TEST_F(Cli, ResaveGivesTheSameBytes) {
         Result r = Run({"resave", in, out});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(fx::ReadFile(out) == fx::ReadFile(in)) << "kind " << kind;
+    }
+}
+
+// A TR1 to TR3 level with bytes after its end (tools for newer engines append data there)
+// keeps them through an edit: the file stays as long, with the bytes at its end.
+TEST_F(Cli, SetKeepsTheBytesAfterAClassicLevel) {
+    for (int kind = 1; kind <= 3; ++kind) {
+        fx::Spec spec;
+        spec.Kind = kind;
+        spec.Details = {{0, 200, 10, 255, 0, 0x0004}};
+        spec.SoundMap = {-1, -1, -1, 0};
+        spec.Trailing = fx::Bytes(5000, 0xA5);
+        const std::string level = Level(spec, "appended.lvl");
+        const fx::Bytes before = fx::ReadFile(level);
+        Result r = Run({"set", level, "3", "--volume", "50"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const fx::Bytes after = fx::ReadFile(level);
+        ASSERT_EQ(after.size(), before.size()) << "kind " << kind;
+        EXPECT_TRUE(std::equal(after.end() - 5000, after.end(), spec.Trailing.begin()))
+            << "kind " << kind;
+        EXPECT_NE(after, before) << "kind " << kind;
+        Result dump = Run({"dump", level, "--json"});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        EXPECT_EQ(Json::parse(dump.out)["bytes_after_level"], 5000) << "kind " << kind;
     }
 }
 
@@ -425,7 +452,8 @@ TEST_F(Cli, MessagesNameTheFileTheyAreAbout) {
         {{"play", a, "0", "--sfx", nope}, {nope + ": File not found"}},
         {{"dump", cut}, {cut + ": Read beyond end of file"}},
         {{"resave", level, dir / "no/such/folder.tr4"},
-         {dir / "no/such/folder.tr4" + ": File not found"}},
+         {dir / "no/such/folder.tr4" + ": File not found (the folder " + dir / "no/such" +
+          " does not exist)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -435,6 +463,117 @@ TEST_F(Cli, MessagesNameTheFileTheyAreAbout) {
         for (const std::string& m : c.messages) expected += "quenvar-cli: error: " + m + "\n";
         EXPECT_EQ(r.err, expected);
     }
+}
+
+// Each message says what is wrong with which file, where the same few texts once stood for
+// many causes: a folder, a FIFO or a device where a file should be, a read-only file, a
+// size past the 32-bit limit, a damaged "ZLIB" container, a loop of symbolic links, a
+// folder named sounds.json; and where the system lets the test make them, a folder that
+// may not be written and a read-only mount.
+TEST_F(Cli, MessagesSayWhatIsWrongWithTheFile) {
+    const std::string level = Level(fx::TypicalTR4());
+    const std::string folder = dir / "folder.tr4", fifo = dir / "fifo", big = dir / "big.wav",
+                      loop = dir / "loop.tr4", out = dir / "sounds";
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fx::WriteFile(big, fx::Wav(10, 22050, 1));
+    ASSERT_EQ(::truncate(big.c_str(), std::int64_t{1} << 32), 0);  // sparse: no disk used
+    fs::create_symlink("loop.tr4", loop);
+    fx::Spec wrapped = fx::TypicalTR4();
+    wrapped.Wrapped = true;
+    fx::Bytes bytes = fx::Build(wrapped).Bytes;
+    bytes.back() ^= 0xFF;  // the checksum at the end of the container's stream
+    const std::string damaged = Write("damaged.tr4", bytes);
+    const std::string readOnly = Level(fx::TypicalTR4(), "ro.tr4");
+    ::chmod(readOnly.c_str(), 0444);
+    ASSERT_TRUE(fs::create_directories(out + "/sounds.json"));
+    fx::WriteFile(out + "/sounds.json/mine.txt", {'m'});
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"a folder as level",
+         {"dump", folder},
+         folder + ": File access denied (it is a folder, not a file)"},
+        {"a FIFO as level",
+         {"dump", fifo},
+         fifo + ": File access denied (it is a FIFO, not a regular file)"},
+        {"a FIFO as WAV file",
+         {"add", level, "0", fifo},
+         fifo + ": File access denied (it is a FIFO, not a regular file)"},
+        {"a device as level",
+         {"dump", "/dev/zero"},
+         "/dev/zero: File access denied (it is a character device, not a regular file)"},
+        {"a read-only level",
+         {"set", readOnly, "0", "--volume", "10"},
+         readOnly + ": File access denied (the file is read-only)"},
+        {"a sparse 4 GiB WAV file",
+         {"add", level, "0", big},
+         big + ": File too large (4294967296 bytes; at most 2147483647 bytes can be read)"},
+        {"a damaged container",
+         {"dump", damaged},
+         damaged + ": error (the \"ZLIB\" container holds a damaged zlib stream: incorrect "
+                   "data check)"},
+        {"a loop of links",
+         {"dump", loop},
+         loop + ": I/O error 40 (Too many levels of symbolic links)"},
+        {"a folder named sounds.json",
+         {"export", level, out},
+         "No se puede exportar a " + out + ": " + out +
+             "/sounds.json es una carpeta, y la exportación solo escribe carpetas y archivos "
+             "normales"},
+    };
+    // A folder that may not be written: for the superuser, whom permission bits do not
+    // bind, the command runs as user nobody.
+    const std::string locked = dir / "locked";
+    ASSERT_TRUE(fs::create_directory(locked));
+    const std::string inLocked = Level(fx::TypicalTR4(), "locked/level.tr4");
+    ::chmod(locked.c_str(), 0555);
+    std::string exe = QUENVAR_CLI;
+    std::vector<std::string> prefix;
+    if (::geteuid() == 0) {
+        ::chmod(dir.Path().c_str(), 0755);
+        ::chmod(inLocked.c_str(), 0666);
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", QUENVAR_CLI};
+        exe = "/usr/bin/setpriv";
+    }
+    cases.push_back(
+        {"a folder that may not be written",
+         {"set", inLocked, "0", "--volume", "10"},
+         inLocked + ": File access denied (the folder " + locked + " may not be written)"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        const bool asNobody = std::string(c.what) == "a folder that may not be written";
+        if (asNobody) args.insert(args.begin(), prefix.begin(), prefix.end());
+        Result r = RunProgram(asNobody ? exe : QUENVAR_CLI, args, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quenvar-cli: error: " + c.message + "\n");
+    }
+    EXPECT_TRUE(fs::exists(out + "/sounds.json/mine.txt"));
+    EXPECT_EQ(fs::file_size(big), std::uintmax_t{1} << 32);
+
+    // A read-only mount, where a mount namespace of the test's own can be had (a bind
+    // mount of a folder of the test, read-only, seen only by the command).
+    const std::string mounted = dir / "mounted";
+    ASSERT_TRUE(fs::create_directory(mounted));
+    const std::string onMount = Level(fx::TypicalTR4(), "mounted/level.tr4");
+    if (RunProgram("/usr/bin/unshare", {"-m", "true"}, dir).status != 0) {
+        std::printf("no mount namespace here: the read-only mount was not tried\n");
+        return;
+    }
+    Result r = RunProgram("/usr/bin/unshare",
+                          {"-m", "sh", "-c",
+                           "mount --bind -o ro \"$1\" \"$1\" && exec \"$2\" set \"$3\" 0 "
+                           "--volume 10",
+                           "sh", mounted, QUENVAR_CLI, onMount},
+                          dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quenvar-cli: error: " + onMount +
+                         ": File access denied (the file system is read-only)\n");
 }
 
 // -o naming an existing folder writes the level into it under its own name, for every

@@ -98,6 +98,37 @@ TEST_F(Tr5Cli, SlotsListFourHundredFiftySlotsWithTheTr5Names) {
     EXPECT_EQ(j[19]["empty"], true);
 }
 
+// lake.trc, a real TR5 level without sounds: dump and slots read it, and resave writes it
+// back the same but for the texture chunks' streams, whose contents stay the same.
+TEST_F(Tr5Cli, VerbsReadAndResaveARealLevel) {
+    const std::string lake = fx::RealLevelCopy("lake.trc", dir);
+    const fx::Bytes original = fx::ReadFile(lake);
+
+    Result dump = Run({"dump", lake, "--json"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const Json j = Json::parse(dump.out);
+    EXPECT_EQ(j["kind"], 5);
+    EXPECT_EQ(j["num_rooms"], 5);
+    EXPECT_EQ(j["num_sound_details"], 0);
+    EXPECT_EQ(j["num_samples"], 0);
+    EXPECT_EQ(j["sound_map"], Json(std::vector<int>(450, -1)));
+
+    Result slots = Run({"slots", lake});
+    ASSERT_EQ(slots.status, 0) << slots.err;
+    const std::vector<std::string> lines = Lines(slots.out);
+    ASSERT_EQ(lines.size(), 450u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.substr(line.size() - 7), "  vacio") << line;
+
+    const std::string out = dir / "resaved.trc";
+    Result resave = Run({"resave", lake, out});
+    ASSERT_EQ(resave.status, 0) << resave.err;
+    const fx::TR5Parts want = fx::SplitTR5(original), got = fx::SplitTR5(fx::ReadFile(out));
+    EXPECT_TRUE(got.Chunks == want.Chunks);
+    EXPECT_TRUE(got.Rest == want.Rest);
+    EXPECT_EQ(fx::ReadFile(lake), original);
+}
+
 TEST_F(Tr5Cli, SamplesListTheRecordsAfterTheLevelData) {
     Result r = Run({"samples", level, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -1,9 +1,12 @@
 // quenvar-cli's copy, export and import run as a program on level files built by the
 // fixtures: the levels they write, the folders, their messages and exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -470,16 +473,21 @@ TEST_F(Transfer, ExportWritesTheJsonAndEverySampleOfEverySlot) {
     EXPECT_FALSE(j["slots"][0].contains("shared"));
 }
 
+// Every level has a record with no samples (sample count 0, its Sample naming none of
+// the level's samples), which the export lists with "files": [].
 TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
     // TR4: the sound set (and the rest of the level) as it was.
     {
-        const fx::Spec spec = ExportLevel();
+        fx::Spec spec = ExportLevel();
+        spec.SoundMap[9] = 4;
+        spec.Details.push_back({9, 90, 4, 100, 0, FlagLoop});
         const std::string level = Level(spec, "level.tr4");
         ASSERT_EQ(Run({"export", level, dir / "tr4"}).status, 0);
+        EXPECT_EQ(ReadJson(dir / "tr4/sounds.json")["slots"][3]["files"], Json::array());
         Result r = Run({"import", level, dir / "tr4", "-o", dir / "back.tr4"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out,
-                  "0 slots changed, 4 listed slots unchanged\nwrote " + dir / "back.tr4" + "\n");
+                  "0 slots changed, 5 listed slots unchanged\nwrote " + dir / "back.tr4" + "\n");
         ExpectLevel(dir / "back.tr4", spec, dir);
     }
     // TR1 to TR3: the file byte for byte, also with 16-bit values the percentages cannot
@@ -491,8 +499,10 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
         spec.Kind = kind;
         spec.SoundMap.assign(kind == 1 ? 256 : 370, -1);
         spec.SoundMap[0] = 0, spec.SoundMap[20] = 1, spec.SoundMap[21] = 1;
+        spec.SoundMap[30] = 2;
         spec.Details = {{0, 0x01, 0x7F, 0xFF, 0x7F, (2 << 2) | 0x0100},
-                        {2, 0x5E, 0xC9, 0x10, 0x00, (1 << 2) | FlagLoop}};
+                        {2, 0x5E, 0xC9, 0x10, 0x00, (1 << 2) | FlagLoop},
+                        {7, 0x20, 0x30, 0x40, 0x00, FlagRadio}};
         const std::vector<fx::Bytes> wavs = {fx::Wav8(31, 22050, 1), fx::Wav8(40, 22050, 2),
                                              fx::Wav8(9, 22050, 3)};
         if (kind == 1) {
@@ -508,7 +518,7 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
         ASSERT_EQ(r.status, 0) << r.err;
         r = Run({"import", level, folder, "-o", dir / "back.phd"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("0 slots changed, 3 listed slots unchanged\n"), std::string::npos)
+        EXPECT_NE(r.out.find("0 slots changed, 4 listed slots unchanged\n"), std::string::npos)
             << r.out;
         EXPECT_TRUE(fx::ReadFile(dir / "back.phd") == fx::ReadFile(level));
     }
@@ -805,17 +815,21 @@ TEST_F(Transfer, ExportRefusesAFolderThatHoldsSomethingElse) {
 }
 
 // Everything below a folder, without following links: each file's contents, each link's
-// target, "/" for a folder.
+// target, "/" for a folder, the kind and inode of anything else (never opened).
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> all;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         const std::string rel = fs::relative(e.path(), folder).string();
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
         if (e.is_symlink())
             all[rel] = "-> " + fs::read_symlink(e.path()).string();
         else if (e.is_directory())
             all[rel] = "/";
-        else
+        else if (e.is_regular_file())
             all[rel] = Text(fx::ReadFile(e.path()));
+        else
+            all[rel] = "node " + std::to_string(st.st_mode) + " " + std::to_string(st.st_ino);
     }
     return all;
 }
@@ -886,7 +900,88 @@ TEST_F(Transfer, FolderExportsNeverWriteThroughALink) {
     EXPECT_TRUE(fx::ReadFile(precious) == ExportLevel().Samples[2]);
 }
 
-// An export that failed half way (a folder stood where a sample file goes) leaves no
+// A folder export writes only regular files (and slot folders): a FIFO, a device, a
+// folder where it would write a file, or a file where a slot folder goes, is refused,
+// naming it, before anything is written, and stays what it was. So does extract's.
+TEST_F(Transfer, FolderExportsReplaceOnlyRegularFiles) {
+    const std::string level = Level(ExportLevel(), "level.tr4");
+    const std::string folder = dir / "sounds", samples = dir / "samples";
+    using Make = std::function<bool(const std::string&)>;
+    const Make fifo = [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; };
+    // A device node of the folder's own, never a system one.
+    const Make device = [](const std::string& p) {
+        return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+    };
+    const Make fullFolder = [](const std::string& p) {
+        fs::create_directory(p);
+        fx::WriteFile(p + "/mine.txt", {'m'});
+        return true;
+    };
+    const Make file = [](const std::string& p) {
+        fx::WriteFile(p, {'f'});
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::string name;  // inside the folder
+        Make make;
+        std::string said;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"a FIFO as sounds.json",
+         "sounds.json",
+         fifo,
+         " es una FIFO (tubería con nombre), y la "
+         "exportación solo escribe carpetas y archivos normales",
+         {"export", level, folder}},
+        {"a device as sounds.json",
+         "sounds.json",
+         device,
+         " es un dispositivo de caracteres",
+         {"export", level, folder}},
+        {"a device as a sample file",
+         "000_LARA_FEET/0.wav",
+         device,
+         " es un dispositivo de caracteres",
+         {"export", level, folder}},
+        {"a folder with files as sounds.json",
+         "sounds.json",
+         fullFolder,
+         " es una carpeta",
+         {"export", level, folder}},
+        {"a file where a slot folder goes",
+         "001_LARA_CLIMB2",
+         file,
+         " es un archivo",
+         {"export", level, folder}},
+        {"a FIFO as a file of extract --all",
+         "sample_0002.wav",
+         fifo,
+         " is a FIFO: extract writes only folders and regular files",
+         {"extract", level, "--all", "-o", samples}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (::geteuid() != 0 && std::string(c.what).find("device") != std::string::npos)
+            continue;  // only the superuser may make device nodes
+        fs::remove_all(folder);
+        fs::remove_all(samples);
+        const std::string into = c.args[0] == "export" ? folder : samples;
+        ASSERT_EQ(Run(c.args).status, 0);
+        fs::remove_all(into + "/" + c.name);
+        ASSERT_TRUE(c.make(into + "/" + c.name));
+        const auto before = Snapshot(into);
+
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(into + "/" + c.name + c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Snapshot(into), before);
+    }
+}
+
+// An export that failed half way (a sample file it may not replace) leaves no
 // sounds.json: nothing describes files it did not write. Once the obstacle is gone, the
 // same export goes through, and the folder imports as the level it came from.
 TEST_F(Transfer, AnExportThatFailedHalfWayCanBeDoneAgain) {
@@ -894,18 +989,19 @@ TEST_F(Transfer, AnExportThatFailedHalfWayCanBeDoneAgain) {
     const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";
     ASSERT_EQ(Run({"export", level, folder}).status, 0);
     const std::string blocked = folder + "/001_LARA_CLIMB2/1.wav";
-    fs::remove(blocked);
-    fs::create_directory(blocked);
+    fx::WriteFile(blocked, {'o', 'l', 'd'});
+    ::chmod(blocked.c_str(), 0444);
 
     Result r = Run({"export", level, folder});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quenvar-cli: error: " + blocked + ": File access denied\n");
+    EXPECT_EQ(r.err,
+              "quenvar-cli: error: " + blocked + ": File access denied (the file is read-only)\n");
     EXPECT_FALSE(fs::exists(folder + "/sounds.json"));
     r = Run({"import", level, folder});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(folder + "/sounds.json: File not found"), std::string::npos) << r.err;
 
-    fs::remove(blocked);
+    ::chmod(blocked.c_str(), 0644);
     r = Run({"export", level, folder});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fx::ReadFile(blocked) == spec.Samples[2]);

@@ -66,6 +66,14 @@ void WriteLevel(TR2_Nivel& level, const std::string& path) {
     AboutFile(path, [&] { SaveLevel(level, path, level.FormatKind); });
 }
 
+TFileLock HoldForWriting(const std::string& path) {
+    try {
+        return TFileLock(path);
+    } catch (const EFileLocked& e) {
+        throw Exception(path + ": " + e.what() + "; nothing was written");
+    }
+}
+
 void AddDryRunFlag(CLI::App* cmd) {
     cmd->add_flag("--dry-run", gDryRun,
                   "Do everything and print the same lines, but write nothing (\"would write\" "
@@ -149,6 +157,8 @@ Json DumpJson(const TR2_Nivel& L) {
     j["num_sample_indices"] = L.NumSampleIndices;
     if (tr4Family) j["num_samples"] = L.NumSamples;
 
+    // TR1 to TR3: the bytes after the level's end, carried as they are.
+    if (kind >= 1 && kind <= 3) j["bytes_after_level"] = L.Appended.size();
     if (kind == 4) {
         // Community levels: the engine-extension block carried after the last sample.
         j["extension_block"] = !L.ExtensionBlock.empty();
@@ -481,9 +491,11 @@ std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::
     }
     std::vector<std::string> names;
     for (std::int32_t i : indexes) names.push_back(SampleFileName(i));
-    if (const std::string link = FirstLinkInside(target, names); !link.empty())
-        throw Exception((fs::path(target) / link).string() +
-                        " is a symbolic link: extract writes only inside " + target);
+    if (const InTheWay in = FirstInTheWay(target, names); !in.Name.empty())
+        throw Exception((fs::path(target) / in.Name).string() + " is " + NodeKindText(in.Kind) +
+                        (in.Kind == NodeKind::Link
+                             ? ": extract writes only inside " + target
+                             : ": extract writes only folders and regular files"));
     AboutFile(target, [&] { fs::create_directories(target); });
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const std::string name = (fs::path(target) / names[k]).string();

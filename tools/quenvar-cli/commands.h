@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
@@ -45,6 +46,12 @@ TR2_Nivel LoadOrRefuse(const std::string& path);
 // Writes the level in its own layout (safely: the old file survives a failure). Every
 // error names the file. In a dry run it writes nothing.
 void WriteLevel(TR2_Nivel& level, const std::string& path);
+
+// Holds the file a command is going to write (TFileLock), taken before the command reads
+// anything and kept until it is done, so that two commands changing one level at once
+// cannot both start from the same contents: the second waits, and after a while is
+// refused with nothing written, naming the file.
+TFileLock HoldForWriting(const std::string& path);
 
 // --dry-run, which every command that writes a level takes: the command does all its work
 // and prints its lines, but writes nothing (WriteLevel does nothing).

@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
                 outputs = cli::OutputsFor(levels, into, "--into", true);
             }
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 cli::WriteLevel(l, outputs[i]);
                 o << cli::Wrote(outputs[i]) << '\n';
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
     output(add, false);
     add->callback([&] {
         run = [&] {
+            const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
             RequireRoomForSample(l, slot);  // before the file is read
             std::string note;
@@ -261,6 +263,7 @@ int main(int argc, char** argv) {
     output(replace, false);
     replace->callback([&] {
         run = [&] {
+            const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
             RequireWritableSamples(l);  // before the file is read
             SampleImage(l, sample);     // refuses a sample the level does not have
@@ -289,6 +292,7 @@ int main(int argc, char** argv) {
     output(remove, false);
     remove->callback([&] {
         run = [&] {
+            const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
             const SampleRemoval r = cli::RemoveSample(l, slot, sample);
             cli::WriteLevel(l, Target(level, out));
@@ -354,6 +358,7 @@ int main(int argc, char** argv) {
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             const bool several = levels.size() > 1;
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 const cli::SetResult r = cli::ApplyChangesToSlots(l, setSlots, c);
                 cli::WriteLevel(l, outputs[i]);
@@ -390,6 +395,7 @@ int main(int argc, char** argv) {
         run = [&] {
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 std::size_t n = SilenceAll(l);
                 cli::WriteLevel(l, outputs[i]);

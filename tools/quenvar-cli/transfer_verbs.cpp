@@ -172,6 +172,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
                                  std::to_string(from.size()) + ": give as many, in the same order");
             std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
             for (std::size_t i = 0; i < from.size(); ++i) pairs.emplace_back(from[i], to[i]);
+            const TFileLock held = HoldForWriting(a->Target(a->Dst));
             TR2_Nivel src = LoadOrRefuse(a->Src);
             TR2_Nivel dst = LoadOrRefuse(a->Dst);
             std::ostringstream conversions;  // told once the level is written
@@ -215,6 +216,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     sfxOption(imp);
     imp->callback([a, &run] {
         run = [a] {
+            const TFileLock held = HoldForWriting(a->Target(a->Level));
             TR2_Nivel l = LoadOrRefuse(a->Level);
             TMainSfx sfx = SfxFor(l, a->Level, a->SfxPath, std::cerr);
             std::ostringstream conversions;  // told once the level is written
