@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,17 @@
 // Reads the whole regular file. Raises EInOutError ("File not found", "File access
 // denied", ...) when it cannot; needs read permission only and changes nothing on disk.
 Block ReadFileWhole(const std::string& name);
+
+// What tells one state of a file on disk from another without reading it: the file
+// (device and inode), its size and its modification time. A file written again or
+// replaced by another gets a different stamp.
+struct FileStamp {
+    std::uint64_t Device = 0, Inode = 0, Size = 0;
+    std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the file the name leads to; nothing when there is none.
+std::optional<FileStamp> StampOf(const std::string& name);
 
 // A regular file open for reading at any offset, for readers that put its parts straight
 // into the blocks where they stay. Opening fails as ReadFileWhole does (a file longer
@@ -27,6 +39,8 @@ class TFileReader {
     TFileReader& operator=(const TFileReader&) = delete;
 
     std::uint64_t Size() const { return size_; }
+    // The file's stamp when it was opened.
+    const FileStamp& Stamp() const { return stamp_; }
     // Fills the parts, in order, with the file's bytes from offset on, and returns how many
     // bytes it read: fewer than the parts hold only where the file ends. A failing read
     // raises EInOutError.
@@ -35,6 +49,7 @@ class TFileReader {
   private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    FileStamp stamp_;
 };
 
 // Checks at once what would make ReplaceFileContents fail: a missing folder, a folder that

@@ -56,8 +56,13 @@ TR2_Nivel LoadOrRefuse(const std::string& path) {
     return level;
 }
 
-void WriteLevel(TR2_Nivel& level, const std::string& path) {
-    AboutFile(path, [&] { SaveLevel(level, path, level.FormatKind); });
+void WriteLevel(TR2_Nivel& level, const std::string& path, TMainSfx* sfx) {
+    AboutFile(path, [&] {
+        if (sfx != nullptr)
+            SaveLevelWithSfx(level, *sfx, path);
+        else
+            SaveLevel(level, path, level.FormatKind);
+    });
 }
 
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,

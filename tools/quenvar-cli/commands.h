@@ -38,12 +38,14 @@ auto AboutFile(const std::string& file, Step step) -> decltype(step());
 TR2_Nivel LoadOrRefuse(const std::string& path);
 
 // Writes the level in its own layout (safely: the old file survives a failure). Every
-// error names the file.
-void WriteLevel(TR2_Nivel& level, const std::string& path);
+// error names the file. sfx: the level's MAIN.SFX, written first with the images the
+// level names that it lacks (SaveLevelWithSfx).
+void WriteLevel(TR2_Nivel& level, const std::string& path, TMainSfx* sfx = nullptr);
 
-// The MAIN.SFX that play and extract read for a level that keeps its samples there: the
-// file given with --sfx (read, or refused naming it), or the one beside the level. For other
-// layouts an empty one, with a warning on warn when --sfx was given.
+// The MAIN.SFX that a command reads (and writes, when it adds samples) for a level that
+// keeps its samples there: the file given with --sfx (read, or refused naming it), or the
+// one beside the level. For other layouts an empty one, with a warning on warn when --sfx
+// was given.
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
                 std::ostream& warn);
 
