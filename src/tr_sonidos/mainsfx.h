@@ -13,19 +13,26 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/block.h"
-#include "base/sharedblock.h"
 #include "platform/diskio.h"
 #include "trformato/trformato.h"
 
 // The largest MAIN.SFX read or written: the whole file is held while a level is open, and
 // a game's is a few MiB.
 inline constexpr std::uint64_t MainSfxMaxBytes = 256u << 20;
+
+// How a TMainSfx holds the file's bytes. Copy reads them into memory, so that nothing
+// another program does to the file afterwards can reach them: for a window that keeps a
+// level open. Map maps the file and reads a page only when it is looked at (a command
+// that adds one sample to a level reads the headers of its images, not tens of MB): for a
+// command that holds the file for moments, while no other program shortens it.
+enum class SfxHold { Copy, Map };
 
 class TMainSfx {
   public:
@@ -37,7 +44,9 @@ class TMainSfx {
     // for a file larger than MainSfxMaxBytes (measured before anything is read), and,
     // with the place, for one that is not a run of complete RIFF/WAVE images (one zero pad
     // byte after an image of odd length is allowed, as RIFF pads chunks to even lengths).
-    static TMainSfx Load(const std::string& path);
+    // The file stays open while the object lives, so that a save copies the images it
+    // already has inside the system rather than from memory.
+    static TMainSfx Load(const std::string& path, SfxHold hold = SfxHold::Copy);
     // Not loaded, with the reason that the sample commands show instead of playing.
     static TMainSfx Unavailable(std::string why);
 
@@ -77,17 +86,20 @@ class TMainSfx {
     Block WriteImagesOf(const TR2_Nivel& level);
 
   private:
+    using Holder = std::shared_ptr<const void>;  // keeps bytes alive
     struct Entry {
         std::span<const std::uint8_t> Bytes;
-        SharedBlock Holder;                 // keeps Bytes alive
+        Holder Held;
         std::optional<std::uint32_t> Disk;  // the image's number in the file on disk
     };
-    // The file on disk now: the parts it is made of, its length, its images, its stamp.
+    // The file on disk now: the parts its images are made of (held here), their length and
+    // number, the file open for reading, and its stamp then.
     struct OnDisk {
         std::vector<std::span<const std::uint8_t>> Parts;
-        std::vector<SharedBlock> Holders;
+        std::vector<Holder> Held;
         std::uint64_t Bytes = 0;
         std::uint32_t Images = 0;
+        std::shared_ptr<TFileReader> File;
         std::optional<FileStamp> Stamp;
     };
     // The file as it is on disk now: the one known, or read again when it changed.
@@ -95,6 +107,7 @@ class TMainSfx {
     std::uint64_t HeldBytes() const;
 
     bool loaded_ = false;
+    SfxHold hold_ = SfxHold::Copy;
     std::string problem_;
     std::string path_;
     std::vector<Entry> images_;
@@ -112,7 +125,8 @@ std::string FindMainSfx(const std::string& levelPath);
 // For a level whose samples live in MAIN.SFX, the one beside the level file, loaded, or
 // unavailable with the reason (not found, unreadable, too large, damaged). For any other layout an
 // empty TMainSfx.
-TMainSfx MainSfxBeside(const TR2_Nivel& level, const std::string& levelPath);
+TMainSfx MainSfxBeside(const TR2_Nivel& level, const std::string& levelPath,
+                       SfxHold hold = SfxHold::Copy);
 
 // Reads a level as LoadLevel does and, when the read replaced the level, puts the level's
 // MainSfxBeside in sfx. A refused file leaves both as they were.

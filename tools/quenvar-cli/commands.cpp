@@ -74,8 +74,9 @@ TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std:
                  << " levels keep their samples inside the level\n";
         return {};
     }
-    if (sfxPath.empty()) return MainSfxBeside(level, levelPath);
-    return AboutFile(sfxPath, [&] { return TMainSfx::Load(sfxPath); });
+    // Mapped: a command holds MAIN.SFX for moments and looks at a few of its images.
+    if (sfxPath.empty()) return MainSfxBeside(level, levelPath, SfxHold::Map);
+    return AboutFile(sfxPath, [&] { return TMainSfx::Load(sfxPath, SfxHold::Map); });
 }
 
 Json DumpJson(const TR2_Nivel& L) {

@@ -167,7 +167,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
         run = [a] {
             TR2_Nivel src = LoadOrRefuse(a->Src);
             TR2_Nivel dst = LoadOrRefuse(a->Dst);
-            const TMainSfx srcSfx = MainSfxBeside(src, a->Src);
+            const TMainSfx srcSfx = MainSfxBeside(src, a->Src, SfxHold::Map);
             TMainSfx dstSfx = SfxFor(dst, a->Dst, a->SfxPath, std::cerr);
             const std::int32_t to = a->ToOption->count() ? a->To : a->Slot;
             std::ostringstream conversions;  // told once the level is written
