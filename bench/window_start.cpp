@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
     WindowProgram program;
     FirstListPaint watch(program.Form1.ListBox2);
     program.Form1.ListBox2->viewport()->installEventFilter(&watch);
-    program.Start(argv[1]);
+    program.Start({argv[1]});
     return QApplication::exec();
 }

@@ -1,20 +1,24 @@
 // Program start: installs the Qt versions of the platform layer, shows the window and runs
-// until it is closed. "quenvar [LEVEL]" opens LEVEL at start as "Abrir" would;
-// "--size WIDTHxHEIGHT" resizes the window once shown; "--screenshot FILE" saves a
-// picture of the window to FILE and ends.
+// until it is closed. "quenvar [LEVEL...]" opens the first LEVEL at start as "Abrir" would
+// (and says that the others were left); "--size WIDTHxHEIGHT" resizes the window once
+// shown; "--screenshot FILE" saves a picture of the window to FILE and ends; "--version"
+// prints the version and ends, without a display.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Unit1/Unit1.h"
 #include "Unit1/tableview.h"
 #include "Unit1/window_program.h"
+#include "version/version.h"
 
 namespace {
 
 struct Options {
-    std::string level;
+    std::vector<std::string> levels;
     QString screenshot;
     QSize size;
     bool ok = true;
@@ -36,8 +40,8 @@ Options ParseArguments(const QStringList& args) {
             o.screenshot = args[++i];
         else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
             o.ok = (o.size = ParseSize(args[++i])).isValid() && o.ok;
-        else if (o.level.empty() && !args[i].startsWith(QLatin1String("--")))
-            o.level = args[i].toStdString();
+        else if (!args[i].startsWith(QLatin1String("--")))
+            o.levels.push_back(args[i].toStdString());
         else
             o.ok = false;
     }
@@ -60,16 +64,25 @@ void SelectFirstSlotWithSound(TForm1& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before Qt starts, which needs a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", version::Line("quenvar").c_str());
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
+    }
     QApplication app(argc, argv);
     const Options options = ParseArguments(QApplication::arguments());
     if (!options.ok) {
-        std::fprintf(stderr, "usage: quenvar [LEVEL] [--size WIDTHxHEIGHT] [--screenshot FILE]\n");
+        std::fprintf(stderr,
+                     "usage: quenvar [LEVEL...] [--size WIDTHxHEIGHT] [--screenshot FILE]\n"
+                     "       quenvar --version\n");
         return 2;
     }
 
     WindowProgram program;
     TForm1& Form1 = program.Form1;
-    program.Start(options.level, options.size);
+    program.Start(options.levels, options.size);
     if (!options.screenshot.isEmpty()) {
         SelectFirstSlotWithSound(Form1);
         QTimer::singleShot(200, &Form1, [&] {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <string>
+#include <vector>
 
 #include "Unit1/Unit1.h"
 #include "Unit1/qt_platform.h"
@@ -70,12 +72,27 @@ class WindowProgramPlatform {
 class WindowProgram {
   public:
     WindowProgram() = default;
-    // Shows the window at its laid-out size (or the given one) and opens the level named on
-    // the command line, if any, as "Abrir" would.
-    void Start(const std::string& level, QSize size = {}) {
+    // Shows the window at its laid-out size (or the given one) and opens the first level
+    // named on the command line, if any, as "Abrir" would. The window holds one level: when
+    // more were named (several files opened together from a file manager), a message says
+    // which one was taken and which were left.
+    void Start(const std::vector<std::string>& levels, QSize size = {}) {
         Form1.show();
         if (size.isValid()) Form1.resize(size);
-        if (!level.empty()) Form1.OpenFromCommandLine(level);
+        if (levels.empty()) return;
+        Form1.OpenFromCommandLine(levels.front());
+        if (levels.size() > 1) {
+            QStringList left;
+            for (std::size_t i = 1; i < levels.size(); ++i)
+                left << QFileInfo(QString::fromStdString(levels[i])).fileName();
+            const QString text =
+                QCoreApplication::translate("WindowProgram",
+                                            "Quenvar abre un nivel a la vez. Se tomó el primero "
+                                            "de los archivos dados, %1; quedaron sin abrir: %2.")
+                    .arg(QFileInfo(QString::fromStdString(levels.front())).fileName(),
+                         left.join(QStringLiteral(", ")));
+            MessageBoxA(text.toStdString(), "Quenvar", MB_ICONINFORMATION | MB_OK);
+        }
     }
 
   private:

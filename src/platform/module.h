@@ -4,7 +4,7 @@
 //
 // A module is looked for beside the executable (the built tree) and then in the install's
 // module folder, given relative to the executable's folder (QUENVAR_MODULE_DIR, set by the
-// build, e.g. "../lib/quenvar"). Never through the library search path or the current
+// build, e.g. "../lib/x86_64-linux-gnu/quenvar"). Never through the library search path or the current
 // folder: the file loaded is always one of those two paths.
 #pragma once
 

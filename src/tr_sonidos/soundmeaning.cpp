@@ -1,21 +1,87 @@
 #include "tr_sonidos/soundmeaning.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
 
 #include "platform/exceptions.h"
 #include "tr_sonidos/tr_sonidos.h"
 
 namespace {
 
-// Indexed by FormatKind; entry 0 serves every kind that is not 1 to 5.
+// The game's random pitch: the engines add a draw of -6000 to +5999 to a speed of 65536
+// (TR1: -10 to +9 to a speed of 100).
+constexpr double kPitchSpread = 6000.0 / 65536.0;
+constexpr double kPitchSpreadTR1 = 0.10;
+// The random volume: a draw of up to 8191 (TR1, TR2) or 4095 (TR3 to TR5) less.
+constexpr double kDropWide = 8192.0 / 32768.0;
+constexpr double kDropByte = 4096.0 / 32768.0;
+
+constexpr PlayMode N = PlayMode::Normal, W = PlayMode::Wait, R = PlayMode::Rewind,
+                   L = PlayMode::Loop, U = PlayMode::Unused;
+
+// Indexed by FormatKind; entry 0 serves every kind that is not 1 to 5 and reads records as
+// TR4 does.
+// clang-format off
 constexpr SoundLayout kLayouts[] = {
-    {0, "none", 8, 255, true, true, false, SampleHome::None, "SFX_TR4.txt"},
-    {1, "TR1", 16, 32767, false, false, true, SampleHome::RawBlock, "SFX_TR1.txt"},
-    {2, "TR2", 16, 32767, false, false, false, SampleHome::MainSfx, "SFX_TR2.txt"},
-    {3, "TR3", 8, 255, true, true, false, SampleHome::MainSfx, "SFX_TR3.txt"},
-    {4, "TR4", 8, 255, true, true, false, SampleHome::Records, "SFX_TR4.txt"},
-    {5, "TR5", 8, 255, true, true, false, SampleHome::Records, "SFX_TR5.txt"},
+    // kind, name, value bits, full scale, radius, pitch, TR1 map, samples, names file,
+    // volume scale, chance draws, fixed range, radius offset, default range, falloff,
+    // pitch spread, volume drop, modes
+    {0, "none", 8, 255, true, true, false, SampleHome::None, "SFX_TR4.txt",
+     64, 256, 0, 1, 10, Falloff::QuarterSine, kPitchSpread, kDropByte, {N, W, R, L}},
+    {1, "TR1", 16, 32767, false, false, true, SampleHome::RawBlock, "SFX_TR1.txt",
+     1, 32768, 8, 0, 8, Falloff::Linear, kPitchSpreadTR1, kDropWide, {W, R, L, U}},
+    {2, "TR2", 16, 32767, false, false, false, SampleHome::MainSfx, "SFX_TR2.txt",
+     1, 32768, 10, 0, 10, Falloff::Quadratic, kPitchSpread, kDropWide, {N, W, R, L}},
+    {3, "TR3", 8, 255, true, true, false, SampleHome::MainSfx, "SFX_TR3.txt",
+     128, 256, 0, 0, 10, Falloff::Quadratic, kPitchSpread, kDropByte, {N, W, R, L}},
+    {4, "TR4", 8, 255, true, true, false, SampleHome::Records, "SFX_TR4.txt",
+     64, 256, 0, 1, 10, Falloff::QuarterSine, kPitchSpread, kDropByte, {N, W, R, L}},
+    {5, "TR5", 8, 255, true, true, false, SampleHome::Records, "SFX_TR5.txt",
+     64, 256, 0, 1, 10, Falloff::QuarterSine, kPitchSpread, kDropByte, {N, W, R, L}},
 };
+// clang-format on
+
+// The names of the playing modes in the program's messages.
+const char* ModeName(PlayMode mode) {
+    switch (mode) {
+        case PlayMode::Normal:
+            return "Normal";
+        case PlayMode::Wait:
+            return "Esperar";
+        case PlayMode::Rewind:
+            return "Reiniciar";
+        case PlayMode::Loop:
+            return "Bucle";
+        case PlayMode::Unused:
+            break;
+    }
+    return "Sin uso";
+}
+
+// A percentage with a decimal comma, to two places (three below 0.1 %).
+std::string PercentText(double percent) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, percent < 0.1 ? "%.3f" : "%.2f", percent);
+    std::string text = buffer;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text + " %";
+}
+
+// Whether a stored chance plays on every trigger: 0, or a value no draw exceeds.
+bool AlwaysValue(const SoundLayout& layout, int chance) {
+    return chance == 0 || chance + 1 >= layout.ChanceDraws;
+}
+
+double ChanceOfValue(const SoundLayout& layout, int chance) {
+    return AlwaysValue(layout, chance) ? 1.0 : double(chance + 1) / layout.ChanceDraws;
+}
+
+int PercentOfValue(const SoundLayout& layout, int chance) {
+    if (AlwaysValue(layout, chance)) return 100;
+    return std::clamp(static_cast<int>(std::lround(ChanceOfValue(layout, chance) * 100)), 1, 99);
+}
 
 // A 16-bit value kept in two bytes of the record, low byte first.
 int Wide(std::uint8_t low, std::uint8_t high) {
@@ -91,6 +157,8 @@ FieldRange RangeOf(const SoundLayout& layout, SoundField field) {
             return {field, "Chance", 0, 100, true};
         case SoundField::Pitch:
             return {field, "Pitch", -128, 127, layout.HasPitch};
+        case SoundField::GameChance:
+            return {field, "Chance", 1, 100, true};
         case SoundField::Radius:
             break;
     }
@@ -101,6 +169,11 @@ std::string RangeWarning(const SoundLayout& layout, const FieldRange& range) {
     if (!range.Exists)
         return std::string("Los niveles ") + layout.Name + " no tienen " + range.Name +
                ": su volumen y su chance son de 16 bits";
+    if (range.Field == SoundField::GameChance)
+        return std::string(
+                   "La chance debe estar entre 1 y 100 % (100 es siempre): 0 % no existe "
+                   "en el juego, y la más pequeña que guarda un nivel ") +
+               layout.Name + " es " + PercentText(SmallestChance(layout) * 100);
     return std::string("El valor de ") + range.Name + " debe estar entre " +
            std::to_string(range.Min) + " y " + std::to_string(range.Max);
 }
@@ -110,7 +183,8 @@ std::optional<FieldRange> FirstRefusedField(const SoundLayout& layout, const Det
         {SoundField::Volume, &c.VolumePercent},
         {SoundField::Chance, &c.ChancePercent},
         {SoundField::Radius, &c.Radius},
-        {SoundField::Pitch, &c.PitchValue}};
+        {SoundField::Pitch, &c.PitchValue},
+        {SoundField::GameChance, &c.GameChance}};
     for (const auto& [field, value] : fields) {
         if (!*value) continue;
         FieldRange range = RangeOf(layout, field);
@@ -119,22 +193,49 @@ std::optional<FieldRange> FirstRefusedField(const SoundLayout& layout, const Det
     return std::nullopt;
 }
 
+std::string ChangesRefusal(const SoundLayout& layout, const DetailChanges& c) {
+    if (auto refused = FirstRefusedField(layout, c)) return RangeWarning(layout, *refused);
+    if (c.Mode &&
+        (*c.Mode == PlayMode::Unused || std::find(std::begin(layout.Modes), std::end(layout.Modes),
+                                                  *c.Mode) == std::end(layout.Modes))) {
+        std::string modes;
+        const std::vector<PlayMode> have = ModesOf(layout);
+        for (std::size_t i = 0; i < have.size(); ++i)
+            modes += std::string(i == 0                 ? ""
+                                 : i + 1 == have.size() ? " y "
+                                                        : ", ") +
+                     ModeName(have[i]);
+        return std::string("Los niveles ") + layout.Name + " no tienen el modo " +
+               ModeName(*c.Mode) + ": sus modos son " + modes;
+    }
+    return {};
+}
+
 void ApplyDetailChanges(const SoundLayout& layout, TR2_SoundDetail& d, const DetailChanges& c) {
-    if (auto refused = FirstRefusedField(layout, c))
-        throw ESoundError(RangeWarning(layout, *refused));
+    if (std::string refusal = ChangesRefusal(layout, c); !refusal.empty())
+        throw ESoundError(refusal);
     if (c.VolumePercent)
         SetValue(layout, d.Volume, d.Radius, PercentToValue(layout, *c.VolumePercent));
     if (c.ChancePercent)
         SetValue(layout, d.Chance, d.Pitch, PercentToValue(layout, *c.ChancePercent));
+    if (c.GameChance)
+        SetValue(layout, d.Chance, d.Pitch,
+                 ChanceValueFor(layout, *c.GameChance, ChanceValue(layout, d)));
     if (c.Radius) d.Radius = static_cast<std::uint8_t>(*c.Radius);
     if (c.PitchValue) d.Pitch = static_cast<std::uint8_t>(static_cast<std::int8_t>(*c.PitchValue));
     const std::pair<const std::optional<bool>*, std::uint16_t> flags[] = {
         {&c.Loop, FlagLoop},
         {&c.Radio, FlagRadio},
         {&c.Variable, FlagVariable},
-        {&c.Pitch, FlagPitch}};
+        {&c.Pitch, FlagPitch},
+        {&c.NoPanning, FlagNoPanning}};
     for (const auto& [on, bit] : flags)
         if (*on) d.Flags = static_cast<std::uint16_t>(**on ? d.Flags | bit : d.Flags & ~bit);
+    if (c.Mode) {
+        const auto value = std::find(std::begin(layout.Modes), std::end(layout.Modes), *c.Mode) -
+                           std::begin(layout.Modes);
+        d.Flags = static_cast<std::uint16_t>((d.Flags & ~FlagModeMask) | value);
+    }
 }
 
 std::size_t SilenceAll(TR2_Nivel& level) {
@@ -145,4 +246,118 @@ std::size_t SilenceAll(TR2_Nivel& level) {
         SetValue(layout, d.Volume, d.Radius, PercentToValue(layout, 0));
     }
     return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// What the game makes of a record
+
+const char* ModeWord(PlayMode mode) {
+    switch (mode) {
+        case PlayMode::Normal:
+            return "normal";
+        case PlayMode::Wait:
+            return "wait";
+        case PlayMode::Rewind:
+            return "rewind";
+        case PlayMode::Loop:
+            return "loop";
+        case PlayMode::Unused:
+            break;
+    }
+    return "unused";
+}
+
+std::optional<PlayMode> ModeFromWord(std::string_view word) {
+    for (PlayMode m : {PlayMode::Normal, PlayMode::Wait, PlayMode::Rewind, PlayMode::Loop})
+        if (word == ModeWord(m)) return m;
+    return std::nullopt;
+}
+
+PlayMode ModeOf(const SoundLayout& layout, const TR2_SoundDetail& d) {
+    return layout.Modes[d.Flags & FlagModeMask];
+}
+
+std::vector<PlayMode> ModesOf(const SoundLayout& layout) {
+    std::vector<PlayMode> modes;
+    for (PlayMode m : layout.Modes)
+        if (m != PlayMode::Unused) modes.push_back(m);
+    return modes;
+}
+
+double GameChanceOf(const SoundLayout& layout, const TR2_SoundDetail& d) {
+    return ChanceOfValue(layout, ChanceValue(layout, d));
+}
+
+bool ChanceIsAlways(const SoundLayout& layout, const TR2_SoundDetail& d) {
+    return AlwaysValue(layout, ChanceValue(layout, d));
+}
+
+int GameChancePercent(const SoundLayout& layout, const TR2_SoundDetail& d) {
+    return PercentOfValue(layout, ChanceValue(layout, d));
+}
+
+int ChanceValueFor(const SoundLayout& layout, int percent, int current) {
+    if (percent >= 100) return AlwaysValue(layout, current) ? current : 0;
+    if (PercentOfValue(layout, current) == percent) return current;
+    const long nearest = std::lround(percent * double(layout.ChanceDraws) / 100) - 1;
+    return static_cast<int>(std::clamp<long>(nearest, 1, layout.ChanceDraws - 2));
+}
+
+double SmallestChance(const SoundLayout& layout) {
+    return ChanceOfValue(layout, 1);
+}
+
+int RangeBlocks(const SoundLayout& layout, const TR2_SoundDetail& d) {
+    return layout.FixedRange != 0 ? layout.FixedRange : d.Radius + layout.RadiusOffset;
+}
+
+double PitchFactor(const SoundLayout& layout, const TR2_SoundDetail& d) {
+    return layout.HasPitch ? 1.0 + PitchOf(d) / 128.0 : 1.0;
+}
+
+double GameGain(const SoundLayout& layout, const TR2_SoundDetail& d) {
+    const long units = long{VolumeValue(layout, d)} * layout.VolumeScale;
+    return double(std::min<long>(units, EngineFullScale)) / EngineFullScale;
+}
+
+GameSound GameSoundOf(const SoundLayout& layout, const TR2_SoundDetail& d) {
+    GameSound g;
+    g.Gain = GameGain(layout, d);
+    g.RangeBlocks = RangeBlocks(layout, d);
+    g.Curve = layout.Curve;
+    g.Always = ChanceIsAlways(layout, d);
+    g.Chance = GameChanceOf(layout, d);
+    g.Speed = PitchFactor(layout, d);
+    g.Mode = ModeOf(layout, d);
+    g.RandomPitch = (d.Flags & FlagPitch) != 0;
+    g.PitchSpread = layout.PitchSpread;
+    g.RandomVolume = (d.Flags & FlagVariable) != 0;
+    g.VolumeDrop = layout.VolumeDrop;
+    g.NoPanning = (d.Flags & FlagNoPanning) != 0;
+    g.Choices = GameSampleChoices(d);
+    return g;
+}
+
+double GainAtDistance(const GameSound& sound, double gain, double blocks) {
+    blocks = std::max(blocks, 0.0);
+    if (blocks > sound.RangeBlocks || gain <= 0) return 0;
+    const double range = sound.RangeBlocks;
+    if (sound.Curve == Falloff::Linear) return std::max(gain - blocks / range, 0.0);
+    const double beyond = std::max(blocks - 1, 0.0);  // full loudness within the first block
+    if (range == 0 || beyond == 0) return gain;
+    const double part = beyond / range;
+    const double factor = sound.Curve == Falloff::Quadratic
+                              ? 1 - part * part
+                              : 1 - std::sin(std::numbers::pi / 2 * part);
+    return std::max(gain * factor, 0.0);
+}
+
+TR2_SoundDetail NewAudibleRecord(const SoundLayout& layout, std::int16_t sample, int count) {
+    TR2_SoundDetail d;
+    d.Sample = sample;
+    SetValue(layout, d.Volume, d.Radius, layout.FullScale);
+    if (layout.HasRadius)
+        d.Radius = static_cast<std::uint8_t>(layout.DefaultRange - layout.RadiusOffset);
+    d.Flags = static_cast<std::uint16_t>(FlagUserDefined | (count << 2));
+    return d;
 }

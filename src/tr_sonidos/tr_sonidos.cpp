@@ -152,9 +152,9 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav, TMainSfx* sfx)
 
     std::int16_t e = level.SoundMap[static_cast<std::size_t>(slot)];
     if (e == -1) {
-        TR2_SoundDetail d;
-        d.Sample = static_cast<std::int16_t>(store->Count());
-        d.Flags = FlagUserDefined | (1 << 2);
+        // A first sample makes a record the game plays: full volume, every trigger.
+        const TR2_SoundDetail d =
+            NewAudibleRecord(SoundLayoutOf(level), static_cast<std::int16_t>(store->Count()), 1);
         level.SoundDetails.reserve(level.SoundDetails.size() + 1);  // the append cannot fail
         InsertSamples(level, *store, store->Count(), std::move(one), level.SoundDetails.size());
         AppendRecord(level, slot, d);

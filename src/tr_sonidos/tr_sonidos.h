@@ -23,9 +23,11 @@ class TMainSfx;
 // Bits of TR2_SoundDetail::Flags.
 inline constexpr std::uint16_t FlagLoop = 0x0001;          // "Loop Sound"
 inline constexpr std::uint16_t FlagRadio = 0x0002;         // "Radio"
+inline constexpr std::uint16_t FlagModeMask = 0x0003;      // the two bits make the playing mode
 inline constexpr std::uint16_t FlagCountMask = 0x00FC;     // sample count, bits 2 to 7
 inline constexpr std::uint16_t FlagClearedOnAdd = 0x0100;  // cleared when a sample is added
 inline constexpr std::uint16_t FlagUserDefined = 0x0400;   // entry created by this program
+inline constexpr std::uint16_t FlagNoPanning = 0x1000;     // heard in the middle, never panned
 inline constexpr std::uint16_t FlagPitch = 0x2000;         // "Pitch"
 inline constexpr std::uint16_t FlagVariable = 0x4000;      // "Variable"
 inline constexpr int MaxSamplesPerEntry = 63;

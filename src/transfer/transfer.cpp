@@ -701,9 +701,9 @@ TR2_Nivel ApplyPlan(ImportPlan& plan, const TR2_Nivel& level, TMainSfx* sfx) {
         if (work.NumSoundDetails >= MaxLevelRecords ||
             work.SoundDetails.size() != work.NumSoundDetails)
             RefuseAt(json, p.Entry->Slot, "el nivel ya tiene el máximo de entradas de sonido");
-        TR2_SoundDetail d;
-        d.Sample = static_cast<std::int16_t>(ws->Count());
-        d.Flags = static_cast<std::uint16_t>(FlagUserDefined | (p.Add.size() << 2));
+        // The values the file leaves out are those of a record the game plays.
+        TR2_SoundDetail d = NewAudibleRecord(layout, static_cast<std::int16_t>(ws->Count()),
+                                             static_cast<int>(p.Add.size()));
         const Wanted w = WantedDetails(layout, d, *p.Entry);
         StoreDetails(layout, d, w);
         try {

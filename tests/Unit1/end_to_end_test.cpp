@@ -73,7 +73,7 @@ void EndToEndTest::editAddReplaceMuteSave() {
     d[0].Flags |= FlagPitch;
     // Slot 2 gets entry 5 with sample 7, at the end.
     expected.SoundMap[2] = 5;
-    d.push_back({7, 0, 0, 0, 0, 0x0404});
+    d.push_back({7, 255, 9, 0, 0, 0x0404});
     expected.NumSoundDetails = 6;
     expected.Samples.push_back(SampleOf(wavA));
     // Slot 1 (samples 1 to 3) gets sample 4; the samples and entries behind it move up.

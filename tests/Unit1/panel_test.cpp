@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUndoStack>
 #include <filesystem>
 
 #include "platform/exceptions.h"
@@ -321,16 +322,25 @@ void PanelTest::applyRefusesOutOfRange() {
     QCOMPARE(form()->findChild<QLineEdit*>(field)->text(), typed);  // kept for correcting
 }
 
+// A field left as shown stores nothing: its percentage would give back another value
+// (Volume 200 shows 78 %, which stores 199). Only the field typed into changes.
 void PanelTest::applyUnchangedRoundTrips() {
     OpenPanelLevel();
     h->ClickSlot(1);
+    const TR2_SoundDetail before = Entry(1);
     QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));  // Volume 200
     h->Click(form()->Button8);
-    QCOMPARE(int(Entry(1).Volume), 199);
-    QCOMPARE(int(Entry(1).Chance), 255);
-    QCOMPARE(int(Entry(1).Radius), 7);
-    QCOMPARE(Entry(1).Flags, ManyBits);
-    QCOMPARE(int(Entry(1).Pitch), 9);
+    QVERIFY(Entry(1) == before);
+    QVERIFY(!form()->Modified());
+    h->Type(form()->Edit4, QStringLiteral("50"));
+    h->Click(form()->Button8);
+    TR2_SoundDetail expected = before;
+    expected.Chance = 128;
+    QVERIFY(Entry(1) == expected);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));
+    h->Click(form()->Button8);  // again, untouched: still nothing
+    QVERIFY(Entry(1) == expected);
+    QCOMPARE(form()->UndoStack->count(), 1);
 }
 
 void PanelTest::applyOnlyVariable() {
@@ -453,11 +463,11 @@ void PanelTest::muteAnsweredYesThenApply() {
     QCOMPARE(h->boxes.shown[1].text, std::string("Sonidos silenciados"));
     QCOMPARE(h->boxes.shown[1].caption, std::string("OK"));
     QCOMPARE(h->boxes.shown[1].type, unsigned(MB_OK));
-    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));  // the panel is not refreshed
-    // Applying now writes the old volume, still shown, back into the slot.
+    // The panel shows the muted level: applying now stores no old volume back.
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("0"));
     h->Click(form()->Button8);
-    expected.SoundDetails[1].Volume = 199;
     QVERIFY(form()->Level == expected);
+    QCOMPARE(form()->UndoStack->count(), 1);
 }
 
 void PanelTest::muteWithoutEntries() {
@@ -552,7 +562,8 @@ void PanelTest::addToEmptySlot() {
     QCOMPARE(h->dialogs.shown[1].filter, std::string("*.ADPCM Wav File|*.wav"));
     QCOMPARE(h->dialogs.shown[1].title, std::string());  // never set yet
     QCOMPARE(int(form()->Level.SoundMap[2]), 5);
-    QCOMPARE(Entry(2), (TR2_SoundDetail{45, 0, 0, 0, 0, 0x0404}));
+    // A record the game plays: full volume, chance 0 (every time), radius 9 (10 blocks).
+    QCOMPARE(Entry(2), (TR2_SoundDetail{45, 255, 9, 0, 0, 0x0404}));
     QCOMPARE(BytesOf(form()->Level.Samples.at(45).Data), wav);
     QCOMPARE(form()->ListBox2->item(2)->text(),
              QStringLiteral("Sound ID #2 --DEFINIDO POR EL USUARIO"));

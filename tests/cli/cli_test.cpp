@@ -555,7 +555,7 @@ TEST_F(Cli, Tr1SamplesPlayExtractAddAndReplace) {
     expected.Samples = {spec.Samples[0], shorter, added, spec.Samples[2], added};
     expected.Details[0].Flags = 3 << 2;
     expected.Details[1].Sample = 3;
-    expected.Details.push_back({4, 0, 0, 0, 0, 0x0404});
+    expected.Details.push_back({4, 0xFF, 0x7F, 0, 0, 0x0404});  // volume 32767, always
     expected.SoundMap[9] = 2;
     EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);
 

@@ -125,7 +125,7 @@ TEST_F(Tr5Cli, EditsRoundTripThroughFiles) {
     TR2_Nivel l = Load(edited);
     EXPECT_EQ(l.FormatKind, 5);
     EXPECT_EQ(l.SoundMap[19], 35);
-    EXPECT_EQ(l.SoundDetails[35], (TR2_SoundDetail{60, 0, 0, 0, 0, 0x0404}));
+    EXPECT_EQ(l.SoundDetails[35], (TR2_SoundDetail{60, 255, 9, 0, 0, 0x0404}));
 
     r = Run({"extract", edited, "--sample", "60", "-o", dir / "back"});
     ASSERT_EQ(r.status, 0) << r.err;

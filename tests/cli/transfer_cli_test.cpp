@@ -608,7 +608,7 @@ TEST_F(Transfer, ImportAddsDropsAndCreatesSamplesAndLeavesUnlistedSlots) {
     EXPECT_EQ(r.out,
               "slot 0: added extra.wav\n"
               "slot 5: dropped its last 1 sample (1 removed from the level)\n"
-              "slot 40: new record; volume_percent 0 -> 50; radius 0 -> 9; flags.loop 0 -> 1; "
+              "slot 40: new record; volume_percent 100 -> 50; flags.loop 0 -> 1; "
               "added new/fresh.wav\n"
               "3 slots changed, 0 listed slots unchanged\n"
               "not in sounds.json, left as they are: slots 1, 369\n"

@@ -11,7 +11,9 @@ endif()
 foreach(f bin/quenvar bin/quenvar-cli ${MODULE_DIR}/quenvar-audio.so share/quenvar/SFX_TR1.txt share/quenvar/SFX_TR2.txt
           share/quenvar/SFX_TR3.txt share/quenvar/SFX_TR4.txt share/quenvar/SFX_TR5.txt
           share/quenvar/demo.tr4
-          share/applications/quenvar.desktop share/icons/hicolor/scalable/apps/quenvar.svg)
+          share/applications/quenvar.desktop share/icons/hicolor/scalable/apps/quenvar.svg
+          share/mime/packages/quenvar-levels.xml share/man/man1/quenvar-cli.1.gz
+          share/bash-completion/completions/quenvar-cli)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

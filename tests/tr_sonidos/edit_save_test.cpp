@@ -91,7 +91,7 @@ TEST(EditAndSave, EditsSurviveAndNothingElseChanges) {
     expected.Details[2] = {5, 178, 33, 76, 0, (1 << 2) | 0x4000 | 0x0001 | 0x0002};
     expected.Details[3].Sample = 6;
     expected.Details[4].Sample = 7;
-    expected.Details.push_back({8, 0, 0, 0, 0, 0x0404});
+    expected.Details.push_back({8, 255, 9, 0, 0, 0x0404});
     expected.SoundMap[200] = 5;
     {
         SCOPED_TRACE("after add, replace and set");

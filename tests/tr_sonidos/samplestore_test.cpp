@@ -137,7 +137,8 @@ TEST_F(Tr1, AddToAnEmptySlotMakesARecordAndAppends) {
     AddWavToSlot(level, 7, Wav("b.wav", second));
     fx::Spec expected = Tr1Spec();
     expected.SoundMap[7] = 3;
-    expected.Details.push_back({4, 0, 0, 0, 0, 0x0408});
+    // Volume 32767 (the bytes FF 7F), chance 0: heard every time.
+    expected.Details.push_back({4, 0xFF, 0x7F, 0, 0, 0x0408});
     expected.Samples.push_back(first);
     expected.Samples.push_back(second);
     ExpectSavedAs(expected);

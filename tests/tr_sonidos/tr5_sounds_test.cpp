@@ -76,7 +76,7 @@ TEST_F(Tr5Sounds, EditsAreSavedAndNothingElseChanges) {
     for (std::size_t r = 5; r < expected.Details.size(); ++r) expected.Details[r].Sample += 1;
     expected.Samples.push_back(fresh);
     expected.UncompressedSizes.push_back(size(fresh));
-    expected.Details.push_back({61, 0, 0, 0, 0, 0x0400 | (1 << 2)});
+    expected.Details.push_back({61, 255, 9, 0, 0, 0x0400 | (1 << 2)});
     expected.SoundMap[19] = 35;
     expected.Samples[0] = replacement;
     expected.UncompressedSizes[0] = size(replacement);

@@ -133,9 +133,8 @@ TEST(AddWavToSlot, EmptySlotGetsANewEntryThenASecondSample) {
 
     AddWavToSlot(level, 100, dir / "a.wav");
     expected.SoundMap[100] = 40;
-    TR2_SoundDetail created;
-    created.Sample = 300;
-    created.Flags = 0x0404;
+    // A record the game plays: volume 255, chance 0 (every time), radius 9 (10 blocks).
+    const TR2_SoundDetail created{300, 255, 9, 0, 0, 0x0404};
     expected.SoundDetails.push_back(created);
     expected.NumSoundDetails = 41;
     expected.Samples.push_back(SampleOf(first));

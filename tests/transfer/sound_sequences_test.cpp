@@ -53,13 +53,14 @@ struct ModelLayout {
     bool Pitch;   // the pitch byte is a field of its own
     bool Writable;                                         // samples can go in and out
     bool InSfx() const { return Kind == 2 || Kind == 3; }  // in the MAIN.SFX beside the level
-    bool Decoded;  // each sample records a decoded size beside its image
+    bool Decoded;   // each sample records a decoded size beside its image
+    int NewRadius;  // the radius byte of a record made for an empty slot (10 blocks)
 };
 
-constexpr ModelLayout kTR1{"TR1", 1, true, false, false, true, false};
-constexpr ModelLayout kTR2{"TR2", 2, true, false, false, true, false};
-constexpr ModelLayout kTR3{"TR3", 3, false, true, true, true, false};
-constexpr ModelLayout kTR4{"TR4", 4, false, true, true, true, true};
+constexpr ModelLayout kTR1{"TR1", 1, true, false, false, true, false, 0};
+constexpr ModelLayout kTR2{"TR2", 2, true, false, false, true, false, 0};
+constexpr ModelLayout kTR3{"TR3", 3, false, true, true, true, false, 10};
+constexpr ModelLayout kTR4{"TR4", 4, false, true, true, true, true, 9};
 
 constexpr int kMaxPerRecord = 63;
 constexpr std::size_t kMaxIndex = 32767;  // samples and records are named by 15-bit indexes
@@ -221,6 +222,14 @@ struct Model {
         return Outcome::Done;
     }
 
+    // A record made for an empty slot: full volume, chance 0 (every time), 10 blocks.
+    MRecord Audible() const {
+        MRecord r;
+        SetVolume(r, L.Wide ? 32767 : 255);
+        if (L.Radius) r.Rad = static_cast<std::uint8_t>(L.NewRadius);
+        return r;
+    }
+
     Outcome Mute() {
         for (MRecord& r : Recs) SetVolume(r, 0);
         return Outcome::Done;
@@ -232,7 +241,7 @@ struct Model {
         const int e = Map[slot];
         if (e < 0) {
             if (Recs.size() >= kMaxIndex) return Outcome::Refused;
-            MRecord r;
+            MRecord r = Audible();
             r.Sample = Size();
             r.Flags = 0x0404;
             Insert(Size(), {FromFile(image)}, int(Recs.size()));
@@ -419,7 +428,7 @@ struct Model {
         for (const ImportSlot& s : list) {
             if (Map[s.Slot] >= 0) continue;
             if (m.Recs.size() >= kMaxIndex) return Outcome::Refused;
-            MRecord r;
+            MRecord r = m.Audible();
             r.Sample = m.Size();
             r.Flags = 0x0400;
             r.SetCount(int(s.Files->size()));

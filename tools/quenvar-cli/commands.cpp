@@ -305,6 +305,8 @@ void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& c) {
                                  " levels have no radius (their volume and chance are 16-bit)");
             case SoundField::Pitch:  // no option sets the pitch
                 throw UsageError("the pitch must lie from -128 to 127");
+            case SoundField::GameChance:
+                throw UsageError("--chance must be a percentage from 1 to 100");
         }
     }
     if (SlotEntry(level, slot) == nullptr)

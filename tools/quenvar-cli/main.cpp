@@ -20,9 +20,11 @@
 #include "batch.h"
 #include "commands.h"
 #include "formats.h"
+#include "manual.h"
 #include "platform/platform.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "transfer_verbs.h"
+#include "version/version.h"
 #include "zfiles/zfiles.h"
 
 namespace {
@@ -403,7 +405,13 @@ int main(int argc, char** argv) {
     resave->footer(several +
                    "\nresave LEVEL OUT writes LEVEL to OUT (into OUT when it is a "
                    "folder); resave LEVEL... --into DIR writes each into DIR.");
-    app.footer("dump, samples, set, mute and resave take several levels (see their --help).");
+    app.footer(
+        "dump, samples, set, mute and resave take several levels (see their --help).\n"
+        "Exit status: 0 done; 1 an error (with several levels: any of them failed); 2 a "
+        "command line it cannot use.");
+    const std::string versionLine = version::Line("quenvar-cli");
+    app.set_version_flag("--version", versionLine, "Print the version (and commit) and exit");
+    cli::AddManualFlags(app, versionLine);
 
     try {
         app.parse(argc, argv);
