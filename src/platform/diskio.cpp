@@ -348,19 +348,7 @@ void ReplaceAt(int dir, const std::string& leaf,
     if (listing.get() >= 0) ::fsync(listing.get());
 }
 
-FileStamp StampFrom(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-}
-
 }  // namespace
-
-std::optional<FileStamp> StampOf(const std::string& name) {
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return std::nullopt;
-    return StampFrom(st);
-}
 
 void SetDiskFaultHook(std::function<int(DiskStage)> hook) {
     gFaultHook = std::move(hook);
@@ -380,7 +368,7 @@ TFileReader::TFileReader(const std::string& name) {
         throw EOutOfMemory();
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
-    stamp_ = StampFrom(st);
+    stamp_ = StampFromStat(st);
 }
 
 TFileReader::~TFileReader() {

@@ -12,21 +12,11 @@
 #include <vector>
 
 #include "base/block.h"
+#include "platform/filestamp.h"
 
 // Reads the whole regular file. Raises EInOutError ("File not found", "File access
 // denied", ...) when it cannot; needs read permission only and changes nothing on disk.
 Block ReadFileWhole(const std::string& name);
-
-// What tells one state of a file on disk from another without reading it: the file
-// (device and inode), its size and its modification time. A file written again or
-// replaced by another gets a different stamp.
-struct FileStamp {
-    std::uint64_t Device = 0, Inode = 0, Size = 0;
-    std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-// The stamp of the file the name leads to; nothing when there is none.
-std::optional<FileStamp> StampOf(const std::string& name);
 
 // A regular file open for reading at any offset, for readers that put its parts straight
 // into the blocks where they stay. Opening fails as ReadFileWhole does (a file longer
