@@ -80,6 +80,17 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
                     std::int32_t dstSlot, const WavRule& rule = {},
                     const TMainSfx* srcSfx = nullptr, TMainSfx* dstSfx = nullptr);
 
+// Copies several slots of src into dst as one change: each pair (source slot, target
+// slot) in order, as CopySlot copies it, so that a later pair sees what the earlier ones
+// did (its record and sample numbers are those after them). Refuses (ESoundError, dst
+// unchanged) a target slot that two pairs name, and every pair that CopySlot refuses,
+// naming the pair when there are several. srcSfx and dstSfx as for CopySlot: copies that
+// joined dstSfx for a refused pair stay there unnamed, and a save never writes them.
+std::vector<CopyResult> CopySlots(const TR2_Nivel& src,
+                                  const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs,
+                                  TR2_Nivel& dst, const WavRule& rule = {},
+                                  const TMainSfx* srcSfx = nullptr, TMainSfx* dstSfx = nullptr);
+
 // What ExportSounds wrote.
 struct ExportResult {
     std::size_t Slots = 0;        // slots with sound, one folder each
