@@ -152,7 +152,8 @@ std::vector<EditCase> EditCases() {
          [](fx::Spec& s) {
              s.SampleIndices->push_back(8);
              s.SoundMap[20] = 5;
-             s.Details.push_back({8, 0, 0, 0, 0, FlagUserDefined | (1 << 2)});
+             const TR2_SoundDetail d = NewAudibleRecord(SoundLayoutOf(s.Kind), 8, 1);
+             s.Details.push_back({d.Sample, d.Volume, d.Radius, d.Chance, d.Pitch, d.Flags});
          },
          {n},
          {{20, {n}}}},
