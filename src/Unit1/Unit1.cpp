@@ -559,7 +559,7 @@ bool TForm1::ReadLevelFile(const std::string& fileName) {
 
 void TForm1::WriteLevelFile(const std::string& fileName) {
     try {
-        SaveLevel(Level, fileName, Level.FormatKind);
+        SaveLevelWithSfx(Level, LevelSfx, fileName);
     } catch (const std::exception& e) {
         throw Exception(FailureText("No se pudo guardar", fileName, e));
     }
@@ -1000,8 +1000,8 @@ void TForm1::MarkPlayingLine(int line) {
 void TForm1::Button4Click(QObject*) {
     OpenDialog2.Filter = "*.ADPCM Wav File|*.wav";
     const int s = ListBox2->ItemIndex();
-    if (s < 0 || !LevelOpen()) return;  // nothing to add to before a level is open
-    RequireRoomForSample(Level, s);     // says why before a file is chosen
+    if (s < 0 || !LevelOpen()) return;          // nothing to add to before a level is open
+    RequireRoomForSample(Level, s, &LevelSfx);  // says why before a file is chosen
     if (!ExecuteDialog(OpenDialog2, "Agregar")) return;
     const std::string name = OpenDialog2.FileName;
     if (name.empty()) return;
@@ -1014,13 +1014,13 @@ void TForm1::AddWavFile(int s, const std::string& name) {
                     "Advertencia", MB_ICONWARNING | MB_OK);
         return;
     }
-    RequireRoomForSample(Level, s);  // before the file is read or asked about
+    RequireRoomForSample(Level, s, &LevelSfx);  // before the file is read or asked about
     std::optional<Block> wav = SampleFromFile(name, true);
     if (!wav) return;
     ChangeLevel(
         QStringLiteral("agregar ") + Utf8(FileNameOnly(name)) + QStringLiteral(" al slot ") +
             QString::number(s),
-        [&](TR2_Nivel& level) { AddWavToSlot(level, s, std::move(*wav)); }, s);
+        [&](TR2_Nivel& level) { AddWavToSlot(level, s, std::move(*wav), &LevelSfx); }, s);
     FillSoundList(s);
     ListBox2Click(nullptr);
 }
@@ -1030,7 +1030,7 @@ std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding
     const std::string shown = FileNameOnly(name);
     const char* const caption = adding ? "Agregar Wav" : "Reemplazar Wav";
     const audio::WavFormat level =
-        audio::LevelSampleFormat(*SamplesOf(std::as_const(Level)), Level.FormatKind);
+        audio::LevelSampleFormat(*SamplesOf(std::as_const(Level), &LevelSfx), Level.FormatKind);
     const audio::WavDecision d = audio::DecideWav(file.span(), level);
     if (d.Fit == audio::WavFit::Fits) return file;
     if (d.Fit == audio::WavFit::NotAudio) {
@@ -1088,7 +1088,7 @@ void TForm1::Button6Click(QObject*) {
     if (s < 0) return;
     // A level whose samples cannot be replaced, or a missing sample, is refused before the
     // dialog is shown.
-    RequireWritableSamples(Level);
+    RequireWritableSamples(Level, &LevelSfx);
     SelectedSample(s, j);
     if (!ExecuteDialog(OpenDialog2, "Reemplazar") || OpenDialog2.FileName.empty()) return;
     const std::int32_t n = SelectedSample(s, j);
@@ -1096,7 +1096,7 @@ void TForm1::Button6Click(QObject*) {
     if (!wav) return;
     ChangeLevel(
         QStringLiteral("reemplazar la muestra ") + QString::number(n),
-        [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n); }, s);
+        [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n, &LevelSfx); }, s);
     // The line keeps its text; its tooltip, made when shown, describes the new sample.
 }
 
@@ -1106,12 +1106,12 @@ void TForm1::Button7Click(QObject*) {
     if (s < 0 || j < 0 || !LevelOpen()) return;
     // TR2 and TR3 say why their samples cannot change; a slot's only sample stays, and the
     // core says so.
-    RequireWritableSamples(Level);
+    RequireWritableSamples(Level, &LevelSfx);
     const std::int32_t n = SelectedSample(s, j);
     ChangeLevel(
         QStringLiteral("quitar la muestra ") + QString::number(n) + QStringLiteral(" del slot ") +
             QString::number(s),
-        [&](TR2_Nivel& level) { RemoveSampleFromSlot(level, s, j); }, s);
+        [&](TR2_Nivel& level) { RemoveSampleFromSlot(level, s, j, &LevelSfx); }, s);
     FillSoundList(s);
     ListBox2Click(nullptr);
     // The line that took the removed one's place stays selected, so that Delete can go on.

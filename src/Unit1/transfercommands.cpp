@@ -32,21 +32,14 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 // One line of the copy's summary.
 std::string CopyLine(int from, int to, const CopyResult& r) {
     std::string line = "Slot " + std::to_string(from) + " -> slot " + std::to_string(to) + ": ";
-    if (r.DetailsOnly) {
-        line +=
-            "se copiaron los detalles (volumen, chance, radio, pitch, flags); sus muestras "
-            "siguen siendo las de MAIN.SFX";
-    } else {
-        line += r.NewRecord ? "registro nuevo " + std::to_string(r.Entry)
-                            : "registro " + std::to_string(r.Entry) + " reemplazado";
-        line += ", " + Plural(r.SampleCount, "muestra agregada", "muestras agregadas");
-        if (r.Removed)
-            line +=
-                ", " + Plural(r.Removed, "muestra antigua quitada", "muestras antiguas quitadas");
-        if (r.Kept)
-            line += ", " + Plural(r.Kept, "muestra antigua conservada (la usan otros registros)",
-                                  "muestras antiguas conservadas (las usan otros registros)");
-    }
+    line += r.NewRecord ? "registro nuevo " + std::to_string(r.Entry)
+                        : "registro " + std::to_string(r.Entry) + " reemplazado";
+    line += ", " + Plural(r.SampleCount, "muestra agregada", "muestras agregadas");
+    if (r.Removed)
+        line += ", " + Plural(r.Removed, "muestra antigua quitada", "muestras antiguas quitadas");
+    if (r.Kept)
+        line += ", " + Plural(r.Kept, "muestra antigua conservada (la usan otros registros)",
+                              "muestras antiguas conservadas (las usan otros registros)");
     if (!r.KeptBy.empty())
         line += "; " + std::string(r.KeptBy.size() == 1 ? "el slot " : "los slots ") +
                 NumberRanges(r.KeptBy) + (r.KeptBy.size() == 1 ? " conserva" : " conservan") +
@@ -109,7 +102,8 @@ WavRule TForm1::AskingWavRule(const std::string& caption) {
         // The format of the level's own samples, worked out once, when a file first needs
         // a look (the core asks before it changes the level).
         if (!*format)
-            *format = audio::LevelSampleFormat(*SamplesOf(std::as_const(Level)), Level.FormatKind);
+            *format = audio::LevelSampleFormat(*SamplesOf(std::as_const(Level), &LevelSfx),
+                                               Level.FormatKind);
         const audio::WavFormat& level = **format;
         if (*answer == Answer::AsIs) return image;
         const audio::WavDecision d = audio::DecideWav(image.span(), level);
@@ -211,7 +205,7 @@ void TForm1::Copiar1Click(QObject*) {
             [&](TR2_Nivel& level) {
                 results.clear();
                 for (const auto& [from, to] : chosen)
-                    results.push_back(CopySlot(src, from, level, to, rule));
+                    results.push_back(CopySlot(src, from, level, to, rule, &srcSfx, &LevelSfx));
             },
             chosen.size() == 1 ? chosen.front().second : -1);
     } catch (const CommandCancelled&) {
@@ -268,7 +262,8 @@ void TForm1::Importar1Click(QObject*) {
     auto format = std::make_shared<std::optional<audio::WavFormat>>();
     const WavConversion conversion = [this, format](const Block& file) -> std::optional<Block> {
         if (!*format)
-            *format = audio::LevelSampleFormat(*SamplesOf(std::as_const(Level)), Level.FormatKind);
+            *format = audio::LevelSampleFormat(*SamplesOf(std::as_const(Level), &LevelSfx),
+                                               Level.FormatKind);
         if (audio::DecideWav(file.span(), **format).Fit != audio::WavFit::Differs ||
             !audio::CanConvertTo(**format))
             return std::nullopt;

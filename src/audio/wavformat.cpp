@@ -561,7 +561,22 @@ std::vector<WavInfo> InspectSamples(const SampleStore& store) {
 }
 
 WavFormat LevelSampleFormat(const SampleStore& store, int formatKind) {
-    const std::vector<WavInfo> infos = InspectSamples(store);
+    // A format that more than half of the samples share is the level's whatever the rest
+    // are, so the rest are not looked at: a level's samples mostly share one format, and a
+    // TR2/TR3 level's lie in a MAIN.SFX that is read only where it is looked at.
+    std::vector<WavInfo> infos;
+    if (store.Readable()) {
+        const std::size_t n = store.Count();
+        std::vector<std::pair<WavFormat, std::size_t>> tally;
+        for (std::size_t i = 0; i < n; ++i) {
+            infos.push_back(InspectWav(store.Read(i)));
+            if (!infos.back().Audio) continue;
+            auto it = std::find_if(tally.begin(), tally.end(),
+                                   [&](const auto& t) { return t.first == infos.back().Format; });
+            if (it == tally.end()) it = tally.insert(tally.end(), {infos.back().Format, 0});
+            if (2 * ++it->second > n) return it->first;
+        }
+    }
     return LevelFormat(std::span<const WavInfo>(infos), DefaultLevelFormat(formatKind));
 }
 

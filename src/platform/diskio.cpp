@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -289,11 +290,55 @@ TempFile CreateTemporary(int dir, ino_t folder, bool unnamed) {
     RaiseOSError(EEXIST);
 }
 
-// Writes the parts and gives the file the old file's owner, group and mode (or the mode of
-// a new file), then flushes it to disk. Returns 0 or the errno of the failing step.
-int Fill(const TempFile& tmp, std::span<const std::span<const std::uint8_t>> parts,
-         const struct stat* old, mode_t mode) {
+// The first Bytes bytes of an open file, to go before the parts of a replace.
+struct FileHead {
+    int Fd = -1;
+    std::uint64_t Bytes = 0;
+};
+
+// Copies the head to the end of out, inside the system where it can (copy_file_range, as cp
+// does), otherwise through a buffer. Returns 0 or an errno (EIO: the file ended early).
+int CopyHead(int out, const FileHead& head) {
+    loff_t from = 0;
+    bool inside = true;
+    std::vector<std::uint8_t> buffer;
+    while (std::uint64_t(from) < head.Bytes) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(head.Bytes - std::uint64_t(from), std::uint64_t{1} << 30));
+        ssize_t n;
+        if (inside) {
+            n = ::copy_file_range(head.Fd, &from, out, nullptr, want, 0);
+            if (n < 0 && from == 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inside = false;  // not between these files here: through a buffer
+                continue;
+            }
+        } else {
+            buffer.resize(std::min<std::size_t>(want, 1 << 20));
+            n = ::pread(head.Fd, buffer.data(), buffer.size(), from);
+            if (n > 0) {
+                const std::span<const std::uint8_t> got(buffer.data(), std::size_t(n));
+                if (!WriteAll(out, {&got, 1})) return errno;
+                from += n;
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+    }
+    return 0;
+}
+
+// Writes the head and the parts and gives the file the old file's owner, group and mode
+// (or the mode of a new file), then flushes it to disk. Returns 0 or the errno of the
+// failing step.
+int Fill(const TempFile& tmp, const FileHead* head,
+         std::span<const std::span<const std::uint8_t>> parts, const struct stat* old,
+         mode_t mode) {
     int err = Fault(DiskStage::Write);
+    if (err == 0 && head != nullptr) err = CopyHead(tmp.fd.get(), *head);
     if (err == 0 && !WriteAll(tmp.fd.get(), parts)) err = errno;
     // The old file's owner and group go to the new one where the process may set them
     // (the superuser always; an owner may still give it one of its own groups); where it
@@ -357,7 +402,8 @@ int NameUnnamed(TempFile& tmp, int dir, ino_t folder, const std::string& leaf) {
 // temporary file, which a later save removes if it is left. The rename replaces whatever
 // has the name, never the file a link there points to. The caller has checked the target.
 void ReplaceAt(int dir, const std::string& leaf,
-               std::span<const std::span<const std::uint8_t>> parts) {
+               std::span<const std::span<const std::uint8_t>> parts,
+               const FileHead* head = nullptr) {
     struct stat st;
     const bool existing =
         ::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
@@ -369,13 +415,13 @@ void ReplaceAt(int dir, const std::string& leaf,
     if (listing.get() >= 0) RemoveStaleTemporaries(listing.get(), folder);
 
     TempFile tmp = CreateTemporary(dir, folder, true);
-    int err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+    int err = Fill(tmp, head, parts, existing ? &st : nullptr, mode);
     if (err == 0 && !tmp.named) {
         err = NameUnnamed(tmp, dir, folder, existing ? "" : leaf);
         if (err == kNoUnnamedLink) {
             // The unnamed file cannot be given a name here: write a named one instead.
             tmp = CreateTemporary(dir, folder, false);
-            err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+            err = Fill(tmp, head, parts, existing ? &st : nullptr, mode);
         }
     }
     // A new target may already have its name (linked straight to it); otherwise the
@@ -478,11 +524,23 @@ TFileReader::TFileReader(const std::string& name) {
         throw ETooLarge("File too large (" + std::to_string(st.st_size) + " bytes; at most " +
                         std::to_string(INT32_MAX) + " bytes can be read)");
     size_ = static_cast<std::uint64_t>(st.st_size);
+    stamp_ = StampFromStat(st);
     fd_ = file.release();
 }
 
 TFileReader::~TFileReader() {
+    if (map_ != nullptr) ::munmap(map_, static_cast<std::size_t>(size_));
     ::close(fd_);
+}
+
+std::span<const std::uint8_t> TFileReader::Map() {
+    if (size_ == 0) return {};
+    if (map_ == nullptr) {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
+        if (p == MAP_FAILED) RaiseOSError(errno);
+        map_ = p;
+    }
+    return {static_cast<const std::uint8_t*>(map_), static_cast<std::size_t>(size_)};
 }
 
 std::size_t TFileReader::ReadAt(std::uint64_t offset,
@@ -553,14 +611,29 @@ void ReplaceFileContents(const std::string& name,
         name, std::span<const std::span<const std::uint8_t>>(parts.begin(), parts.size()));
 }
 
-void ReplaceFileContents(const std::string& name,
-                         std::span<const std::span<const std::uint8_t>> parts) {
+namespace {
+
+void Replace(const std::string& name, std::span<const std::span<const std::uint8_t>> parts,
+             const FileHead* head) {
     CheckCanReplace(name);
     const std::string target = ResolveTarget(name);
     // O_PATH: a folder that may be written but not listed is fine.
     Fd dir(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) RaiseOSError(errno);
-    ReplaceAt(dir.get(), std::filesystem::path(target).filename().string(), parts);
+    ReplaceAt(dir.get(), std::filesystem::path(target).filename().string(), parts, head);
+}
+
+}  // namespace
+
+void ReplaceFileContents(const std::string& name,
+                         std::span<const std::span<const std::uint8_t>> parts) {
+    Replace(name, parts, nullptr);
+}
+
+void ReplaceFileContents(const std::string& name, const TFileReader& head, std::uint64_t headBytes,
+                         std::span<const std::span<const std::uint8_t>> parts) {
+    const FileHead h{head.fd_, headBytes};
+    Replace(name, parts, &h);
 }
 
 std::string NodeKindText(NodeKind kind) {

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/block.h"
 #include "base/exceptions.h"
+#include "platform/filestamp.h"
 
 // Reads the whole regular file. Raises EInOutError ("File not found", "File access
 // denied (it is a folder, not a file)", ...) when it cannot, and ETooLarge for a file
@@ -30,14 +32,26 @@ class TFileReader {
     TFileReader& operator=(const TFileReader&) = delete;
 
     std::uint64_t Size() const { return size_; }
+    // The file's stamp when it was opened.
+    const FileStamp& Stamp() const { return stamp_; }
+    // The whole file mapped into memory, read only, for as long as the reader lives; a
+    // page is read when first touched, so a part of a large file is looked at without
+    // reading the rest. A file that shrinks meanwhile cannot be read past its new end (the
+    // process would be stopped by the system): for commands that hold a file for moments.
+    // Raises EInOutError when the system maps nothing.
+    std::span<const std::uint8_t> Map();
     // Fills the parts, in order, with the file's bytes from offset on, and returns how many
     // bytes it read: fewer than the parts hold only where the file ends. A failing read
     // raises EInOutError.
     std::size_t ReadAt(std::uint64_t offset, std::span<const std::span<std::uint8_t>> parts);
 
   private:
+    friend void ReplaceFileContents(const std::string&, const TFileReader&, std::uint64_t,
+                                    std::span<const std::span<const std::uint8_t>>);
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    FileStamp stamp_;
+    void* map_ = nullptr;
 };
 
 // Checks at once what would make ReplaceFileContents fail: a missing folder, a folder that
@@ -73,6 +87,11 @@ void ReplaceFileContents(const std::string& name,
                          std::span<const std::span<const std::uint8_t>> parts);
 void ReplaceFileContents(const std::string& name,
                          std::initializer_list<std::span<const std::uint8_t>> parts);
+// The same with the first headBytes bytes of the file head reads before the parts. The
+// head is copied inside the system where it can (as cp copies a file), never held whole in
+// this process's memory; a head shorter than headBytes fails the replace.
+void ReplaceFileContents(const std::string& name, const TFileReader& head, std::uint64_t headBytes,
+                         std::span<const std::span<const std::uint8_t>> parts);
 
 // Whether name (a file name without folder) is one that the saves into folder give their
 // temporary files: a file of that name there may be what a save cut short left.

@@ -217,10 +217,13 @@ class RawBlockStore final : public StoreBase {
     std::vector<std::uint32_t> offsets_;
 };
 
-// TR2 and TR3: SampleIndices[i] is the number of sample i's WAV image in MAIN.SFX.
+// TR2 and TR3: SampleIndices[i] is the number of sample i's WAV image in MAIN.SFX. A
+// sample put in or in place of another is an image of MAIN.SFX, found there by its bytes
+// or appended (TMainSfx::Add); only the level's list of numbers changes, so every other
+// level of the game keeps its sounds. A sample taken out leaves MAIN.SFX as it is.
 class MainSfxStore final : public StoreBase {
   public:
-    MainSfxStore(const TR2_Nivel& level, const TMainSfx* sfx) : L(level), sfx_(sfx) {}
+    MainSfxStore(TR2_Nivel& level, TMainSfx* sfx) : L(level), sfx_(sfx) {}
 
     std::string WhyNotReadable() const override {
         if (sfx_ == nullptr || !sfx_->Loaded())
@@ -230,34 +233,64 @@ class MainSfxStore final : public StoreBase {
         return {};
     }
     std::string WhyNotWritable() const override {
-        return std::string("No se pueden agregar, reemplazar ni quitar sonidos en un nivel ") +
-               SoundLayoutOf(L).Name +
-               ": sus sonidos están en MAIN.SFX, que comparten todos los niveles del juego";
+        if (std::string why = WhyNotReadable(); !why.empty()) return why;
+        return sfx_->WhyNotWritable();
     }
     std::size_t Count() const override { return Readable() ? L.NumSampleIndices : 0; }
 
     std::span<const std::uint8_t> Read(std::size_t i) const override {
         RequireReadable();
         RequireIndex(i, Count());
-        const std::uint32_t image = GetU32(L.SampleIndices.data() + 4 * i);
+        const std::uint32_t image = Number(i);
         if (image >= sfx_->Count())
             Refuse("La muestra " + std::to_string(i) + " es la imagen Wav " +
                    std::to_string(image) + " de " + sfx_->Path() + ", que solo tiene " +
                    std::to_string(sfx_->Count()));
         return sfx_->Image(image);
     }
-    void Insert(std::size_t, Block) override { Refuse(WhyNotWritable()); }
-    void Replace(std::size_t, Block) override { Refuse(WhyNotWritable()); }
-    void Remove(std::size_t) override { Refuse(WhyNotWritable()); }
+    void Insert(std::size_t i, Block wav) override {
+        RequireWritable();
+        RequireIndex(i, Count() + 1);
+        if (L.NumSampleIndices >= kMax32) Refuse("El nivel ya tiene el máximo de muestras");
+        const std::uint32_t image = sfx_->Add(std::move(wav));
+        Block indices(L.SampleIndices.size() + 4);
+        std::uint8_t* p = indices.data();
+        if (i) std::memcpy(p, L.SampleIndices.data(), 4 * i);
+        PutU32(p + 4 * i, image);
+        if (4 * i < L.SampleIndices.size())
+            std::memcpy(p + 4 * (i + 1), L.SampleIndices.data() + 4 * i,
+                        L.SampleIndices.size() - 4 * i);
+        L.SampleIndices = std::move(indices);
+        L.NumSampleIndices++;
+    }
+    void Replace(std::size_t i, Block wav) override {
+        RequireWritable();
+        RequireIndex(i, Count());
+        PutU32(L.SampleIndices.data() + 4 * i, sfx_->Add(std::move(wav)));
+    }
+    void Remove(std::size_t i) override {
+        RequireWritable();
+        RequireIndex(i, Count());
+        Block indices(L.SampleIndices.size() - 4);
+        std::uint8_t* p = indices.data();
+        if (i) std::memcpy(p, L.SampleIndices.data(), 4 * i);
+        if (4 * (i + 1) < L.SampleIndices.size())
+            std::memcpy(p + 4 * i, L.SampleIndices.data() + 4 * (i + 1),
+                        L.SampleIndices.size() - 4 * (i + 1));
+        L.SampleIndices = std::move(indices);
+        L.NumSampleIndices--;
+    }
 
   private:
-    const TR2_Nivel& L;
-    const TMainSfx* sfx_;
+    std::uint32_t Number(std::size_t i) const { return GetU32(L.SampleIndices.data() + 4 * i); }
+
+    TR2_Nivel& L;
+    TMainSfx* sfx_;
 };
 
 }  // namespace
 
-std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, const TMainSfx* sfx) {
+std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, TMainSfx* sfx) {
     switch (SoundLayoutOf(level).Samples) {
         case SampleHome::Records:
             return std::make_unique<RecordStore>(level);
@@ -273,7 +306,7 @@ std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, const TMainSfx* sfx) {
 
 std::unique_ptr<const SampleStore> SamplesOf(const TR2_Nivel& level, const TMainSfx* sfx) {
     // The store is handed out const: none of its changes can be reached through it.
-    return SamplesOf(const_cast<TR2_Nivel&>(level), sfx);
+    return SamplesOf(const_cast<TR2_Nivel&>(level), const_cast<TMainSfx*>(sfx));
 }
 
 std::vector<std::vector<std::int32_t>> SlotsUsingSamples(const TR2_Nivel& level,

@@ -27,7 +27,7 @@ enum class SampleHome {
     None,      // no level read yet
     Records,   // sample records after the level data (TR4, TR5)
     RawBlock,  // one block of WAV images inside the level, with byte offsets (TR1)
-    MainSfx,   // WAV images in the MAIN.SFX beside the level; read only (TR2, TR3)
+    MainSfx,   // WAV images in the MAIN.SFX beside the level, appended to (TR2, TR3)
 };
 
 // How the game plays a record's sound when it is triggered again while it still plays:

@@ -115,8 +115,8 @@ PlayResult PlaySlotSample(const TR2_Nivel& level, std::int32_t slot, std::int32_
     return PlayPlaces(level, *d, slot, sfx, place, 1, playing);
 }
 
-void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
-    auto store = SamplesOf(level);
+void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx) {
+    auto store = SamplesOf(level, sfx);
     RequireWritable(*store);
     const TR2_SoundDetail* entry = SlotEntry(level, slot);
     if (entry != nullptr) {
@@ -139,14 +139,14 @@ void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
         RequireInsertable(level, *store, store->Count(), 1, level.SoundDetails.size());
 }
 
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) {
-    RequireRoomForSample(level, slot);  // before the file is read
-    AddWavToSlot(level, slot, ZReadWhole(name));
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name, TMainSfx* sfx) {
+    RequireRoomForSample(level, slot, sfx);  // before the file is read
+    AddWavToSlot(level, slot, ZReadWhole(name), sfx);
 }
 
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav) {
-    RequireRoomForSample(level, slot);
-    auto store = SamplesOf(level);
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav, TMainSfx* sfx) {
+    RequireRoomForSample(level, slot, sfx);
+    auto store = SamplesOf(level, sfx);
     std::vector<NewSample> one;
     one.push_back({std::move(wav), std::nullopt});
 
@@ -169,13 +169,14 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav) {
     d.Flags = static_cast<std::uint16_t>((d.Flags & 0xFE03) | ((count + 1) << 2));
 }
 
-SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int32_t place) {
-    RequireWritable(*SamplesOf(level));
+SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int32_t place,
+                                   TMainSfx* sfx) {
+    RequireWritable(*SamplesOf(level, sfx));
     RequireSlotInFile(level, slot);
     const TR2_SoundDetail* entry = SlotEntry(level, slot);
     const std::string who = "El slot " + std::to_string(slot);
     if (entry == nullptr) Refuse(who + " está vacío: no tiene muestras que quitar");
-    RequireRange(*SamplesOf(level), *entry, slot);
+    RequireRange(*SamplesOf(level, sfx), *entry, slot);
     const int count = SampleCount(*entry);
     if (count == 0) Refuse(who + " no tiene muestras que quitar");
     if (place < 0 || place >= count)
@@ -187,7 +188,7 @@ SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int
 
     // On the side, so that a refusal half way leaves the level as it was.
     TR2_Nivel work = SoundSetOf(level);
-    auto store = SamplesOf(work);
+    auto store = SamplesOf(work, sfx);
     const auto e = static_cast<std::size_t>(work.SoundMap[static_cast<std::size_t>(slot)]);
     const auto first = static_cast<std::size_t>(entry->Sample);
     const std::size_t i = first + static_cast<std::size_t>(place);
@@ -238,14 +239,14 @@ SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int
     return r;
 }
 
-void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index) {
-    RequireWritableSamples(level);  // before the file is read
-    RequireSampleIndex(*SamplesOf(level), index);
-    ReplaceSample(level, ZReadWhole(name), index);
+void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index, TMainSfx* sfx) {
+    RequireWritableSamples(level, sfx);  // before the file is read
+    RequireSampleIndex(*SamplesOf(level, sfx), index);
+    ReplaceSample(level, ZReadWhole(name), index, sfx);
 }
 
-void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index) {
-    auto store = SamplesOf(level);
+void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index, TMainSfx* sfx) {
+    auto store = SamplesOf(level, sfx);
     RequireWritable(*store);
     RequireSampleIndex(*store, index);
     store->Replace(static_cast<std::size_t>(index), std::move(wav));
@@ -259,8 +260,8 @@ std::span<const std::uint8_t> SampleImage(const TR2_Nivel& level, std::int32_t i
     return store->Read(static_cast<std::size_t>(index));
 }
 
-void RequireWritableSamples(const TR2_Nivel& level) {
-    RequireWritable(*SamplesOf(level));
+void RequireWritableSamples(const TR2_Nivel& level, const TMainSfx* sfx) {
+    RequireWritable(*SamplesOf(level, sfx));
 }
 
 const TR4_Sample& SampleForExtract(const TR2_Nivel& level, std::int32_t index) {

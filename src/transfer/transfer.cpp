@@ -117,7 +117,8 @@ std::string NotFromAnExport(const fs::path& root) {
 }  // namespace
 
 CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
-                    std::int32_t dstSlot, const WavRule& rule) {
+                    std::int32_t dstSlot, const WavRule& rule, const TMainSfx* srcSfx,
+                    TMainSfx* dstSfx) {
     const SoundLayout& layout = SoundLayoutOf(dst);
     if (layout.Kind == 0 || SoundLayoutOf(src).Kind == 0) Refuse("Falta uno de los dos niveles");
     if (!SoundsMoveBetween(SoundLayoutOf(src), layout))
@@ -134,7 +135,7 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
 
     CopyResult r;
     TR2_Nivel work = SoundSetOf(dst);
-    auto store = SamplesOf(work);
+    auto store = SamplesOf(work, dstSfx);
     // Other slots that name the target's record keep it as it is: the target gets a record
     // of its own, appended.
     if (to != nullptr) {
@@ -142,34 +143,9 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
         r.KeptBy = OtherSlotsOfRecord(dst, static_cast<std::size_t>(r.OldEntry), dstSlot);
     }
     const bool ownRecord = to == nullptr || !r.KeptBy.empty();
-    if (!store->Writable()) {
-        if (layout.Samples != SampleHome::MainSfx) Refuse(store->WhyNotWritable());
-        // The samples stay where they are (in MAIN.SFX): only the details move, onto a
-        // record that already names samples.
-        if (to == nullptr)
-            Refuse(target + " está vacío: en un nivel " + layout.Name +
-                   " los sonidos están en MAIN.SFX, que comparten todos los niveles del juego, "
-                   "así que solo se copian los detalles sobre un slot que ya tiene sonido");
-        TR2_SoundDetail d = *from;
-        d.Sample = to->Sample;
-        d.Flags = static_cast<std::uint16_t>((from->Flags & ~FlagCountMask) |
-                                             (to->Flags & FlagCountMask));
-        r.DetailsOnly = true;
-        if (ownRecord) {
-            r.NewRecord = true;
-            r.Entry =
-                static_cast<std::int32_t>(AppendRecord(work, dstSlot, d, "El nivel de destino"));
-        } else {
-            r.Entry = r.OldEntry;
-            work.SoundDetails[static_cast<std::size_t>(r.Entry)] = d;
-        }
-        r.FirstSample = static_cast<std::size_t>(std::max<int>(d.Sample, 0));
-        r.SampleCount = static_cast<std::size_t>(SampleCount(d));
-        PutSoundSet(dst, work);
-        return r;
-    }
+    if (!store->Writable()) Refuse(store->WhyNotWritable());
 
-    auto srcStore = SamplesOf(src);
+    auto srcStore = SamplesOf(src, srcSfx);
     if (std::string why = srcStore->WhyNotReadable(); !why.empty())
         Refuse("Las muestras del nivel de origen no se pueden leer: " + why);
     RequireRange(*srcStore, *from, "El slot " + std::to_string(srcSlot) + " del nivel de origen");
@@ -238,7 +214,8 @@ std::string SlotFolderName(std::int32_t slot, const std::string& name, std::size
 
 std::vector<CopyResult> CopySlots(const TR2_Nivel& src,
                                   const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs,
-                                  TR2_Nivel& dst, const WavRule& rule) {
+                                  TR2_Nivel& dst, const WavRule& rule, const TMainSfx* srcSfx,
+                                  TMainSfx* dstSfx) {
     std::set<std::int32_t> targets;
     for (const auto& [from, to] : pairs)
         if (!targets.insert(to).second)
@@ -250,7 +227,7 @@ std::vector<CopyResult> CopySlots(const TR2_Nivel& src,
     std::vector<CopyResult> results;
     for (const auto& [from, to] : pairs) {
         try {
-            results.push_back(CopySlot(src, from, work, to, rule));
+            results.push_back(CopySlot(src, from, work, to, rule, srcSfx, dstSfx));
         } catch (const ESoundError& e) {
             if (pairs.size() == 1) throw;
             Refuse("Copia del slot " + std::to_string(from) + " al slot " + std::to_string(to) +
@@ -732,7 +709,7 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
 }
 
 // The planned changes made to a copy of the level's sound set, which is returned.
-TR2_Nivel ApplyPlan(ImportPlan& plan, const TR2_Nivel& level, const TMainSfx* sfx) {
+TR2_Nivel ApplyPlan(ImportPlan& plan, const TR2_Nivel& level, TMainSfx* sfx) {
     const std::string& json = plan.Json;
     const SoundLayout& layout = *plan.Layout;
     TR2_Nivel work = SoundSetOf(level);
@@ -837,7 +814,7 @@ ImportResult ReportImport(ImportPlan& plan, const TR2_Nivel& level) {
 // In three phases: everything read and checked, then planned, before the level changes;
 // the changes are made on a copy of the sound set that replaces the level's only whole.
 ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule,
-                          const TMainSfx* sfx, const WavConversion& conversion) {
+                          TMainSfx* sfx, const WavConversion& conversion) {
     ImportPlan plan;
     ReadAndCheck(plan, level, dir, sfx);
     PlanSamples(plan, level, rule, conversion);

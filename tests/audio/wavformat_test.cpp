@@ -488,6 +488,34 @@ TEST(LevelFormat, OfALevelsSamples) {
     EXPECT_EQ(audio::InspectSamples(*SamplesOf(tr4)).size(), 3u);
     EXPECT_EQ(audio::LevelSampleFormat(*SamplesOf(tr4), 4), Wav(WavCodec::MsAdpcm, 22050, 1));
 
+    // It stops looking once a format has more than half of the samples; before that, and on
+    // ties, every sample counts as LevelFormat counts it.
+    const Bytes junk = {'n', 'o', 'p', 'e'};
+    const WavFormat P = Wav(WavCodec::Pcm16, 22050, 1), A = Wav(WavCodec::MsAdpcm, 22050, 1);
+    const std::pair<std::vector<const Bytes*>, WavFormat> orders[] = {
+        {{&pcm16, &adpcm}, P},                                 // a tie: the first
+        {{&pcm16, &adpcm, &adpcm, &pcm16}, P},                 // half is no majority
+        {{&adpcm, &adpcm, &pcm16, &pcm16, &pcm16}, P},         // the majority comes last
+        {{&junk, &adpcm, &adpcm, &pcm16, &pcm16, &pcm16}, P},  // most, not more than half
+        {{&junk, &junk, &junk, &adpcm}, A},                    // sounds among no sounds
+        {{&adpcm, &adpcm, &pcm16, &junk, &junk}, A},
+    };
+    for (const auto& [order, expected] : orders) {
+        TR2_Nivel l;
+        l.FormatKind = 4;
+        for (const Bytes* b : order) {
+            TR4_Sample s;
+            s.UncompressedSize = s.CompressedSize = std::uint32_t(b->size());
+            s.Data = Block(b->data(), b->size());
+            l.Samples.push_back(std::move(s));
+        }
+        l.NumSamples = std::uint32_t(order.size());
+        EXPECT_EQ(audio::LevelSampleFormat(*SamplesOf(l), 4), expected) << order.size();
+        EXPECT_EQ(
+            audio::LevelFormat(audio::InspectSamples(*SamplesOf(l)), audio::DefaultLevelFormat(4)),
+            expected);
+    }
+
     TR2_Nivel tr1;
     tr1.FormatKind = 1;
     EXPECT_EQ(audio::LevelSampleFormat(*SamplesOf(tr1), 1), Wav(WavCodec::Pcm8, 22050, 1));

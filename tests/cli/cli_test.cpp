@@ -327,7 +327,7 @@ TEST_F(Cli, RefusedOperationsExitNonZeroAndChangeNothing) {
         {{"add", level, "-1", wav}, 1, "-1"},
         {{"replace", level, "7", wav}, 1, "7"},
         {{"extract", level, "--sample", "7", "-o", dir / "x.wav"}, 1, "7"},
-        {{"add", level2, "0", wav}, 1, "MAIN.SFX, que comparten todos los niveles"},
+        {{"add", level2, "0", wav}, 1, "MAIN.SFX, que no se encontró"},
         {{"extract", level2, "--all", "-o", dir / "none"}, 1, "MAIN.SFX, que no se encontró"},
         {{"add", level, "0", dir / "missing.wav"}, 1, "File not found"},
         {{"set", level, "2", "--volume", "5"}, 1, "vacio"},
@@ -763,13 +763,13 @@ TEST_F(Cli, MainSfxSamplesPlayAndExtract) {
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("File not found"), std::string::npos) << r.err;
 
-        // Never written.
+        // Nothing beside the level to add to; other.sfx, never named, is not written.
         const std::string wav = Write("a.wav", fx::Wav());
         for (auto args : {std::vector<std::string>{"add", level, "1", wav},
                           std::vector<std::string>{"replace", level, "0", wav}}) {
             r = Run(args);
             EXPECT_EQ(r.status, 1);
-            EXPECT_NE(r.err.find("sus sonidos están en MAIN.SFX"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(MainSfxNotFound), std::string::npos) << r.err;
         }
         EXPECT_TRUE(fx::ReadFile(level) == before);
         EXPECT_TRUE(fx::ReadFile(dir / "other.sfx") == fx::MainSfx(wavs));

@@ -180,39 +180,47 @@ TEST_F(Transfer, CopyBetweenTr1LevelsMovesTheEmbeddedSamples) {
     EXPECT_TRUE(fx::ReadFile(b) == fx::Build(expected).Bytes);
 }
 
-// TR2 and TR3 samples are in the MAIN.SFX every level shares: only details move.
-TEST_F(Transfer, CopyBetweenMainSfxLevelsMovesDetailsOnly) {
+// TR2 and TR3 samples are in the MAIN.SFX every level of a game shares: a copy between two
+// levels of one game takes the images already there; a level without MAIN.SFX is refused.
+TEST_F(Transfer, CopyBetweenMainSfxLevelsOfOneGame) {
     for (int kind : {2, 3}) {
         SCOPED_TRACE(testing::Message() << "kind " << kind);
+        fx::TempDir game;
+        const std::vector<fx::Bytes> images = {Tone(20, 1), Tone(25, 2), Tone(30, 3)};
+        fx::WriteFile(game / "MAIN.SFX", fx::MainSfx(images));
         fx::Spec src;
         src.Kind = kind;
         src.SoundMap.assign(370, -1);
         src.SoundMap[4] = 0;
-        src.Details = {{3, 0x34, 0x12, 0x78, 0x56, (1 << 2) | FlagLoop | FlagVariable}};
+        src.Details = {{1, 0x34, 0x12, 0x78, 0x56, (1 << 2) | FlagLoop | FlagVariable}};
+        src.SampleIndices = std::vector<std::uint32_t>{0, 2};
         fx::Spec dst = src;
         dst.SoundMap[4] = -1, dst.SoundMap[9] = 0;
-        dst.Details = {{7, 1, 2, 3, 4, (3 << 2) | FlagPitch}};
-        const std::string a = Level(src, "a.tr2"), b = Level(dst, "b.tr2");
-        const fx::Bytes before = fx::ReadFile(b);
+        dst.Details = {{0, 1, 2, 3, 4, (2 << 2) | FlagPitch}};
+        dst.SampleIndices = std::vector<std::uint32_t>{1, 0};
+        const std::string a = game / "a.tr2", b = game / "b.tr2";
+        fx::WriteFile(a, fx::Build(src).Bytes);
+        fx::WriteFile(b, fx::Build(dst).Bytes);
 
         Result r = Run({"copy", a, "4", b, "--to", "9"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("details copied (volume, chance, radius, pitch, flags) onto record "
-                             "0; its samples 7-9 stay"),
+        EXPECT_NE(r.out.find("record 0 replaced in place, sample 0 added; 2 old samples removed"),
                   std::string::npos)
             << r.out;
         fx::Spec expected = dst;
-        expected.Details[0] = {7, 0x34, 0x12, 0x78, 0x56, (3 << 2) | FlagLoop | FlagVariable};
+        expected.Details[0] = {0, 0x34, 0x12, 0x78, 0x56, (1 << 2) | FlagLoop | FlagVariable};
+        expected.SampleIndices = std::vector<std::uint32_t>{2};
         EXPECT_TRUE(fx::ReadFile(b) == fx::Build(expected).Bytes);
+        EXPECT_TRUE(fx::ReadFile(game / "MAIN.SFX") == fx::MainSfx(images));
 
-        fx::WriteFile(b, before);
+        fx::WriteFile(b, fx::Build(dst).Bytes);
+        fs::remove(game / "MAIN.SFX");
         r = Run({"copy", a, "4", b});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("El slot 4 del nivel de destino está vacío: en un nivel TR" +
-                             std::to_string(kind) + " los sonidos están en MAIN.SFX"),
+        EXPECT_NE(r.err.find("MAIN.SFX, que no se encontró junto a él (en " + game.Path() + ")"),
                   std::string::npos)
             << r.err;
-        EXPECT_TRUE(fx::ReadFile(b) == before);
+        EXPECT_TRUE(fx::ReadFile(b) == fx::Build(dst).Bytes);
     }
 }
 
@@ -260,19 +268,12 @@ TEST_F(Transfer, CopyOntoASharedRecordLeavesTheOtherSlotsAsTheyWere) {
         expected.Details.push_back(src.Details[0]);
         const std::string head = "slot 3 of " + a + " -> slot 150 of " + b + ": ";
         const std::string kept = "; slots 0, 153 keep record 0 as it was\nwrote " + out + "\n";
-        if (kind == 2) {
-            // Only the details: the new record names record 0's samples.
-            expected.Details.back().Flags = (2 << 2) | FlagLoop | FlagVariable;
-            EXPECT_EQ(r.out, head +
-                                 "details copied (volume, chance, radius, pitch, flags) onto new "
-                                 "record 2; its samples 0-1 stay (this layout's samples live in "
-                                 "MAIN.SFX)" +
-                                 kept);
-        } else {
-            expected.Details.back().Sample = 3;
+        expected.Details.back().Sample = 3;
+        if (kind == 2)  // the image MAIN.SFX has already
+            expected.SampleIndices->push_back(3);
+        else
             expected.Samples.push_back(src.Samples[0]);
-            EXPECT_EQ(r.out, head + "new record 2, sample 3 added" + kept);
-        }
+        EXPECT_EQ(r.out, head + "new record 2, sample 3 added" + kept);
         if (kind == 4) {
             for (const fx::Bytes& w : dst.Samples)
                 expected.UncompressedSizes.push_back(std::uint32_t(w.size()));
@@ -524,8 +525,9 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
     }
 }
 
-// TR2 levels: 16-bit volume and chance, samples in MAIN.SFX that only details may change.
-TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
+// TR2 levels: 16-bit volume and chance; a changed file is appended to MAIN.SFX, or, when
+// MAIN.SFX cannot be written, refused while details still import.
+TEST_F(Transfer, ImportIntoAMainSfxLevel) {
     fx::TempDir game;
     fx::Spec spec;
     spec.Kind = 2;
@@ -533,7 +535,8 @@ TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
     spec.SoundMap[3] = 0, spec.SoundMap[4] = 0;
     spec.Details = {{0, 0x01, 0x7F, 0xFF, 0x7F, (2 << 2) | FlagLoop}};
     spec.SampleIndices = std::vector<std::uint32_t>{1, 0};
-    fx::WriteFile(game / "MAIN.SFX", fx::MainSfx({Tone(20, 1), Tone(30, 2)}));
+    const std::vector<fx::Bytes> images = {Tone(20, 1), Tone(30, 2)};
+    fx::WriteFile(game / "MAIN.SFX", fx::MainSfx(images));
     const std::string level = game / "level.tr2", folder = dir / "sounds";
     fx::WriteFile(level, fx::Build(spec).Bytes);
     ASSERT_EQ(Run({"export", level, folder}).status, 0);
@@ -546,6 +549,7 @@ TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
     }
     WriteJson(folder + "/sounds.json", j);
 
+    ::chmod((game / "MAIN.SFX").c_str(), 0444);
     Result r = Run({"import", level, folder});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -558,16 +562,23 @@ TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
 
     const fx::Bytes before = fx::ReadFile(level);
     for (const char* file : {"/003_LARA_SLIPPING/1.wav", "/004_LARA_LAND/1.wav"})
-        fx::WriteFile(folder + file, Tone(40, 3));  // would change MAIN.SFX
+        fx::WriteFile(folder + file, Tone(40, 3));
     r = Run({"import", level, folder});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(
-        r.err.find("clave \"slots[0].files\": los archivos deben ser las muestras del "
-                   "slot tal como están: No se pueden agregar, reemplazar ni quitar sonidos en un "
-                   "nivel TR2"),
-        std::string::npos)
+    EXPECT_NE(r.err.find("clave \"slots[0].files\": los archivos deben ser las muestras del "
+                         "slot tal como están: Los sonidos de este nivel están en " +
+                         (game / "MAIN.SFX") + ", que no se puede escribir"),
+              std::string::npos)
         << r.err;
     EXPECT_TRUE(fx::ReadFile(level) == before);
+
+    ::chmod((game / "MAIN.SFX").c_str(), 0644);
+    r = Run({"import", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expected.SampleIndices = std::vector<std::uint32_t>{1, 2};
+    EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);
+    EXPECT_TRUE(fx::ReadFile(game / "MAIN.SFX") ==
+                fx::MainSfx({images[0], images[1], Tone(40, 3)}));
 }
 
 TEST_F(Transfer, ImportChangesExactlyWhatWasEdited) {

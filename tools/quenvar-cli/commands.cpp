@@ -61,9 +61,14 @@ TR2_Nivel LoadOrRefuse(const std::string& path) {
     return level;
 }
 
-void WriteLevel(TR2_Nivel& level, const std::string& path) {
+void WriteLevel(TR2_Nivel& level, const std::string& path, TMainSfx* sfx) {
     if (gDryRun) return;
-    AboutFile(path, [&] { SaveLevel(level, path, level.FormatKind); });
+    AboutFile(path, [&] {
+        if (sfx != nullptr)
+            SaveLevelWithSfx(level, *sfx, path);
+        else
+            SaveLevel(level, path, level.FormatKind);
+    });
 }
 
 TFileLock HoldForWriting(const std::string& path) {
@@ -97,8 +102,9 @@ TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std:
                  << " levels keep their samples inside the level\n";
         return {};
     }
-    if (sfxPath.empty()) return MainSfxBeside(level, levelPath);
-    return AboutFile(sfxPath, [&] { return TMainSfx::Load(sfxPath); });
+    // Mapped: a command holds MAIN.SFX for moments and looks at a few of its images.
+    if (sfxPath.empty()) return MainSfxBeside(level, levelPath, SfxHold::Map);
+    return AboutFile(sfxPath, [&] { return TMainSfx::Load(sfxPath, SfxHold::Map); });
 }
 
 Json DumpJson(const TR2_Nivel& L) {
@@ -420,8 +426,8 @@ SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>&
     return r;
 }
 
-SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index) {
-    RequireWritableSamples(level);  // TR2/TR3: the store's reason before anything else
+SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index, TMainSfx* sfx) {
+    RequireWritableSamples(level, sfx);  // TR2/TR3: the store's reason before anything else
     RequireSlot(level, slot);
     const TR2_SoundDetail* d = SlotEntry(level, slot);
     if (d == nullptr)
@@ -435,7 +441,7 @@ SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t ind
                              : std::to_string(d->Sample) + "-" +
                                    std::to_string(d->Sample + SampleCount(*d) - 1)) +
                         ")");
-    return RemoveSampleFromSlot(level, slot, static_cast<std::int32_t>(place));
+    return RemoveSampleFromSlot(level, slot, static_cast<std::int32_t>(place), sfx);
 }
 
 std::string RemovalLine(std::int32_t slot, const SampleRemoval& r) {

@@ -44,8 +44,9 @@ auto AboutFile(const std::string& file, Step step) -> decltype(step());
 TR2_Nivel LoadOrRefuse(const std::string& path);
 
 // Writes the level in its own layout (safely: the old file survives a failure). Every
-// error names the file. In a dry run it writes nothing.
-void WriteLevel(TR2_Nivel& level, const std::string& path);
+// error names the file. sfx: the level's MAIN.SFX, written first with the images the
+// level names that it lacks (SaveLevelWithSfx). In a dry run it writes nothing.
+void WriteLevel(TR2_Nivel& level, const std::string& path, TMainSfx* sfx = nullptr);
 
 // Holds the file a command is going to write (TFileLock), taken before the command reads
 // anything and kept until it is done, so that two commands changing one level at once
@@ -61,9 +62,10 @@ bool DryRun();
 // write FILE (dry run: nothing written)".
 std::string Wrote(const std::string& path);
 
-// The MAIN.SFX that play and extract read for a level that keeps its samples there: the
-// file given with --sfx (read, or refused naming it), or the one beside the level. For other
-// layouts an empty one, with a warning on warn when --sfx was given.
+// The MAIN.SFX that a command reads (and writes, when it adds samples) for a level that
+// keeps its samples there: the file given with --sfx (read, or refused naming it), or the
+// one beside the level. For other layouts an empty one, with a warning on warn when --sfx
+// was given.
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
                 std::ostream& warn);
 
@@ -118,7 +120,9 @@ SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>&
 // Takes sample `index` (a number of the level's store, as "slots" lists them) out of the
 // slot through the core's RemoveSampleFromSlot, which refuses the slot's last sample and
 // samples that cannot change. Refuses an index that is not one of the slot's samples.
-SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index);
+// sfx: the level's MAIN.SFX (TR2, TR3), which the sample only leaves the list of.
+SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index,
+                           TMainSfx* sfx = nullptr);
 // What a removal did, as one line: "slot 8: sample 7 removed (it left the level; the
 // samples behind it are renumbered)".
 std::string RemovalLine(std::int32_t slot, const SampleRemoval& r);

@@ -233,22 +233,24 @@ int main(int argc, char** argv) {
     add->add_option("WAV", wav, "WAV file")->required();
     formatFlags(add);
     output(add, false);
+    sfxOption(add);
     add->callback([&] {
         run = [&] {
             const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            RequireRoomForSample(l, slot);  // before the file is read
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
+            RequireRoomForSample(l, slot, &sfx);  // before the file is read
             std::string note;
-            AddWavToSlot(
-                l, slot,
+            Block file =
                 cli::FitWavToLevel(wav, cli::AboutFile(wav, [&] { return ZReadWhole(wav); }), l,
-                                   cli::PolicyOf(convert, asIs), note));
+                                   &sfx, cli::PolicyOf(convert, asIs), note);
+            cli::AboutFile(wav, [&] { AddWavToSlot(l, slot, std::move(file), &sfx); });
             const TR2_SoundDetail* d = SlotEntry(l, slot);
             int index = d->Sample + SampleCount(*d) - 1;
-            cli::WriteLevel(l, Target(level, out));
+            cli::WriteLevel(l, Target(level, out), &sfx);
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << "slot " << slot << ": added sample " << index << " ("
-                      << SampleImage(l, index).size() << " bytes); "
+                      << SampleImage(l, index, &sfx).size() << " bytes); "
                       << cli::Wrote(Target(level, out)) << '\n';
             return 0;
         };
@@ -261,21 +263,22 @@ int main(int argc, char** argv) {
     replace->add_option("WAV", wav, "WAV file")->required();
     formatFlags(replace);
     output(replace, false);
+    sfxOption(replace);
     replace->callback([&] {
         run = [&] {
             const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            RequireWritableSamples(l);  // before the file is read
-            SampleImage(l, sample);     // refuses a sample the level does not have
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
+            RequireWritableSamples(l, &sfx);  // before the file is read
+            SampleImage(l, sample, &sfx);     // refuses a sample the level does not have
             std::string note;
-            ReplaceSample(
-                l,
+            Block file =
                 cli::FitWavToLevel(wav, cli::AboutFile(wav, [&] { return ZReadWhole(wav); }), l,
-                                   cli::PolicyOf(convert, asIs), note),
-                sample);
-            cli::WriteLevel(l, Target(level, out));
+                                   &sfx, cli::PolicyOf(convert, asIs), note);
+            cli::AboutFile(wav, [&] { ReplaceSample(l, std::move(file), sample, &sfx); });
+            cli::WriteLevel(l, Target(level, out), &sfx);
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
-            std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
+            std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample, &sfx).size()
                       << " bytes); " << cli::Wrote(Target(level, out)) << '\n';
             return 0;
         };
@@ -290,12 +293,14 @@ int main(int argc, char** argv) {
     remove->add_option("SAMPLE", sample, "Sample index, as slots lists it: one of the slot's")
         ->required();
     output(remove, false);
+    sfxOption(remove);
     remove->callback([&] {
         run = [&] {
             const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            const SampleRemoval r = cli::RemoveSample(l, slot, sample);
-            cli::WriteLevel(l, Target(level, out));
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
+            const SampleRemoval r = cli::RemoveSample(l, slot, sample, &sfx);
+            cli::WriteLevel(l, Target(level, out), &sfx);
             std::cout << cli::RemovalLine(slot, r) << '\n'
                       << cli::Wrote(Target(level, out)) << '\n';
             return 0;

@@ -29,11 +29,12 @@ struct FormatRules {
     WavConversion Conversion;
 };
 
-FormatRules FormatRulesFor(const TR2_Nivel& level, WavPolicy policy, std::ostream& log) {
-    if (!SamplesOf(level)->Writable()) return {};  // nothing goes in: only details move
+FormatRules FormatRulesFor(const TR2_Nivel& level, const TMainSfx* sfx, WavPolicy policy,
+                           std::ostream& log) {
+    if (!SamplesOf(level, sfx)->Writable()) return {};  // no sample can go in
     auto known = std::make_shared<std::optional<audio::WavFormat>>();
-    auto format = [known, &level]() -> const audio::WavFormat& {
-        if (!*known) *known = LevelWavFormat(level);
+    auto format = [known, &level, sfx]() -> const audio::WavFormat& {
+        if (!*known) *known = LevelWavFormat(level, sfx);
         return **known;
     };
     FormatRules r;
@@ -87,13 +88,6 @@ std::string KeptBy(const CopyResult& r) {
 void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t from, std::int32_t to,
                const CopyResult& r) {
     out << "slot " << from << " of " << a.Src << " -> slot " << to << " of " << a.Dst << ": ";
-    if (r.DetailsOnly) {
-        out << "details copied (volume, chance, radius, pitch, flags) onto "
-            << (r.NewRecord ? "new record " : "record ") << r.Entry << "; its "
-            << SampleRange(r.FirstSample, r.SampleCount)
-            << " stay (this layout's samples live in MAIN.SFX)" << KeptBy(r) << '\n';
-        return;
-    }
     out << (r.NewRecord ? "new record " : "record ") << r.Entry
         << (r.NewRecord ? "" : " replaced in place") << ", "
         << (r.SampleCount ? SampleRange(r.FirstSample, r.SampleCount) + " added"
@@ -161,6 +155,9 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
         "Slots of DST, as many as SLOTS, in the same order (default: the same numbers)");
     output(copy, "DST");
     wavModes(copy);
+    copy->add_option("--sfx", a->SfxPath,
+                     "TR2/TR3: the MAIN.SFX of DST, to which the copied samples are appended "
+                     "(default: the one in DST's folder)");
     copy->callback([a, &run] {
         run = [a] {
             const std::vector<std::int32_t> from = SlotList(a->Slots, "SLOTS");
@@ -175,10 +172,13 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             const TFileLock held = HoldForWriting(a->Target(a->Dst));
             TR2_Nivel src = LoadOrRefuse(a->Src);
             TR2_Nivel dst = LoadOrRefuse(a->Dst);
+            const TMainSfx srcSfx = MainSfxBeside(src, a->Src, SfxHold::Map);
+            TMainSfx dstSfx = SfxFor(dst, a->Dst, a->SfxPath, std::cerr);
             std::ostringstream conversions;  // told once the level is written
-            const std::vector<CopyResult> results =
-                CopySlots(src, pairs, dst, FormatRulesFor(dst, a->Policy(), conversions).Rule);
-            WriteLevel(dst, a->Target(a->Dst));
+            const std::vector<CopyResult> results = CopySlots(
+                src, pairs, dst, FormatRulesFor(dst, &dstSfx, a->Policy(), conversions).Rule,
+                &srcSfx, &dstSfx);
+            WriteLevel(dst, a->Target(a->Dst), &dstSfx);
             std::cout << conversions.str();
             for (std::size_t i = 0; i < pairs.size(); ++i)
                 PrintCopy(std::cout, *a, pairs[i].first, pairs[i].second, results[i]);
@@ -220,9 +220,9 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             TR2_Nivel l = LoadOrRefuse(a->Level);
             TMainSfx sfx = SfxFor(l, a->Level, a->SfxPath, std::cerr);
             std::ostringstream conversions;  // told once the level is written
-            const FormatRules rules = FormatRulesFor(l, a->Policy(), conversions);
+            const FormatRules rules = FormatRulesFor(l, &sfx, a->Policy(), conversions);
             ImportResult r = ImportSounds(l, a->Dir, rules.Rule, &sfx, rules.Conversion);
-            WriteLevel(l, a->Target(a->Level));
+            WriteLevel(l, a->Target(a->Level), &sfx);
             std::cout << conversions.str();
             PrintImport(std::cout, r);
             std::cout << Wrote(a->Target(a->Level)) << '\n';
