@@ -74,9 +74,11 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows);
 // What "set" changes; absent values stay.
 using SlotChanges = DetailChanges;
 bool NoChanges(const SlotChanges& c);
-// Changes the slot's detail entry as the details panel does (percentages of the layout's
-// full scale). Refuses an empty slot, values outside 0..100 and 0..255, and a radius for
-// a layout that has none, storing nothing.
+// Changes the slot's detail entry as the details panel does: the volume in percent of the
+// layout's full scale, the chance as the game reads it (100 is always), the playing mode
+// and the flags. Refuses an empty slot, a volume outside 0..100, a chance outside 1..100
+// (naming the smallest chance the layout stores), a radius outside 0..255 or for a layout
+// that has none, and a mode the layout lacks, storing nothing.
 void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& changes);
 
 // Which samples "extract" writes.

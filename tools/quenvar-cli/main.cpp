@@ -281,15 +281,30 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* set = app.add_subcommand("set", "Change a slot's volume, chance, radius and flags");
+    CLI::App* set =
+        app.add_subcommand("set", "Change a slot's volume, chance, radius, playing mode and flags");
     set->add_option("LEVEL", args, "Level files, then the slot number (LEVEL... SLOT)")->required();
     int volume = 0, chance = 0, radius = 0;
+    std::string mode;
     CLI::Option* volumeOpt =
-        set->add_option("--volume", volume, "Volume in percent")->check(CLI::Range(0, 100));
-    CLI::Option* chanceOpt =
-        set->add_option("--chance", chance, "Chance in percent")->check(CLI::Range(0, 100));
+        set->add_option("--volume", volume, "Volume in percent of the layout's loudest value")
+            ->check(CLI::Range(0, 100));
+    // 0 is refused with the smallest chance the level's layout has, once it is read.
+    CLI::Option* chanceOpt = set->add_option(
+        "--chance", chance, "Chance in percent as the game reads it, 1 to 100 (100: always)");
     CLI::Option* radiusOpt =
-        set->add_option("--radius", radius, "Radius")->check(CLI::Range(0, 255));
+        set->add_option("--radius", radius, "Radius byte (TR3: blocks; TR4, TR5: blocks - 1)")
+            ->check(CLI::Range(0, 255));
+    CLI::Option* modeOpt =
+        set->add_option("--mode", mode,
+                        "Playing mode: normal, wait (not again while playing), rewind (start "
+                        "again) or loop (TR1: no normal)")
+            ->check(CLI::IsMember({"normal", "wait", "rewind", "loop"}));
+    CLI::Option* noPanningOpt =
+        set->add_flag("--no-panning")
+            ->description("Heard in the middle whatever its direction (flag 0x1000)");
+    CLI::Option* panningOpt = set->add_flag("--panning")->description("Clear the no panning flag");
+    noPanningOpt->excludes(panningOpt);
     struct FlagPair {
         CLI::Option* on;
         CLI::Option* off;
@@ -300,8 +315,10 @@ int main(int argc, char** argv) {
         p.on->excludes(p.off);
         return p;
     };
-    FlagPair loop = flagPair("loop", "Loop Sound"), radio = flagPair("radio", "Radio"),
-             variable = flagPair("variable", "Variable"), pitch = flagPair("pitch", "Pitch");
+    FlagPair loop = flagPair("loop", "Loop Sound (bit 0 of the playing mode)"),
+             radio = flagPair("radio", "Radio (bit 1 of the playing mode)"),
+             variable = flagPair("variable", "Variable (random volume)"),
+             pitch = flagPair("pitch", "Pitch (random pitch)");
     output(set, true);
     set->callback([&] {
         run = [&] {
@@ -316,13 +333,15 @@ int main(int argc, char** argv) {
             if (args.size() < 2) throw cli::UsageError("set: give LEVEL... SLOT (see set --help)");
             const std::int32_t setSlot = SlotNumber(args.back());
             levels.assign(args.begin(), args.end() - 1);
-            cli::SlotChanges c{value(volumeOpt, volume),
-                               value(chanceOpt, chance),
-                               value(radiusOpt, radius),
-                               flag(loop),
-                               flag(radio),
-                               flag(variable),
-                               flag(pitch)};
+            cli::SlotChanges c{.VolumePercent = value(volumeOpt, volume),
+                               .Radius = value(radiusOpt, radius),
+                               .Loop = flag(loop),
+                               .Radio = flag(radio),
+                               .Variable = flag(variable),
+                               .Pitch = flag(pitch),
+                               .GameChance = value(chanceOpt, chance),
+                               .Mode = modeOpt->count() ? ModeFromWord(mode) : std::nullopt,
+                               .NoPanning = flag({noPanningOpt, panningOpt})};
             if (cli::NoChanges(c)) throw cli::UsageError("set: nothing to change (see set --help)");
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             const bool several = levels.size() > 1;
