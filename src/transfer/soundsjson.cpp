@@ -289,6 +289,10 @@ class Checker {
             Refuse(n, "el número es demasiado grande");
         return Placed<std::int64_t>{v.get<std::int64_t>(), Line(n), n.Key};
     }
+    // A number written for the reader (not read back): only its type is checked.
+    void Number(const Node& n) const {
+        if (!n.V->is_number()) Refuse(n, "debe ser un número");
+    }
     Placed<bool> Bool(const Node& n) const {
         if (!n.V->is_boolean()) Refuse(n, "debe ser true o false");
         return Placed<bool>{n.V->get<bool>(), Line(n), n.Key};
@@ -306,8 +310,9 @@ class Checker {
 
 SoundsFileSlot ReadSlot(const Checker& c, const Node& v) {
     c.Object(v);
-    c.OnlyKeys(v, {"slot", "name", "volume_percent", "chance_percent", "radius", "pitch", "flags",
-                   "files", "shared"});
+    c.OnlyKeys(v, {"slot", "name", "volume_percent", "volume_in_game_percent", "chance_percent",
+                   "chance_in_game_percent", "radius", "range_blocks", "pitch", "speed", "mode",
+                   "flags", "files", "shared"});
     SoundsFileSlot s;
     s.Slot = c.Int(*c.Member(v, "slot", true));
     if (auto name = c.Member(v, "name", false)) s.Name = c.Text(*name).Value;
@@ -318,10 +323,14 @@ SoundsFileSlot ReadSlot(const Checker& c, const Node& v) {
     optionalInt("chance_percent", s.ChancePercent);
     optionalInt("radius", s.Radius);
     optionalInt("pitch", s.Pitch);
+    optionalInt("chance_in_game_percent", s.GameChance);
+    if (auto mode = c.Member(v, "mode", false)) s.Mode = c.Text(*mode);
+    for (const char* shown : {"volume_in_game_percent", "range_blocks", "speed"})
+        if (auto m = c.Member(v, shown, false)) c.Number(*m);
 
     if (auto flags = c.Member(v, "flags", false)) {
         c.Object(*flags);
-        c.OnlyKeys(*flags, {"loop", "radio", "variable", "pitch"});
+        c.OnlyKeys(*flags, {"loop", "radio", "variable", "pitch", "no_panning"});
         auto flag = [&](const char* key, std::optional<Placed<bool>>& to) {
             if (auto m = c.Member(*flags, key, false)) to = c.Bool(*m);
         };
@@ -329,6 +338,7 @@ SoundsFileSlot ReadSlot(const Checker& c, const Node& v) {
         flag("radio", s.Radio);
         flag("variable", s.Variable);
         flag("pitch", s.PitchFlag);
+        flag("no_panning", s.NoPanning);
     }
 
     if (auto files = c.Member(v, "files", false)) {
@@ -422,10 +432,18 @@ std::string SoundsFileText(const SoundsFile& file) {
         auto put = [&j](const char* key, const auto& value) {
             if (value) j[key] = value->Value;
         };
+        auto shown = [&j](const char* key, const auto& value) {
+            if (value) j[key] = *value;
+        };
         put("volume_percent", s.VolumePercent);
+        shown("volume_in_game_percent", s.GameVolume);
         put("chance_percent", s.ChancePercent);
+        put("chance_in_game_percent", s.GameChance);
         put("radius", s.Radius);
+        shown("range_blocks", s.RangeBlocks);
         put("pitch", s.Pitch);
+        shown("speed", s.Speed);
+        put("mode", s.Mode);
         Json flags = Json::object();
         auto flag = [&flags](const char* key, const std::optional<Placed<bool>>& value) {
             if (value) flags[key] = value->Value;
@@ -434,6 +452,7 @@ std::string SoundsFileText(const SoundsFile& file) {
         flag("radio", s.Radio);
         flag("variable", s.Variable);
         flag("pitch", s.PitchFlag);
+        flag("no_panning", s.NoPanning);
         j["flags"] = std::move(flags);
         Json files = Json::array();
         if (s.Files)
