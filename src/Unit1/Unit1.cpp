@@ -71,6 +71,14 @@ std::string FileNameOnly(const std::string& name) {
     return std::filesystem::path(name).filename().string();
 }
 
+// The name as an absolute one, against the working folder of now, so that it names the
+// same file after the working folder changes; the name itself when that cannot be done.
+std::string AbsoluteName(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    return ec ? name : full.string();
+}
+
 // Whether two names are the same file on disk (also when spelt differently or reached
 // through a link); a name that names no file is no other name's file.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -203,15 +211,28 @@ TForm1::TForm1(QWidget* parent)
     UndoStack = new QUndoStack(this);
     Edicion1 = MainMenu1->addMenu(QStringLiteral("&Edición"));
     Edicion1->setObjectName(QStringLiteral("Edicion1"));
-    Deshacer1 = UndoStack->createUndoAction(Edicion1, QStringLiteral("Deshacer"));
+    // The window's own actions rather than the stack's, so that they can close an open
+    // cell editor before the step runs; named after the step, as the stack's would be.
+    Deshacer1 = Edicion1->addAction(QStringLiteral("Deshacer"));
     Deshacer1->setObjectName(QStringLiteral("Deshacer1"));
     Deshacer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Rehacer1 = UndoStack->createRedoAction(Edicion1, QStringLiteral("Rehacer"));
+    Rehacer1 = Edicion1->addAction(QStringLiteral("Rehacer"));
     Rehacer1->setObjectName(QStringLiteral("Rehacer1"));
     Rehacer1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    Edicion1->addAction(Deshacer1);
-    Edicion1->addAction(Rehacer1);
+    for (QAction* action : {Deshacer1, Rehacer1}) {
+        const bool undo = action == Deshacer1;
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this,
+                [this, undo] { RunCommand([this, undo] { RunStep(undo); }); });
+        const QString verb = action->text();
+        connect(UndoStack, undo ? &QUndoStack::undoTextChanged : &QUndoStack::redoTextChanged, this,
+                [action, verb](const QString& step) {
+                    action->setText(step.isEmpty() ? verb : verb + QLatin1Char(' ') + step);
+                });
+        connect(UndoStack, undo ? &QUndoStack::canUndoChanged : &QUndoStack::canRedoChanged, action,
+                &QAction::setEnabled);
+    }
     connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
     N3 = MainMenu1->addMenu(QStringLiteral("A&yuda"));
     N3->setObjectName(QStringLiteral("N3"));
@@ -300,7 +321,12 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit3, Edit4})
         connect(edit, &QLineEdit::returnPressed, this,
                 [this, edit] { RunCommand(&TForm1::Button8Click, edit); });
+    // Ctrl+Z in a field takes back typing not yet applied, and once there is none (after
+    // Enter, say) the level's last step.
+    auto* undoKeys = new UndoKeysFilter(Deshacer1, Rehacer1, this);
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4}) edit->installEventFilter(undoKeys);
     BuildViews();
+    TablePage->Table->Delegate()->EditorKeys = undoKeys;
 
     // The window opens with a client area of exactly 381 x 455 below the menu bar; it may
     // be made larger, not smaller.
@@ -375,9 +401,7 @@ void TForm1::Connect(TListBox* list, Handler handler) {
 
 void TForm1::FillSoundList(int SelectIndex) {
     // One line per slot the level's file has (256 for TR1); none while no level is read.
-    const std::size_t lineCount =
-        Level.FormatKind == 0 ? 0
-                              : std::min(Level.SoundMap.size(), std::size_t(SlotsInFile(Level)));
+    const auto lineCount = std::size_t(ListedSlots(Level));
     QStringList lines;
     lines.reserve(qsizetype(lineCount));
     for (std::size_t i = 0; i < lineCount; ++i) {
@@ -456,6 +480,10 @@ bool TForm1::Modified() const {
 
 bool TForm1::ChangeLevel(const QString& name, const std::function<void(TR2_Nivel&)>& change,
                          int slot) {
+    // While a step is undone or redone the level is that step's alone: whatever its
+    // refresh sets off changes nothing and pushes nothing (a push now would delete the
+    // step that is running).
+    if (stepRunning_) return false;
     const SoundSet before = SoundSet::Of(Level);
     try {
         change(Level);
@@ -468,9 +496,13 @@ bool TForm1::ChangeLevel(const QString& name, const std::function<void(TR2_Nivel
     if (made.Empty()) return false;
     // The empty level before the first Open has nothing to save, so nothing to undo.
     if (LevelOpen())
-        UndoStack->push(new LevelStep(name, Level, std::move(made), slot,
-                                      [this](int s) { ShowLevelChanged(s); }));
+        UndoStack->push(new LevelStep(
+            name, Level, std::move(made), slot, [this](int s) { ShowLevelChanged(s); },
+            stepRunning_));
     RefreshTable(false);
+    // The panel never keeps a value the level no longer holds, which "Aplicar cambios"
+    // would store back.
+    ShowSelectedSlot();
     return true;
 }
 
@@ -479,12 +511,30 @@ void TForm1::ShowLevelChanged(int slot) {
     FillSoundList(s);
     RefreshTable(false);
     // The slot may have lost its sound and be hidden by "solo usados": then none is shown.
+    ShowSelectedSlot();
+    if (TableShown()) {
+        // A slot the table does not show is selected in neither view.
+        TablePage->SelectSlot(s);
+        TableSlotSelected();
+    }
+    SyncTableSide();
+}
+
+void TForm1::ShowSelectedSlot() {
+    const int line = ListBox3->ItemIndex();
     if (ListBox2->ItemIndex() >= 0)
         ListBox2Click(nullptr);
     else
         ResetPanel();
-    if (TableShown()) TablePage->SelectSlot(s);
-    SyncTableSide();
+    if (line >= 0 && line < ListBox3->count()) ListBox3->SetItemIndex(line);
+}
+
+void TForm1::RunStep(bool undo) {
+    TablePage->Table->DiscardEdit();
+    if (undo)
+        UndoStack->undo();
+    else
+        UndoStack->redo();
 }
 
 bool TForm1::ReadLevelFile(const std::string& fileName) {
@@ -507,9 +557,20 @@ void TForm1::WriteLevelFile(const std::string& fileName) {
     } catch (const std::exception& e) {
         throw Exception(FailureText("No se pudo guardar", fileName, e));
     }
-    levelName_ = fileName;
+    levelName_ = AbsoluteName(fileName);
+    levelStamp_ = StampOf(levelName_);
     UndoStack->setClean();
     UpdateCaption();
+}
+
+bool TForm1::MayReplaceOwnFile() {
+    const std::optional<FileStamp> now = StampOf(levelName_);
+    if (!now || now == levelStamp_) return true;  // as this window left it, or gone
+    const QString text = tr("%1 cambió en el disco después de que se abrió o se guardó aquí. "
+                            "¿Reemplazarlo con el nivel de esta ventana?")
+                             .arg(Utf8(FileNameOnly(levelName_)));
+    return MessageBoxA(text.toStdString(), "Quenvar", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 bool TForm1::SaveChangesFirst() {
@@ -517,7 +578,7 @@ bool TForm1::SaveChangesFirst() {
     const int answer = MessageBoxA("¿Guardar los cambios en " + FileNameOnly(levelName_) + "?",
                                    "Quenvar", MB_YESNOCANCEL);
     if (answer == IDNO) return true;
-    if (answer != IDYES) return false;
+    if (answer != IDYES || !MayReplaceOwnFile()) return false;
     try {
         WriteLevelFile(levelName_);
     } catch (const std::exception& e) {
@@ -527,12 +588,16 @@ bool TForm1::SaveChangesFirst() {
     return true;
 }
 
-void TForm1::OpenChosenLevel(const std::string& fileName) {
-    if (fileName.empty()) return;
+void TForm1::OpenChosenLevel(const std::string& chosen) {
+    if (chosen.empty()) return;
+    const std::string fileName = AbsoluteName(chosen);
+    // Taken before the file is read: a change made meanwhile is noticed at the next save.
+    const std::optional<FileStamp> stamp = StampOf(fileName);
     // A refused file (its message is shown by the reader) leaves the open level, its
     // MAIN.SFX, its file and its changes as they were; the command goes on either way.
     if (ReadLevelFile(fileName)) {
         levelName_ = fileName;
+        levelStamp_ = stamp;
         UndoStack->clear();  // the steps belonged to the level that was open
         UpdateCaption();
     }
@@ -561,7 +626,7 @@ void TForm1::OpenChosenLevel(const std::string& fileName) {
 void TForm1::OpenFromCommandLine(const std::string& fileName) {
     OpenDialog1.Title = "Abrir Archivo Tr";
     OpenDialog1.Filter = LevelFileFilter;
-    OpenDialog1.FileName = fileName;
+    OpenDialog1.FileName = AbsoluteName(fileName);
     try {
         OpenChosenLevel(fileName);
     } catch (const std::exception& e) {
@@ -596,9 +661,10 @@ void TForm1::f1Click(QObject*) {
         return;
     if (ExtractFileExt(OpenDialog1.FileName).empty())
         OpenDialog1.FileName += LevelExtension(Level.FormatKind);
-    // Another file is replaced only when the user says so; the level's own file is not
-    // asked about.
-    if (!SameFile(OpenDialog1.FileName, levelName_) && !ConfirmReplace(OpenDialog1.FileName))
+    // Another file is replaced only when the user says so; the level's own file only
+    // when something else changed it since.
+    if (SameFile(OpenDialog1.FileName, levelName_) ? !MayReplaceOwnFile()
+                                                   : !ConfirmReplace(OpenDialog1.FileName))
         return;
     WriteLevelFile(OpenDialog1.FileName);
     MessageBoxA("Guardado", "Quenvar", MB_OK);
@@ -685,7 +751,7 @@ TR2_SoundDetail* TForm1::SelectedEntry(int slot) {
 void TForm1::ResetPanel() {
     ListBox3->clear();
     for (QLineEdit* e : {Edit1, Edit3, Edit4}) {
-        e->clear();
+        ShowText(e, QString());
         e->setEnabled(false);
     }
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) {
@@ -717,10 +783,10 @@ void TForm1::ListBox2Click(QObject*) {
         w->setEnabled(true);
     Edit3->setEnabled(layout.HasRadius);
     const int count = SampleCount(*d);
-    Edit1->setText(QString::number(VolumePercent(layout, *d)));
+    ShowText(Edit1, QString::number(VolumePercent(layout, *d)));
     SetLabelCaption(Label2, QStringLiteral("Wav samples usados = ") + QString::number(count));
-    if (layout.HasRadius) Edit3->setText(QString::number(d->Radius));
-    Edit4->setText(QString::number(ChancePercent(layout, *d)));
+    if (layout.HasRadius) ShowText(Edit3, QString::number(d->Radius));
+    ShowText(Edit4, QString::number(ChancePercent(layout, *d)));
 
     const std::pair<QCheckBox*, std::uint16_t> boxes[] = {{CheckBox1, FlagLoop},
                                                           {CheckBox2, FlagRadio},
@@ -800,15 +866,17 @@ void TForm1::Button8Click(QObject*) {
                     "Advertencia", MB_ICONWARNING | MB_OK);
         return;
     }
-    // Every field is checked, in the order volume, chance, radius, before anything is
-    // stored: a text that is no number raises the conversion error, a number outside its
-    // range shows a warning naming the field; either way nothing is stored.
+    // Every field the user changed is checked, in the order volume, chance, radius,
+    // before anything is stored: a text that is no number raises the conversion error, a
+    // number outside its range shows a warning naming the field; either way nothing is
+    // stored. A field left as shown keeps the stored value exactly, which its percentage
+    // would not give back (a volume of 200 shows 78 %, which stores 199).
     const SoundLayout& layout = SoundLayoutOf(Level);
     DetailChanges c;
     const std::pair<QLineEdit*, std::optional<int>*> fields[] = {
         {Edit1, &c.VolumePercent}, {Edit4, &c.ChancePercent}, {Edit3, &c.Radius}};
     for (const auto& [edit, value] : fields) {
-        if (edit == Edit3 && !layout.HasRadius) continue;
+        if ((edit == Edit3 && !layout.HasRadius) || !TextChanged(edit)) continue;
         *value = StrToInt(Text(edit));
         if (auto refused = FirstRefusedField(layout, c)) {
             MessageBoxA(RangeWarning(layout, *refused), "Advertencia", MB_ICONWARNING | MB_OK);
@@ -821,9 +889,12 @@ void TForm1::Button8Click(QObject*) {
     c.Pitch = CheckBox4->isChecked();
     TR2_SoundDetail edited = *SelectedEntry(s);
     ApplyDetailChanges(layout, edited, c);
-    ChangeLevel(
-        RecordStepName(layout, *SelectedEntry(s), edited, {s}),
-        [&](TR2_Nivel&) { *SelectedEntry(s) = edited; }, s);
+    // Applied, also when nothing changed: the fields show the level again, and their own
+    // undo no longer holds the typing.
+    if (!ChangeLevel(
+            RecordStepName(layout, *SelectedEntry(s), edited, {s}),
+            [&](TR2_Nivel&) { *SelectedEntry(s) = edited; }, s))
+        ShowSelectedSlot();
 }
 
 void TForm1::Button1Click(QObject*) {

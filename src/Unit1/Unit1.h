@@ -15,6 +15,7 @@
 #include "Unit1/listbox.h"
 #include "Unit1/waveforms.h"
 #include "base/block.h"
+#include "platform/filestamp.h"
 #include "platform/platform.h"
 #include "tr_sonidos/mainsfx.h"
 #include "transfer/transfer.h"
@@ -125,8 +126,8 @@ class TForm1 : public QMainWindow {
     // The waveforms of the level's samples, worked out once each.
     TWaveforms Waveforms;
 
-    // The file the open level was read from or last saved to; empty while no level is
-    // open (before the first Open that read a level).
+    // The file the open level was read from or last saved to, as an absolute name; empty
+    // while no level is open (before the first Open that read a level).
     const std::string& LevelFileName() const { return levelName_; }
     // True when the level differs from what was opened or last saved: the undo stack is
     // not at the step where that was.
@@ -216,12 +217,23 @@ class TForm1 : public QMainWindow {
     DropTarget DropTargetAt(const QPoint& pos, const std::string& file) const;
     // Asks "¿Guardar los cambios en NOMBRE?" when the level has unsaved changes. Sí saves
     // them to the level's file, No drops them; true when the caller may go on (saved, or
-    // not to be saved), false for Cancelar or a failed save. Asks nothing otherwise.
+    // not to be saved), false for Cancelar or a failed or refused save. Asks nothing
+    // otherwise.
     bool SaveChangesFirst();
+    // Before the level's own file is written over: when something else changed it on
+    // disk since it was opened or last saved here, asks whether to replace it (No, the
+    // default, writes nothing). True when the save may go on.
+    bool MayReplaceOwnFile();
     bool LevelOpen() const { return !levelName_.empty(); }
     // Shows the level again after an undo or a redo: the slot list, with the step's slot
     // (or the one selected) selected, and the panel.
     void ShowLevelChanged(int slot);
+    // The panel shows the selected slot as the level holds it now (reset when none is
+    // selected), keeping the selected sample line.
+    void ShowSelectedSlot();
+    // "Deshacer" (undo) and "Rehacer": an open cell editor is closed first, storing
+    // nothing, so that the step runs alone.
+    void RunStep(bool undo);
     // "Quenvar v.1.1", followed by " - NAME" while a level is open and "*" while it has
     // unsaved changes.
     void UpdateCaption();
@@ -266,7 +278,8 @@ class TForm1 : public QMainWindow {
     void ShowView(bool table);
     // Reads the level into the table again: a new level (newLevel) or a change.
     void RefreshTable(bool newLevel);
-    // The table's current row selects its slot in the classic list and the panel.
+    // While the table is shown, its current row, when selected, selects its slot in the
+    // classic list and the panel; with no such row, no slot is selected.
     void TableSlotSelected();
     // The table's sample pane shows the classic sample list and its commands' states.
     void SyncTableSide();
@@ -315,7 +328,9 @@ class TForm1 : public QMainWindow {
     std::int32_t SelectedSample(int slot, int line);
 
     std::unique_ptr<WindowSettings> settings_;
-    std::string levelName_;
-    bool playing_ = false;         // "Play >" is running
-    bool closeAfterPlay_ = false;  // the window was closed while it ran
+    std::string levelName_;                // absolute, whatever the working folder later
+    std::optional<FileStamp> levelStamp_;  // levelName_ as it was read or written here
+    bool stepRunning_ = false;             // a step of undo is being undone or redone
+    bool playing_ = false;                 // "Play >" is running
+    bool closeAfterPlay_ = false;          // the window was closed while it ran
 };

@@ -102,3 +102,16 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, int
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width, int height) {
     return Place(new QLineEdit(parent), name, left, top, width, height);
 }
+
+namespace {
+constexpr char ShownTextProperty[] = "quenvarShownText";
+}
+
+void ShowText(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setProperty(ShownTextProperty, text);
+}
+
+bool TextChanged(const QLineEdit* edit) {
+    return edit->text() != edit->property(ShownTextProperty).toString();
+}

@@ -39,3 +39,8 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, int left, int top,
                      int width, int height);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width, int height);
+
+// Shows a value from the level in a field, remembering the text shown (and clearing the
+// field's own undo), so that TextChanged later tells whether the user changed it.
+void ShowText(QLineEdit* edit, const QString& text);
+bool TextChanged(const QLineEdit* edit);

@@ -23,6 +23,12 @@ constexpr int NoValue = -100000;
 
 }  // namespace
 
+int ListedSlots(const TR2_Nivel& level) {
+    if (level.FormatKind == 0) return 0;
+    return int(
+        std::min<std::size_t>(std::size_t(std::max(SlotsInFile(level), 0)), level.SoundMap.size()));
+}
+
 std::uint16_t ColumnFlag(int column) {
     switch (column) {
         case ColLoop:
@@ -70,7 +76,7 @@ void SoundTableModel::LookAtSamplesSoon() {
 }
 
 void SoundTableModel::Refresh() {
-    if (rows_.size() != std::size_t(SlotsInFile(level_))) {
+    if (rows_.size() != std::size_t(ListedSlots(level_))) {
         Reset();
         return;
     }
@@ -80,9 +86,7 @@ void SoundTableModel::Refresh() {
 }
 
 void SoundTableModel::ReadRows() {
-    // The slots the level's file has: 256 for TR1, the map's length otherwise.
-    const std::size_t n = std::min<std::size_t>(std::size_t(std::max(SlotsInFile(level_), 0)),
-                                                level_.SoundMap.size());
+    const auto n = std::size_t(ListedSlots(level_));
     rows_.assign(n, Row{});
     const std::size_t entries =
         std::min<std::size_t>(level_.NumSoundDetails, level_.SoundDetails.size());

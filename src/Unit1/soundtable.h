@@ -31,6 +31,10 @@ enum SoundColumn {
     SoundColumnCount
 };
 
+// The slots the window's views list for the level: those its file has (256 for TR1, the
+// sound map's length otherwise); none while no level has been read.
+int ListedSlots(const TR2_Nivel& level);
+
 // The flag bit a flag column shows; 0 for the other columns.
 std::uint16_t ColumnFlag(int column);
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Unit1/controls.h"
 #include "Unit1/soundtable.h"
 
 // ---------------------------------------------------------------------------------------
@@ -41,29 +42,35 @@ QWidget* SoundTableDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (EditorKeys != nullptr) edit->installEventFilter(EditorKeys);
     return edit;
 }
 
 void SoundTableDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     auto* edit = static_cast<QLineEdit*>(editor);
-    edit->setText(index.data(Qt::EditRole).toString());
+    ShowText(edit, index.data(Qt::EditRole).toString());
     edit->selectAll();
 }
 
 void SoundTableDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
                                       const QModelIndex& index) const {
-    if (OnEdit) OnEdit(index, static_cast<QLineEdit*>(editor)->text(), allSelected_);
+    const auto* edit = static_cast<QLineEdit*>(editor);
+    if (!TextChanged(edit) && !(enterPressed_ && edit->isModified())) return;
+    if (OnEdit) OnEdit(index, edit->text(), allSelected_);
 }
 
 bool SoundTableDelegate::eventFilter(QObject* editor, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & Qt::ControlModifier)) {
+            (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+            // Stored at once, before anything else can reach the editor.
             auto* widget = static_cast<QWidget*>(editor);
-            allSelected_ = true;
+            allSelected_ = mods == Qt::ControlModifier;
+            enterPressed_ = true;
             emit commitData(widget);
-            allSelected_ = false;
+            allSelected_ = enterPressed_ = false;
             emit closeEditor(widget, QAbstractItemDelegate::NoHint);
             return true;
         }
@@ -133,6 +140,12 @@ QRect TSoundTable::CheckBoxRect(const QModelIndex& index) const {
     initViewItemOption(&option);
     option.rect = visualRect(index);
     return delegate_->CheckBox(option, index);
+}
+
+void TSoundTable::DiscardEdit() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QItemSelectionModel::SelectionFlags TSoundTable::selectionCommand(const QModelIndex& index,
@@ -235,7 +248,8 @@ int TSoundTablePage::RowOfSlot(int slot) const {
 
 int TSoundTablePage::CurrentSlot() const {
     const QModelIndex current = Table->currentIndex();
-    return current.isValid() ? SlotOfRow(current.row()) : -1;
+    if (!current.isValid() || !Table->selectionModel()->isRowSelected(current.row(), {})) return -1;
+    return SlotOfRow(current.row());
 }
 
 void TSoundTablePage::SelectSlot(int slot) {

@@ -18,7 +18,10 @@ class SoundTableFilter;
 class SoundTableModel;
 
 // Numbers are typed into a line edit and handed to OnEdit when the editor commits: Enter
-// for the row edited, Ctrl+Enter for every selected row. A click on a flag's box hands
+// for the row edited, Ctrl+Enter for every selected row. Only what the user typed is
+// handed on: an editor whose text was not changed commits nothing when it closes (its
+// text is the stored value as a percentage, which would come back as another value),
+// unless the user typed that same text and pressed Enter. A click on a flag's box hands
 // the cell to OnToggle. The delegate never writes into the model itself.
 class SoundTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -27,6 +30,8 @@ class SoundTableDelegate : public QStyledItemDelegate {
 
     std::function<void(const QModelIndex& index, const QString& text, bool allSelected)> OnEdit;
     std::function<void(const QModelIndex& index)> OnToggle;
+    // Installed on every editor made (the undo and redo keys of the window).
+    QObject* EditorKeys = nullptr;
 
     // The check box of a flag cell, and whether pos (in the view's viewport) lies on it.
     QRect CheckBox(const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -46,6 +51,7 @@ class SoundTableDelegate : public QStyledItemDelegate {
 
   private:
     bool allSelected_ = false;
+    bool enterPressed_ = false;  // the commit comes from Enter or Ctrl+Enter
 };
 
 class TSoundTable : public QTableView {
@@ -55,6 +61,8 @@ class TSoundTable : public QTableView {
     SoundTableDelegate* Delegate() const { return delegate_; }
     // Where the check box of a flag cell lies, in the viewport; empty for other cells.
     QRect CheckBoxRect(const QModelIndex& index) const;
+    // Closes an open editor without storing what it holds.
+    void DiscardEdit();
 
   signals:
     // Space: play the current row's slot.
@@ -92,7 +100,9 @@ class TSoundTablePage : public QWidget {
     // The slot of a row of the table, and the row that shows a slot (-1: filtered out).
     int SlotOfRow(int row) const;
     int RowOfSlot(int slot) const;
-    // The current row's slot (-1: none).
+    // The slot of the current row when that row is selected (-1: none), the one slot the
+    // pane and its commands act on: a row the filter hid, or one Ctrl+click took out of
+    // the selection, is not.
     int CurrentSlot() const;
     // Makes the slot's row current and the only one selected, and shows it; a slot the
     // filter hides is left unselected.

@@ -1,5 +1,8 @@
 #include "Unit1/undo.h"
 
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QStringList>
 #include <exception>
 
@@ -7,33 +10,60 @@
 #include "tr_sonidos/tr_sonidos.h"
 
 LevelStep::LevelStep(const QString& text, TR2_Nivel& level, SoundSetChange change, int slot,
-                     std::function<void(int)> shown)
+                     std::function<void(int)> shown, bool& running)
     : QUndoCommand(text),
       level_(level),
       change_(std::move(change)),
       slot_(slot),
-      shown_(std::move(shown)) {}
+      shown_(std::move(shown)),
+      running_(running) {}
 
-// The menu's actions run these from Qt's event loop, where nothing may be thrown.
 void LevelStep::undo() {
+    Run(true);
+}
+
+void LevelStep::redo() {
+    if (made_) return;  // taken by the stack right after the change was made
+    Run(false);
+}
+
+// The menu's actions run this from Qt's event loop, where nothing may be thrown.
+void LevelStep::Run(bool undo) {
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(running_);
     try {
-        change_.Undo(level_);
-        made_ = false;
+        if (undo)
+            change_.Undo(level_);
+        else
+            change_.Redo(level_);
+        made_ = !undo;
     } catch (const std::exception& e) {
         platform::ShowException(e);
     }
     shown_(slot_);
 }
 
-void LevelStep::redo() {
-    if (made_) return;  // taken by the stack right after the change was made
-    try {
-        change_.Redo(level_);
-        made_ = true;
-    } catch (const std::exception& e) {
-        platform::ShowException(e);
+UndoKeysFilter::UndoKeysFilter(const QAction* undo, const QAction* redo, QObject* parent)
+    : QObject(parent), undo_(undo), redo_(redo) {}
+
+bool UndoKeysFilter::eventFilter(QObject* watched, QEvent* event) {
+    // A line edit claims every undo and redo key before the window's shortcuts see it;
+    // it keeps only those it has something to do with.
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    const auto* edit = qobject_cast<const QLineEdit*>(watched);
+    if (edit == nullptr) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    const bool undo = undo_->shortcuts().contains(pressed);
+    const bool redo = redo_->shortcuts().contains(pressed);
+    if ((undo && !edit->isUndoAvailable()) || (redo && !edit->isRedoAvailable())) {
+        event->ignore();
+        return true;
     }
-    shown_(slot_);
+    return false;
 }
 
 QString StepName(const QString& what, const std::vector<int>& slotNumbers) {

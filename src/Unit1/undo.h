@@ -2,6 +2,7 @@
 // QUndoStack, holding only what the change made different (soundsetchange.h).
 #pragma once
 
+#include <QObject>
 #include <QUndoCommand>
 #include <functional>
 #include <vector>
@@ -9,13 +10,17 @@
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/soundsetchange.h"
 
+class QAction;
+
 class LevelStep : public QUndoCommand {
   public:
     // `change` has already been made to `level`: the redo() the stack runs when it takes
     // the step does nothing. After every later undo() and redo(), `shown` is called with
     // the slot the step concerns (-1: none), for the window to show the level as it is.
+    // `running` is true while a later undo() or redo() runs, `shown` included, so that
+    // nothing the window's refresh sets off can change the level or push a step then.
     LevelStep(const QString& text, TR2_Nivel& level, SoundSetChange change, int slot,
-              std::function<void(int slot)> shown);
+              std::function<void(int slot)> shown, bool& running);
 
     void undo() override;
     void redo() override;
@@ -23,11 +28,31 @@ class LevelStep : public QUndoCommand {
     const SoundSetChange& Change() const { return change_; }
 
   private:
+    // Undoes (undo) or redoes the change and shows the level, with running_ set.
+    void Run(bool undo);
+
     TR2_Nivel& level_;
     SoundSetChange change_;
     int slot_;
     std::function<void(int)> shown_;
+    bool& running_;
     bool made_ = true;  // the change is in the level
+};
+
+// Watches a line edit (a field of the panel, a cell's editor) and lets the keys of the
+// undo and redo actions reach those actions unless the edit has typing of its own to
+// undo or redo: Ctrl+Z first takes back what was typed and not yet applied, then the
+// level's steps.
+class UndoKeysFilter : public QObject {
+  public:
+    UndoKeysFilter(const QAction* undo, const QAction* redo, QObject* parent);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    const QAction* undo_;
+    const QAction* redo_;
 };
 
 // The name of a step that changed sound records from `before` to `after`: the one field

@@ -80,7 +80,12 @@ void TForm1::BuildViews() {
     delegate->OnToggle = [this](const QModelIndex& index) {
         RunCommand([&] { TableToggle(index); });
     };
-    connect(TablePage->Table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    // The current row, once selected, is the slot the window shows; with none (no row
+    // selected, or the row taken out of view), none.
+    QItemSelectionModel* selection = TablePage->Table->selectionModel();
+    connect(selection, &QItemSelectionModel::currentRowChanged, this,
+            [this] { RunCommand([this] { TableSlotSelected(); }); });
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
             [this] { RunCommand([this] { TableSlotSelected(); }); });
     connect(TablePage->Table, &TSoundTable::PlayRequested, this,
             [this] { RunCommand(&TForm1::Button3Click, TablePage->Table); });
@@ -137,10 +142,11 @@ void TForm1::Clasica1Click(QObject*) {
 }
 
 void TForm1::TableSlotSelected() {
+    if (!TableShown()) return;  // the classic view's selection is its own meanwhile
     const int slot = TablePage->CurrentSlot();
-    if (slot < 0 || slot == ListBox2->ItemIndex()) return;
+    if (slot == ListBox2->ItemIndex()) return;
     ListBox2->SetItemIndex(slot);
-    ListBox2Click(nullptr);
+    ShowSelectedSlot();
 }
 
 void TForm1::SyncTableSide() {

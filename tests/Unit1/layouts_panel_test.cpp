@@ -99,12 +99,16 @@ void LayoutsPanelTest::sixteenBitRecords() {
     QVERIFY(h->boxes.shown.empty());
     QVERIFY(h->errors.shown.empty());
 
-    // A value outside the engine's range is shown as it is and must be corrected before
-    // the slot can be applied.
+    // A value outside the engine's range is shown as it is; left as shown it is kept as
+    // it is when the slot is applied, and a value typed outside the range is refused.
     h->ClickSlot(20);
     QCOMPARE(form()->Edit1->text(), QStringLiteral("157"));
     QCOMPARE(form()->Edit4->text(), QStringLiteral("50"));  // 0x4000
     const TR2_Nivel applied = form()->Level;
+    h->Click(form()->Button8);
+    QVERIFY(h->boxes.shown.empty());
+    QVERIFY(form()->Level == applied);
+    h->Type(form()->Edit1, QStringLiteral("158"));
     h->Click(form()->Button8);
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));
     QCOMPARE(h->boxes.shown[0].text, std::string("El valor de Volume debe estar entre 0 y 100"));

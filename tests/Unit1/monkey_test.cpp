@@ -9,9 +9,13 @@
 // file the window wrote must load again, with the sound set the window holds when it
 // says the level is saved.
 //
-// QUENVAR_MONKEY_SEED and QUENVAR_MONKEY_EVENTS replay or lengthen a run (where the window
-// itself goes by the clock, as a list's search for typed letters does, a replay may part
-// from the first run); QUENVAR_MONKEY_TRACE=1 prints every event as it is sent.
+// Each run prints its seed first. QUENVAR_MONKEY_SEED and QUENVAR_MONKEY_EVENTS replay or
+// lengthen a run (where the window itself goes by the clock, as a list's search for typed
+// letters does, a replay may part from the first run); QUENVAR_MONKEY_TRACE=1 prints every
+// event as it is sent. Without a seed given, QUENVAR_MONKEY_RUN chooses it: run 0 (the
+// default) takes a fixed seed, every other run a new one each time, so that several runs
+// together look at the window anew every time they are run; scripts/monkey runs many
+// long ones.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -30,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,12 +52,23 @@ std::uint64_t EnvNumber(const char* name, std::uint64_t otherwise) {
     return v != nullptr && *v != '\0' ? std::stoull(v) : otherwise;
 }
 
+// The seed given, else run 0's fixed one, else one never used before.
+std::uint64_t ChosenSeed() {
+    constexpr std::uint64_t fixed = 20261217;
+    if (EnvNumber("QUENVAR_MONKEY_RUN", 0) == 0) return EnvNumber("QUENVAR_MONKEY_SEED", fixed);
+    std::random_device fresh;
+    const std::uint64_t drawn = (std::uint64_t{fresh()} << 32) ^ fresh();
+    return EnvNumber("QUENVAR_MONKEY_SEED", drawn);
+}
+
 bool Tracing() {
     const char* t = std::getenv("QUENVAR_MONKEY_TRACE");
     return t != nullptr && std::string(t) == "1";
 }
 
-// Levels of every layout with a few sounds, records shared by several slots among them.
+// Levels of every layout with a few sounds, records shared by several slots among them:
+// the first ten slots as laid out below, and beyond them two slots in three with sound, so
+// that a click on a random line or row lands on a slot with sound as often as not.
 fx::Spec LevelSpec(int kind, std::uint8_t seed) {
     fx::Spec s;
     s.Kind = kind;
@@ -63,6 +79,8 @@ fx::Spec LevelSpec(int kind, std::uint8_t seed) {
     s.SoundMap[1] = 1;
     s.SoundMap[2] = 2;
     s.SoundMap[5] = s.SoundMap[9] = 3;
+    for (std::size_t i = 10; i < s.SoundMap.size(); ++i)
+        if (i % 3 != 0) s.SoundMap[i] = std::int16_t(i % 4);
     s.Details = {{0, 200, 10, 255, 0, 0x0008 | 0x0001},
                  {2, 90, 0, 128, 3, 0x0004 | 0x0002},
                  {1, 60, 30, 200, 0, 0x0008 | 0x2000},
@@ -334,7 +352,7 @@ class Monkey {
     }
 
     // A point of `top` (in its own coordinates) on a random part of the window: anywhere,
-    // on a visible widget, on a line of a list, on an entry of a menu bar or menu.
+    // on a visible widget, on a cell of a list or table, on an entry of a menu bar or menu.
     QPoint PointIn(QWidget* top) {
         auto anywhere = [&] { return QPoint(Pick(top->width()), Pick(top->height())); };
         if (auto* menu = qobject_cast<QMenu*>(top); menu != nullptr && Chance(80)) {
@@ -344,31 +362,64 @@ class Monkey {
         }
         const int what = Pick(10);
         if (what < 3) return anywhere();
-        QList<QWidget*> widgets;
-        for (QWidget* w : top->findChildren<QWidget*>())
-            if (w->isVisible() && w->window() == top && w->width() > 0 && w->height() > 0)
-                widgets << w;
+        const QList<QWidget*> widgets = VisibleIn<QWidget>(top);
         if (widgets.isEmpty()) return anywhere();
         QWidget* w = widgets[Pick(int(widgets.size()))];
-        QPoint at(Pick(w->width()), Pick(w->height()));
-        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
-            const QList<QAction*> actions = bar->actions();
-            if (!actions.isEmpty())
-                at = bar->actionGeometry(actions[Pick(int(actions.size()))]).center();
-        } else if (auto* view = qobject_cast<QAbstractItemView*>(w);
-                   view != nullptr && view->model() != nullptr) {
-            const int rows = view->model()->rowCount(view->rootIndex());
-            if (rows > 0 && what < 8) {
-                const QModelIndex index = view->model()->index(Pick(rows), 0, view->rootIndex());
-                view->scrollTo(index);
-                const QRect r = view->visualRect(index);
-                if (!r.isEmpty()) {
-                    w = view->viewport();
-                    at = r.center();
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) return MenuBarEntry(top, bar);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view != nullptr && what < 8)
+            if (std::optional<QPoint> cell = CellOf(top, view)) return *cell;
+        return w->mapTo(top, QPoint(Pick(w->width()), Pick(w->height())));
+    }
+
+    // The visible widgets of type W within `top`'s own window.
+    template <class W>
+    static QList<W*> VisibleIn(QWidget* top) {
+        QList<W*> found;
+        for (W* w : top->findChildren<W*>())
+            if (w->isVisible() && w->window() == top && w->width() > 0 && w->height() > 0)
+                found << w;
+        return found;
+    }
+
+    // The middle of a random entry of the menu bar, in `top`'s coordinates.
+    QPoint MenuBarEntry(QWidget* top, QMenuBar* bar) {
+        const QList<QAction*> actions = bar->actions();
+        if (actions.isEmpty()) return bar->mapTo(top, bar->rect().center());
+        return bar->mapTo(top, bar->actionGeometry(actions[Pick(int(actions.size()))]).center());
+    }
+
+    // The middle of a random cell (any row, any column) of the view, in `top`'s
+    // coordinates, brought into view first; nothing when the view shows no cell.
+    std::optional<QPoint> CellOf(QWidget* top, QAbstractItemView* view) {
+        if (view->model() == nullptr) return std::nullopt;
+        const int rows = view->model()->rowCount(view->rootIndex());
+        const int columns = view->model()->columnCount(view->rootIndex());
+        if (rows <= 0 || columns <= 0) return std::nullopt;
+        const QModelIndex index =
+            view->model()->index(Pick(rows), Pick(columns), view->rootIndex());
+        view->scrollTo(index);
+        const QRect r = view->visualRect(index);
+        if (r.isEmpty()) return std::nullopt;
+        return view->viewport()->mapTo(top, r.center());
+    }
+
+    // Where a click goes: mostly anywhere (PointIn); one time in ten the entry of the menu
+    // bar, one in ten a cell of a list or table, which users reach for most. Double is
+    // set for a cell, which a double click opens for editing.
+    QPoint Aim(QWidget* top, bool& twice) {
+        const int aim = Pick(10);
+        if (aim == 0)
+            if (const QList<QMenuBar*> bars = VisibleIn<QMenuBar>(top); !bars.isEmpty())
+                return MenuBarEntry(top, bars[Pick(int(bars.size()))]);
+        if (aim == 1) {
+            const QList<QAbstractItemView*> views = VisibleIn<QAbstractItemView>(top);
+            if (!views.isEmpty())
+                if (std::optional<QPoint> cell = CellOf(top, views[Pick(int(views.size()))])) {
+                    twice = true;
+                    return *cell;
                 }
-            }
         }
-        return w->mapTo(top, at);
+        return PointIn(top);
     }
 
     void OneEvent() {
@@ -376,13 +427,14 @@ class Monkey {
         QWidget* top = Top();
         const int what = Pick(100);
         if (what < 50) {
-            const QPoint at = PointIn(top);
+            bool twice = Chance(10);
+            const QPoint at = Aim(top, twice);
             const int kind = Pick(10);
             const Qt::MouseButton button = kind < 7   ? Qt::LeftButton
                                            : kind < 9 ? Qt::RightButton
                                                       : Qt::MiddleButton;
             // A popup goes away at its first click: double clicks are for the window.
-            const bool twice = Chance(10) && window == h_.form->windowHandle();
+            twice = twice && window == h_.form->windowHandle();
             Trace(std::string(twice ? "double " : "") + "click " + std::to_string(int(button)) +
                   " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " of " +
                   top->objectName().toStdString());
@@ -534,14 +586,16 @@ class MonkeyTest : public QObject {
 };
 
 void MonkeyTest::randomInput() {
-    const std::uint64_t seed = EnvNumber("QUENVAR_MONKEY_SEED", 20261217);
+    const std::uint64_t seed = ChosenSeed();
 #ifdef QUENVAR_SANITIZED
     const std::uint64_t events = EnvNumber("QUENVAR_MONKEY_EVENTS", 2000);
 #else
     const std::uint64_t events = EnvNumber("QUENVAR_MONKEY_EVENTS", 5000);
 #endif
     std::printf(
-        "seed %llu, %llu events (QUENVAR_MONKEY_SEED and QUENVAR_MONKEY_EVENTS replay it)\n",
+        "seed %llu, %llu events (QUENVAR_MONKEY_SEED=%llu QUENVAR_MONKEY_EVENTS=%llu "
+        "replay it)\n",
+        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(events),
         static_cast<unsigned long long>(seed), static_cast<unsigned long long>(events));
     std::fflush(stdout);
     // Closing the window is not the end of the test.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUndoStack>
 #include <filesystem>
 
 #include "platform/exceptions.h"
@@ -321,16 +322,25 @@ void PanelTest::applyRefusesOutOfRange() {
     QCOMPARE(form()->findChild<QLineEdit*>(field)->text(), typed);  // kept for correcting
 }
 
+// A field left as shown stores nothing: its percentage would give back another value
+// (Volume 200 shows 78 %, which stores 199). Only the field typed into changes.
 void PanelTest::applyUnchangedRoundTrips() {
     OpenPanelLevel();
     h->ClickSlot(1);
+    const TR2_SoundDetail before = Entry(1);
     QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));  // Volume 200
     h->Click(form()->Button8);
-    QCOMPARE(int(Entry(1).Volume), 199);
-    QCOMPARE(int(Entry(1).Chance), 255);
-    QCOMPARE(int(Entry(1).Radius), 7);
-    QCOMPARE(Entry(1).Flags, ManyBits);
-    QCOMPARE(int(Entry(1).Pitch), 9);
+    QVERIFY(Entry(1) == before);
+    QVERIFY(!form()->Modified());
+    h->Type(form()->Edit4, QStringLiteral("50"));
+    h->Click(form()->Button8);
+    TR2_SoundDetail expected = before;
+    expected.Chance = 128;
+    QVERIFY(Entry(1) == expected);
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));
+    h->Click(form()->Button8);  // again, untouched: still nothing
+    QVERIFY(Entry(1) == expected);
+    QCOMPARE(form()->UndoStack->count(), 1);
 }
 
 void PanelTest::applyOnlyVariable() {
@@ -453,11 +463,11 @@ void PanelTest::muteAnsweredYesThenApply() {
     QCOMPARE(h->boxes.shown[1].text, std::string("Sonidos silenciados"));
     QCOMPARE(h->boxes.shown[1].caption, std::string("OK"));
     QCOMPARE(h->boxes.shown[1].type, unsigned(MB_OK));
-    QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));  // the panel is not refreshed
-    // Applying now writes the old volume, still shown, back into the slot.
+    // The panel shows the muted level: applying now stores no old volume back.
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("0"));
     h->Click(form()->Button8);
-    expected.SoundDetails[1].Volume = 199;
     QVERIFY(form()->Level == expected);
+    QCOMPARE(form()->UndoStack->count(), 1);
 }
 
 void PanelTest::muteWithoutEntries() {

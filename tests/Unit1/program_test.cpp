@@ -1,13 +1,19 @@
 // The window program as it starts, with the Qt versions of the platform layer: the dialogs
-// and boxes Qt makes speak Spanish, as the program's own texts do.
+// and boxes Qt makes speak Spanish, as the program's own texts do; a level named on the
+// command line by a relative path is saved back to that file through Qt's own dialog.
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <filesystem>
 
 #include "Unit1/window_program.h"
+#include "trformato/soundnames.h"
+#include "trformato/trformato.h"
 #include "window_harness.h"
 
 namespace {
@@ -40,6 +46,7 @@ class ProgramTest : public QObject {
         qputenv("XDG_CONFIG_HOME", (home / "config").c_str());
     }
     void qtTextsAreSpanish();
+    void saveLevelOpenedByRelativePath();
     void severalLevelsOpenTheFirstAndSaySo();
 };
 
@@ -72,6 +79,71 @@ void ProgramTest::qtTextsAreSpanish() {
     program.Form1.Acerca1->trigger();
     QVERIFY(about.Seen());
     QCOMPARE(ok, QStringList{QStringLiteral("Aceptar")});
+}
+
+// "quenvar rel/mine.tr4" started in a folder that is left later: Ctrl+S proposes the
+// level's own file in Qt's dialog, Enter there saves over it without a question, and no
+// file appears in either working folder.
+void ProgramTest::saveLevelOpenedByRelativePath() {
+    namespace fs = std::filesystem;
+    fx::TempDir dir;
+    fs::create_directories(dir / "rel");
+    fs::create_directories(dir / "otra");
+    fx::Spec spec;
+    spec.SoundMap.assign(SlotCount, -1);
+    spec.SoundMap[0] = 0;
+    spec.Details = {{0, 255, 10, 0, 0, 1 << 2}};
+    spec.Samples = {fx::Wav(40)};
+    const std::string level = dir / "rel/mine.tr4";
+    fx::WriteFile(level, fx::Build(spec).Bytes);
+    const QString startedIn = QDir::currentPath();
+    struct BackHome {
+        QString folder;
+        ~BackHome() {
+            QDir::setCurrent(folder);
+            platform::SetExecutablePath("");
+        }
+    } backHome{startedIn};
+
+    WindowProgram program;
+    platform::SetExecutablePath(dir / "quenvar");
+    fx::WriteFile(dir / SoundNamesFile, WindowHarness::NamesFile());
+    QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path())));
+    program.Start({"rel/mine.tr4"});
+    TForm1& form = program.Form1;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    QCOMPARE(form.Level.FormatKind, 4);
+    QVERIFY(QDir::setCurrent(QString::fromStdString(dir / "otra")));
+
+    QTest::mouseClick(form.ListBox2->viewport(), Qt::LeftButton, {},
+                      form.ListBox2->visualItemRect(form.ListBox2->item(0)).center());
+    form.Edit3->setFocus();
+    QTest::keyClick(form.Edit3, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.Edit3, QStringLiteral("77"));
+    QTest::keyClick(form.Edit3, Qt::Key_Return);
+    QVERIFY(form.Modified());
+
+    QStringList proposed;
+    WhenShown<QFileDialog> dialog([&](QFileDialog* d) {
+        proposed = d->selectedFiles();
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    QStringList messages;
+    WhenShown<QMessageBox> saved([&](QMessageBox* box) {
+        messages << box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(form.ListBox2, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(dialog.Seen());
+    QCOMPARE(proposed, QStringList{QString::fromStdString(level)});
+    QCOMPARE(messages, QStringList{QStringLiteral("Guardado")});
+    QVERIFY(!form.Modified());
+    TR2_Nivel read;
+    LoadLevel(read, level);
+    QCOMPARE(int(read.SoundDetails[0].Radius), 77);
+    QVERIFY(!fs::exists(dir / "mine.tr4"));
+    QVERIFY(!fs::exists(dir / "otra/mine.tr4"));
 }
 
 // Several files given at once (a file manager's "Abrir con" on a selection): the window

@@ -126,6 +126,9 @@ class TableTest : public QObject {
     void flagsOneAndMany();
     void selectionFollowsBetweenViews();
     void playAndSamplePane();
+    void paneNeedsSelectedVisibleRow_data();
+    void paneNeedsSelectedVisibleRow();
+    void noLevelNoRows();
     void settingsKeptAcrossStarts();
     void unwritableSettingsFolder();
 };
@@ -392,6 +395,76 @@ void TableTest::playAndSamplePane() {
     QCOMPARE(Text(2, ColName), QStringLiteral("NAME_2 [usuario]"));
     QCOMPARE(page()->CurrentSlot(), 2);
     QVERIFY(h->errors.shown.empty());
+}
+
+// How the table comes to have no selected row that can be seen.
+enum class NoRow { AfterOpen, CtrlClickedOff, FilteredOut, HiddenByOnlyUsed, RedoneOutOfView };
+
+void TableTest::paneNeedsSelectedVisibleRow_data() {
+    QTest::addColumn<NoRow>("how");
+    QTest::newRow("after open") << NoRow::AfterOpen;
+    QTest::newRow("Ctrl+click took the row off") << NoRow::CtrlClickedOff;
+    QTest::newRow("the filter hides the row") << NoRow::FilteredOut;
+    QTest::newRow("solo usados hides the row") << NoRow::HiddenByOnlyUsed;
+    QTest::newRow("a redo of a slot the filter hides") << NoRow::RedoneOutOfView;
+}
+
+// With no selected row in view, the pane beside the table lists no samples and its
+// commands are disabled; Space plays nothing; the classic view selects nothing either.
+void TableTest::paneNeedsSelectedVisibleRow() {
+    QFETCH(NoRow, how);
+    OpenTableLevel();
+    ShowTable();
+    switch (how) {
+        case NoRow::AfterOpen:
+            break;
+        case NoRow::CtrlClickedOff:
+            ClickCell(1, ColName);
+            ClickCell(1, ColName, Qt::ControlModifier);
+            break;
+        case NoRow::FilteredOut:
+            ClickCell(1, ColName);
+            QTest::keyClicks(page()->Filter, QStringLiteral("NAME_0"));
+            QCOMPARE(ShownSlots(), QList<int>{0});
+            break;
+        case NoRow::HiddenByOnlyUsed:
+            ClickCell(2, ColName);
+            h->Click(page()->OnlyUsed);
+            break;
+        case NoRow::RedoneOutOfView:
+            TypeInCell(1, ColVolume, QStringLiteral("40"));
+            QTest::keyClick(table(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClicks(page()->Filter, QStringLiteral("NAME_0"));
+            QTest::keyClick(table(), Qt::Key_Y, Qt::ControlModifier);
+            QCOMPARE(int(Entry(1).Volume), 102);
+            break;
+    }
+    QVERIFY(table()->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(page()->Samples->count(), 0);
+    for (QPushButton* b :
+         {page()->Play, page()->Add, page()->Extract, page()->Replace, page()->Remove})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    QTest::keyClick(table(), Qt::Key_Space);
+    QVERIFY(h->player.Played.empty());
+    QCOMPARE(form()->ListBox2->ItemIndex(), -1);
+    QVERIFY(h->errors.shown.empty());
+}
+
+// No level open, or a first file refused: the table has no rows.
+void TableTest::noLevelNoRows() {
+    ShowTable();
+    QCOMPARE(page()->Proxy->rowCount(), 0);
+    h->Open(h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4}));
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));  // the reader's refusal
+    QCOMPARE(page()->Proxy->rowCount(), 0);
+    QCOMPARE(form()->ListBox2->count(), 0);
+    QCOMPARE(page()->Samples->count(), 0);
+    QVERIFY(!page()->Play->isEnabled() && !page()->Add->isEnabled());
+    // A file refused while a level is open leaves that level and its rows.
+    OpenTableLevel();
+    QCOMPARE(page()->Proxy->rowCount(), SlotCount);
+    h->Open(h->Path("junk.tr4"));
+    QCOMPARE(page()->Proxy->rowCount(), SlotCount);
 }
 
 // The view, the window's size and the dialogs' folders come back at the next start;

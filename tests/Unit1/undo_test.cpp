@@ -2,10 +2,14 @@
 // replace, an edit and a flag in the sound table, one row or several) is one step, taken back and
 // made again with the menu's keys, checked in memory and on disk after "Guardar"; the "*" in the
 // title and the question about unsaved changes follow the step where the level was opened or saved.
+// Undo and redo with a cell editor open or typing in a field of the panel: the keys and the
+// menu take back the level's step, or the typing not yet applied, and nothing else.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
@@ -47,6 +51,26 @@ TR2_Nivel LoadFile(const std::string& path) {
     LoadLevel(level, path);
     return level;
 }
+
+// A TR4 or TR1 level whose slot 2 and slot 10 have sound; slot 10's chance (200 in its
+// low byte) shows as a percentage that would store another value if written back: 78 %
+// in TR4, 1 % in TR1, whose chance is 16 bits wide.
+fx::Spec EditorSpec(int kind) {
+    fx::Spec s;
+    s.Kind = kind;
+    s.Textiles = 0;
+    s.SoundMap.assign(kind == 1 ? SlotCountTR1 : SlotCount, -1);
+    s.SoundMap[2] = 0;
+    s.SoundMap[10] = 1;
+    s.Details = {{0, 128, 7, 25, 0, (1 << 2) | FlagLoop}, {1, 90, 3, 200, 0, 1 << 2}};
+    for (int i = 0; i < 2; ++i)
+        s.Samples.push_back(kind == 1 ? fx::Wav8(41 + i, 11025, std::uint8_t(i))
+                                      : fx::Wav(40 + i, 22050, std::uint8_t(i)));
+    return s;
+}
+
+// How undo or redo is asked for.
+enum class Ask { CtrlZ, CtrlY, CtrlShiftZ, Menu };
 
 enum class Change {
     Apply,
@@ -90,6 +114,36 @@ class UndoTest : public QObject {
         QTest::mouseClick(Table()->viewport(), Qt::LeftButton, mods,
                           Table()->visualRect(Cell(slot, column)).center());
     }
+    // Opens the cell's editor with a double click, as a user does; the editor has the focus.
+    QLineEdit* OpenEditor(int slot, int column) {
+        const QPoint at = Table()->visualRect(Cell(slot, column)).center();
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Table()->viewport(), Qt::LeftButton, {}, at);
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    }
+    // The editor open on the cell, if any.
+    QWidget* EditorOn(int slot, int column) { return Table()->indexWidget(Cell(slot, column)); }
+    // Undo (or redo) asked for by a key pressed on the widget that has the focus, or by
+    // "Edición" and the item clicked with the mouse.
+    void AskFor(Ask ask, bool undo) {
+        if (ask == Ask::Menu) {
+            QMenuBar* bar = form()->MainMenu1;
+            QMenu* menu = form()->Edicion1;
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(menu->menuAction()).center());
+            QTRY_VERIFY(menu->isVisible());
+            QAction* item = undo ? form()->Deshacer1 : form()->Rehacer1;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            QTRY_VERIFY(!menu->isVisible());
+            return;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr);
+        if (ask == Ask::CtrlZ) QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        if (ask == Ask::CtrlY) QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
+        if (ask == Ask::CtrlShiftZ)
+            QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
     // F2 on the current cell, the text, Enter (Ctrl+Enter: every selected row).
     void TypeInCurrentCell(const QString& text, bool allSelected) {
         QTest::keyClick(Table(), Qt::Key_F2);
@@ -116,6 +170,12 @@ class UndoTest : public QObject {
     void openEmptiesTheStack();
     void unchangedApplyIsNoStep();
     void failedChangeLeavesNoStep();
+    void stepWithEditorOpen_data();
+    void stepWithEditorOpen();
+    void keysTakeTypingInEditorFirst();
+    void panelFieldKeysAfterEnter_data();
+    void panelFieldKeysAfterEnter();
+    void noChangeWhileStepRuns();
 };
 
 void UndoTest::eachChangeUndoneAndRedone_data() {
@@ -314,6 +374,160 @@ void UndoTest::failedChangeLeavesNoStep() {
     QVERIFY(form()->Level == opened);
     QCOMPARE(form()->UndoStack->count(), 0);
     QVERIFY(!form()->Modified());
+}
+
+void UndoTest::stepWithEditorOpen_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<Ask>("ask");
+    QTest::addColumn<bool>("typed");  // typing in the open editor, never stored
+    for (int kind : {4, 1}) {
+        const QByteArray k = "TR" + QByteArray::number(kind) + ": ";
+        QTest::newRow(k + "undo, Ctrl+Z") << kind << true << Ask::CtrlZ << false;
+        QTest::newRow(k + "undo, menu") << kind << true << Ask::Menu << false;
+        QTest::newRow(k + "undo, menu, typed") << kind << true << Ask::Menu << true;
+        QTest::newRow(k + "redo, Ctrl+Y") << kind << false << Ask::CtrlY << false;
+        QTest::newRow(k + "redo, Ctrl+Shift+Z") << kind << false << Ask::CtrlShiftZ << false;
+        QTest::newRow(k + "redo, menu") << kind << false << Ask::Menu << false;
+        QTest::newRow(k + "redo, menu, typed") << kind << false << Ask::Menu << true;
+    }
+}
+
+// A step undone or redone while a cell editor is open on another row: the editor closes
+// first and stores nothing (its value would come back changed from a percentage, or is
+// typing the user left behind), the step runs alone, and the level, the steps and the "*"
+// say exactly what the steps did.
+void UndoTest::stepWithEditorOpen() {
+    QFETCH(int, kind);
+    QFETCH(bool, undo);
+    QFETCH(Ask, ask);
+    QFETCH(bool, typed);
+    h->Open(h->WriteLevel(kind == 1 ? "editor.phd" : "editor.tr4", EditorSpec(kind)));
+    const TR2_Nivel opened = form()->Level;
+    Key(Qt::Key_T, Qt::ControlModifier);
+    ClickCell(2, ColVolume);
+    TypeInCurrentCell(QStringLiteral("40"), false);
+    const TR2_Nivel changed = form()->Level;
+    QVERIFY(!(changed == opened));
+    if (!undo) Undo();
+
+    QLineEdit* editor = OpenEditor(10, ColChance);
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text(), kind == 1 ? QStringLiteral("1") : QStringLiteral("78"));
+    if (typed) QTest::keyClicks(editor, QStringLiteral("33"));
+    AskFor(ask, undo);
+
+    QVERIFY(h->errors.shown.empty());
+    QVERIFY(EditorOn(10, ColChance) == nullptr);
+    QVERIFY(form()->Level == (undo ? opened : changed));
+    QCOMPARE(form()->UndoStack->count(), 1);
+    QCOMPARE(form()->UndoStack->index(), undo ? 0 : 1);
+    QCOMPARE(Caption().endsWith('*'), !undo);
+    // The other direction still takes the level back to where it was.
+    if (undo)
+        Key(Qt::Key_Y, Qt::ControlModifier);
+    else
+        Undo();
+    QVERIFY(form()->Level == (undo ? changed : opened));
+    QCOMPARE(form()->UndoStack->count(), 1);
+}
+
+// Ctrl+Z in an open cell editor first takes back what was typed there; once nothing typed
+// is left, it undoes the level's last step and the editor closes, storing nothing.
+void UndoTest::keysTakeTypingInEditorFirst() {
+    h->Open(h->WriteLevel("editor.tr4", EditorSpec(4)));
+    const TR2_Nivel opened = form()->Level;
+    Key(Qt::Key_T, Qt::ControlModifier);
+    ClickCell(2, ColVolume);
+    TypeInCurrentCell(QStringLiteral("40"), false);
+    const TR2_Nivel changed = form()->Level;
+    QLineEdit* editor = OpenEditor(10, ColChance);
+    QVERIFY(editor != nullptr);
+    QTest::keyClicks(editor, QStringLiteral("33"));
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(EditorOn(10, ColChance), static_cast<QWidget*>(editor));
+    QCOMPARE(editor->text(), QStringLiteral("78"));
+    QVERIFY(form()->Level == changed);
+    QCOMPARE(form()->UndoStack->index(), 1);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(EditorOn(10, ColChance) == nullptr);
+    QVERIFY(form()->Level == opened);
+    QCOMPARE(form()->UndoStack->count(), 1);
+    QVERIFY(h->errors.shown.empty());
+}
+
+void UndoTest::panelFieldKeysAfterEnter_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Volume") << "Edit1";
+    QTest::newRow("Radio") << "Edit3";
+    QTest::newRow("Chance") << "Edit4";
+}
+
+// Enter in a field applies its value as a step: Ctrl+Z in the field then undoes that step
+// and Ctrl+Y makes it again. Typing not yet applied is the field's own to undo first.
+void UndoTest::panelFieldKeysAfterEnter() {
+    QFETCH(QString, field);
+    OpenLevel();
+    const TR2_Nivel opened = form()->Level;
+    auto* edit = form()->findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    h->ClickSlot(1);
+    const QString shown = edit->text();
+    h->Type(edit, QStringLiteral("30"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    const TR2_Nivel changed = form()->Level;
+    QVERIFY(!(changed == opened));
+    QVERIFY(Caption().endsWith('*'));
+    const QString applied = edit->text();  // the stored value, shown as the level holds it
+
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(form()->Level == opened);
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(!Caption().endsWith('*'));
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(form()->Level == changed);
+    QCOMPARE(edit->text(), applied);
+
+    // Typed, not applied: the first Ctrl+Z takes the typing back, the second the step.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_7);
+    QCOMPARE(edit->text(), applied + QLatin1Char('7'));
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->text(), applied);
+    QVERIFY(form()->Level == changed);
+    QCOMPARE(form()->UndoStack->index(), 1);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(form()->Level == opened);
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(h->errors.shown.empty());
+}
+
+// Whatever a refresh during undo sets off (here a change asked for as the slot list is
+// rebuilt), nothing reaches the level or the steps until the step has run.
+void UndoTest::noChangeWhileStepRuns() {
+    OpenLevel();
+    h->ClickSlot(3);
+    h->Type(form()->Edit4, QStringLiteral("10"));
+    h->Click(form()->Button8);
+    const TR2_Nivel changed = form()->Level;
+    int asked = 0;
+    bool made = true;
+    QObject scope;  // the connection ends with the test
+    QObject::connect(form()->ListBox2, &QListWidget::currentRowChanged, &scope, [&] {
+        ++asked;
+        made = form()->ChangeLevel(QStringLiteral("intrusa"),
+                                   [](TR2_Nivel& l) { l.SoundDetails[0].Volume = 3; });
+    });
+    Undo();
+    QVERIFY(asked > 0);
+    QVERIFY(!made);
+    QCOMPARE(form()->UndoStack->count(), 1);
+    QCOMPARE(form()->UndoStack->index(), 0);
+    QCOMPARE(int(form()->Level.SoundDetails[0].Volume), 255);
+    QVERIFY(!Caption().endsWith('*'));
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(form()->Level == changed);
 }
 
 QTEST_MAIN(UndoTest)

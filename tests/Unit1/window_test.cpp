@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 
 #include "tr_sonidos/tr_sonidos.h"
@@ -114,6 +115,9 @@ class WindowTest : public QObject {
     void saveProposesTheOpenLevel();
     void saveCancelled();
     void saveFailure();
+    void saveOverFileChangedOnDisk_data();
+    void saveOverFileChangedOnDisk();
+    void closeOverFileChangedOnDisk();
 
     void about();
     void exitWithoutChanges();
@@ -882,6 +886,7 @@ void WindowTest::questionSaveFails() {
     const std::string level = h->WriteLevel("carpeta/nivel.tr4", fx::TypicalTR4());
     h->Open(level);
     h->ClickSlot(0);
+    h->Type(form()->Edit4, QStringLiteral("20"));
     h->Click(form()->Button8);
     std::filesystem::remove_all(h->Path("carpeta"));
     h->boxes.answers.push_back(IDYES);
@@ -892,6 +897,107 @@ void WindowTest::questionSaveFails() {
     QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + level + "\": File not found.");
 }
 
+// How another program changes the level's file after the window opened it.
+enum class OnDisk { Replaced, SameBytesReplaced, WrittenInPlace, Touched };
+
+void WindowTest::saveOverFileChangedOnDisk_data() {
+    QTest::addColumn<OnDisk>("how");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("replaced by another file, No") << OnDisk::Replaced << int(IDNO);
+    QTest::newRow("replaced by another file, Sí") << OnDisk::Replaced << int(IDYES);
+    QTest::newRow("the same bytes in a new file, No") << OnDisk::SameBytesReplaced << int(IDNO);
+    QTest::newRow("written in place, No") << OnDisk::WrittenInPlace << int(IDNO);
+    QTest::newRow("only its time changed, No") << OnDisk::Touched << int(IDNO);
+}
+
+// Guardar over the level's own file, which something else changed since it was opened:
+// a question naming the file, No by default; No writes nothing, Sí saves, and the next
+// Guardar asks nothing. A file left as the window read it is never asked about (see
+// saveOverOpenedFile).
+void WindowTest::saveOverFileChangedOnDisk() {
+    QFETCH(OnDisk, how);
+    QFETCH(int, answer);
+    namespace fs = std::filesystem;
+    const std::string level = h->WriteLevel("propio.tr4", ListSpec());
+    h->Open(level);
+    h->ClickSlot(1);
+    h->Type(form()->Edit3, QStringLiteral("77"));
+    h->Click(form()->Button8);
+    const TR2_Nivel edited = form()->Level;
+
+    fx::Bytes other = fx::ReadFile(level);
+    const auto time = fs::last_write_time(level);
+    switch (how) {
+        case OnDisk::Replaced:
+            other = fx::Build(fx::TypicalTR4()).Bytes;
+            [[fallthrough]];
+        case OnDisk::SameBytesReplaced:  // a new file put over the name, the same time
+            fx::WriteFile(level + ".nuevo", other);
+            fs::last_write_time(level + ".nuevo", time);
+            fs::rename(level + ".nuevo", level);
+            break;
+        case OnDisk::WrittenInPlace:
+            other.push_back(0);
+            fx::WriteFile(level, other);
+            break;
+        case OnDisk::Touched:
+            fs::last_write_time(level, time + std::chrono::seconds(5));
+            break;
+    }
+    h->boxes.answers.push_back(answer);
+    h->dialogs.choices.push_back(level);  // the name the dialog proposes
+    QTest::keyClick(form(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(h->dialogs.shown.back().proposed, level);
+    QVERIFY(!h->boxes.shown.empty());
+    const ShownMessage& question = h->boxes.shown.front();
+    QCOMPARE(question.text, std::string("propio.tr4 cambió en el disco después de que se abrió o "
+                                        "se guardó aquí. ¿Reemplazarlo con el nivel de esta "
+                                        "ventana?"));
+    QCOMPARE(question.caption, std::string("Quenvar"));
+    QCOMPARE(question.type, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+    QVERIFY(h->errors.shown.empty());
+    if (answer == IDNO) {
+        QCOMPARE(h->boxes.shown.size(), std::size_t(1));  // no "Guardado"
+        QCOMPARE(fx::ReadFile(level), other);
+        QVERIFY(form()->Modified());
+        return;
+    }
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text, std::string("Guardado"));
+    TR2_Nivel saved;
+    LoadLevel(saved, level);
+    QVERIFY(saved.SoundDetails == edited.SoundDetails);
+    QVERIFY(!form()->Modified());
+    // Saved here: the file is as the window left it, and the next Guardar asks nothing.
+    h->Type(form()->Edit3, QStringLiteral("78"));
+    h->Click(form()->Button8);
+    h->boxes.shown.clear();
+    h->dialogs.choices.push_back(level);
+    QTest::keyClick(form(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, std::string("Guardado"));
+}
+
+// Closing with unsaved changes, answered Sí, over a file that changed on disk: the same
+// question; No keeps the window open with its changes and writes nothing.
+void WindowTest::closeOverFileChangedOnDisk() {
+    const std::string level = h->WriteLevel("propio.tr4", ListSpec());
+    h->Open(level);
+    h->ClickSlot(1);
+    h->Type(form()->Edit3, QStringLiteral("77"));
+    h->Click(form()->Button8);
+    const fx::Bytes other = fx::Build(fx::TypicalTR4()).Bytes;
+    fx::WriteFile(level, other);
+    h->boxes.answers = {IDYES, IDNO};
+    h->CloseWindow();
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[0].text, std::string("¿Guardar los cambios en propio.tr4?"));
+    QVERIFY(h->boxes.shown[1].text.rfind("propio.tr4 cambió en el disco", 0) == 0);
+    QVERIFY(form()->isVisible());
+    QVERIFY(form()->Modified());
+    QCOMPARE(fx::ReadFile(level), other);
+}
+
 // The caption names the open level and marks unsaved changes; a save clears the mark and
 // takes the new name.
 void WindowTest::captionFollowsLevel() {
@@ -899,6 +1005,7 @@ void WindowTest::captionFollowsLevel() {
     h->Open(h->WriteLevel("nivel.tr4", fx::TypicalTR4()));
     QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - nivel.tr4"));
     h->ClickSlot(0);
+    h->Type(form()->Edit4, QStringLiteral("20"));
     h->Click(form()->Button8);
     QCOMPARE(form()->windowTitle(), QStringLiteral("Quenvar v.1.1 - nivel.tr4*"));
     h->dialogs.choices.push_back(h->Path("copia"));
