@@ -231,6 +231,8 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
         header->resizeSection(c, std::max(fm.horizontalAdvance(title) + 16, 40));
     }
     header->resizeSection(ColName, fm.horizontalAdvance(QLatin1Char('M')) * 14);
+    // The mode column fits its longest name.
+    header->resizeSection(ColMode, fm.horizontalAdvance(QStringLiteral("Reiniciar")) + 16);
 
     Info = new QLabel(this);
     Info->setObjectName(QStringLiteral("TableInfo"));
