@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "synth/synth.h"
 #include "base/le.h"
+#include "synth/synth.h"
 
 namespace real {
 
@@ -78,6 +78,52 @@ TR2_Nivel Make(const Shape& shape, std::uint32_t seed) {
         s.UncompressedSize = s.CompressedSize = static_cast<std::uint32_t>(s.Data.size());
     }
     if (shape.ExtensionBlock) L.ExtensionBlock = ExtensionBlock(rng);
+    return L;
+}
+
+Block NoiseWav(std::size_t n, synth::Rng& rng) {
+    Block out(44 + n);
+    std::uint8_t* p = out.data();
+    std::memcpy(p, "RIFF", 4);
+    PutU32(p + 4, static_cast<std::uint32_t>(out.size() - 8));
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    PutU32(p + 16, 16);
+    PutU16(p + 20, 1);
+    PutU16(p + 22, 1);
+    PutU32(p + 24, kRate);
+    PutU32(p + 28, kRate * 2);
+    PutU16(p + 32, 2);
+    PutU16(p + 34, 16);
+    std::memcpy(p + 36, "data", 4);
+    PutU32(p + 40, static_cast<std::uint32_t>(n));
+    for (std::size_t i = 44; i < out.size(); ++i) p[i] = static_cast<std::uint8_t>(rng.Next());
+    return out;
+}
+
+TR2_Nivel MakeWideMap(std::uint32_t seed) {
+    TR2_Nivel L = Make({9, 600000, 0, true}, seed);
+    synth::Rng rng(seed + 6);
+    L.SoundMap.assign(2048, -1);
+    L.NumDemoData = 2048;
+    L.DemoData.clear();
+    L.SoundDetails.clear();
+    L.Samples.clear();
+    for (int slot = 0; slot < 2048; ++slot) {
+        if (slot % 5 == 4) continue;
+        const int count = 1 + slot % 2;
+        L.SoundMap[std::size_t(slot)] = static_cast<std::int16_t>(L.SoundDetails.size());
+        L.SoundDetails.push_back(
+            {static_cast<std::int16_t>(L.Samples.size()), static_cast<std::uint8_t>(rng.Next()), 8,
+             static_cast<std::uint8_t>(rng.Next()), 0, static_cast<std::uint16_t>(count << 2)});
+        for (int k = 0; k < count; ++k) {
+            TR4_Sample s;
+            s.Data = NoiseWav(2000 + rng.Next() % 7000, rng);
+            s.UncompressedSize = s.CompressedSize = static_cast<std::uint32_t>(s.Data.size());
+            L.Samples.push_back(std::move(s));
+        }
+    }
+    L.NumSoundDetails = static_cast<std::uint32_t>(L.SoundDetails.size());
+    L.NumSamples = static_cast<std::uint32_t>(L.Samples.size());
     return L;
 }
 

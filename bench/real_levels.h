@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "synth/synth.h"
 #include "trformato/trformato.h"
 
 namespace real {
@@ -25,5 +26,13 @@ inline constexpr Shape kCommunity = {7, 500000, 60, false};
 inline constexpr Shape kLargeExtended = {35, 1600000, 60, true};
 
 TR2_Nivel Make(const Shape& shape, std::uint32_t seed);
+
+// A large community level with a 2048-slot map: 1639 slots with sound (one or two samples
+// each, 2 to 9 KB of noise), textures of a large level and an extension block; about 16 MB
+// decompressed.
+TR2_Nivel MakeWideMap(std::uint32_t seed);
+
+// A 16-bit mono PCM WAV image at 22050 Hz of n bytes of noise.
+Block NoiseWav(std::size_t n, synth::Rng& rng);
 
 }  // namespace real

@@ -63,55 +63,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// A 16-bit mono PCM WAV image of n bytes of noise.
-Block Wav(std::size_t n, synth::Rng& rng) {
-    Block out(44 + n);
-    std::uint8_t* p = out.data();
-    std::memcpy(p, "RIFF", 4);
-    PutU32(p + 4, static_cast<std::uint32_t>(out.size() - 8));
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    PutU32(p + 16, 16);
-    PutU16(p + 20, 1);
-    PutU16(p + 22, 1);
-    PutU32(p + 24, 22050);
-    PutU32(p + 28, 44100);
-    PutU16(p + 32, 2);
-    PutU16(p + 34, 16);
-    std::memcpy(p + 36, "data", 4);
-    PutU32(p + 40, static_cast<std::uint32_t>(n));
-    for (std::size_t i = 44; i < out.size(); ++i) p[i] = static_cast<std::uint8_t>(rng.Next());
-    return out;
-}
-
-// 2048 slots, 1600 of them with sound (one or two samples each, 2 to 9 KB), textures of a
-// large community level: about 16 MB decompressed.
-TR2_Nivel BigLevel() {
-    TR2_Nivel L = real::Make({9, 600000, 0, true}, 5);
-    synth::Rng rng(11);
-    L.SoundMap.assign(2048, -1);
-    L.NumDemoData = 2048;
-    L.DemoData.clear();
-    L.SoundDetails.clear();
-    L.Samples.clear();
-    for (int slot = 0; slot < 2048; ++slot) {
-        if (slot % 5 == 4) continue;
-        const int count = 1 + slot % 2;
-        L.SoundMap[std::size_t(slot)] = static_cast<std::int16_t>(L.SoundDetails.size());
-        L.SoundDetails.push_back(
-            {static_cast<std::int16_t>(L.Samples.size()), static_cast<std::uint8_t>(rng.Next()), 8,
-             static_cast<std::uint8_t>(rng.Next()), 0, static_cast<std::uint16_t>(count << 2)});
-        for (int k = 0; k < count; ++k) {
-            TR4_Sample s;
-            s.Data = Wav(2000 + rng.Next() % 7000, rng);
-            s.UncompressedSize = s.CompressedSize = static_cast<std::uint32_t>(s.Data.size());
-            L.Samples.push_back(std::move(s));
-        }
-    }
-    L.NumSoundDetails = static_cast<std::uint32_t>(L.SoundDetails.size());
-    L.NumSamples = static_cast<std::uint32_t>(L.Samples.size());
-    return L;
-}
-
 std::size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
@@ -151,7 +102,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     const std::string path = (dir / "big.tr4").string();
-    TR2_Nivel big = BigLevel();
+    TR2_Nivel big = real::MakeWideMap(5);
     SaveLevel(big, path, 4);
     const std::size_t levelBytes = synth::DecompressedSize(big);
     std::printf("level: %zu slots, %u samples, %.1f MB decompressed, %.1f MB file\n",
@@ -218,7 +169,7 @@ int main(int argc, char** argv) {
             for (int step = 0; step < 100; ++step) {
                 if (step % 2 == 0) {
                     const auto n = static_cast<std::int32_t>(rng.Next() % form.Level.NumSamples);
-                    Block wav = Wav(2000 + rng.Next() % 7000, rng);
+                    Block wav = real::NoiseWav(2000 + rng.Next() % 7000, rng);
                     form.ChangeLevel(QStringLiteral("reemplazar"),
                                      [&](TR2_Nivel& l) { ReplaceSample(l, std::move(wav), n); });
                 } else {

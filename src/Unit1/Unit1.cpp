@@ -204,6 +204,8 @@ TForm1::TForm1(QWidget* parent)
     Exportar1->setObjectName(QStringLiteral("Exportar1"));
     Importar1 = d1->addAction(QStringLiteral("&Importar sonidos..."));
     Importar1->setObjectName(QStringLiteral("Importar1"));
+    Comparar1 = d1->addAction(tr("Co&mparar con otro nivel..."));
+    Comparar1->setObjectName(QStringLiteral("Comparar1"));
     N2 = d1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
     Salir1 = d1->addAction(QStringLiteral("&Salir"));
@@ -317,6 +319,7 @@ TForm1::TForm1(QWidget* parent)
     Connect(Copiar1, &TForm1::Copiar1Click);
     Connect(Exportar1, &TForm1::Exportar1Click);
     Connect(Importar1, &TForm1::Importar1Click);
+    Connect(Comparar1, &TForm1::Comparar1Click);
     connect(ListBox3, &TListBox::DeleteKey, this,
             [this] { RunCommand(&TForm1::Button7Click, ListBox3); });
     Connect(ListBox3, &TForm1::ListBox3Click);

@@ -63,6 +63,7 @@ class TForm1 : public QMainWindow {
     QAction* Copiar1;    // "Copiar sonidos de otro nivel..."
     QAction* Exportar1;  // "Exportar sonidos..."
     QAction* Importar1;  // "Importar sonidos..."
+    QAction* Comparar1;  // "Comparar con otro nivel...": what differs from another level
     QMenu* Edicion1;     // "Edición": undo and redo of every change to the level
     QAction* Deshacer1;
     QAction* Rehacer1;
@@ -180,7 +181,10 @@ class TForm1 : public QMainWindow {
     void Copiar1Click(QObject* Sender = nullptr);    // "Copiar sonidos de otro nivel..."
     void Exportar1Click(QObject* Sender = nullptr);  // "Exportar sonidos..."
     void Importar1Click(QObject* Sender = nullptr);  // "Importar sonidos..."
-    void ListBox3Click(QObject* Sender = nullptr);   // a sample line selected
+    // "Comparar con otro nivel...": lists what differs between the open level's sounds and
+    // another level's; a double click on a line selects its slot.
+    void Comparar1Click(QObject* Sender = nullptr);
+    void ListBox3Click(QObject* Sender = nullptr);  // a sample line selected
     // A double click on a sample line, or Enter on it: plays that sample alone.
     void ListBox3DblClick(QObject* Sender = nullptr);
     void Tabla1Click(QObject* Sender = nullptr);    // "Tabla de sonidos"
@@ -266,6 +270,16 @@ class TForm1 : public QMainWindow {
     WavRule AskingWavRule(const std::string& caption);
     // The slot names in UTF-8, by slot.
     std::vector<std::string> SlotNamesUtf8() const;
+    // The slot names of another level's layout in UTF-8, by slot; empty ones when its names
+    // file cannot be read.
+    static std::vector<std::string> NamesOfLayout(const TR2_Nivel& level);
+    // Reads a level other than the open one (to copy from or compare with): true when read;
+    // false for a refused file, whose message the reader has shown. A failure to read
+    // raises, naming the file.
+    bool ReadOtherLevel(const std::string& file, TR2_Nivel& level, TMainSfx& sfx);
+    // Selects the slot's line in the slot list (showing it again when "solo usados" hides
+    // it) and in the table, and shows it in the panel; a slot the level has not is ignored.
+    void SelectSlotLine(int slot);
     // The tooltip of a sample line: the picture of the sample's waveform above its format,
     // length in seconds and size in bytes; or why it is not audio or cannot be read.
     QString SampleToolTip(const SampleStore& store, std::int32_t sample);

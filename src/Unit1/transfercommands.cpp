@@ -25,21 +25,6 @@ std::string FileNameOnly(const std::string& name) {
     return std::filesystem::path(name).filename().string();
 }
 
-// "1-3, 7, 9-10"
-std::string Ranges(std::vector<std::int32_t> numbers) {
-    std::sort(numbers.begin(), numbers.end());
-    std::string text;
-    for (std::size_t i = 0; i < numbers.size();) {
-        std::size_t j = i;
-        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(numbers[i]);
-        if (j > i) text += "-" + std::to_string(numbers[j]);
-        i = j + 1;
-    }
-    return text;
-}
-
 std::string Plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -64,7 +49,7 @@ std::string CopyLine(int from, int to, const CopyResult& r) {
     }
     if (!r.KeptBy.empty())
         line += "; " + std::string(r.KeptBy.size() == 1 ? "el slot " : "los slots ") +
-                Ranges(r.KeptBy) + (r.KeptBy.size() == 1 ? " conserva" : " conservan") +
+                NumberRanges(r.KeptBy) + (r.KeptBy.size() == 1 ? " conserva" : " conservan") +
                 " el registro " + std::to_string(r.OldEntry) + " como estaba";
     return line;
 }
@@ -86,6 +71,26 @@ QString FirstSampleFormat(const SampleStore& store, const TR2_SoundDetail& d) {
 }
 
 }  // namespace
+
+bool TForm1::ReadOtherLevel(const std::string& file, TR2_Nivel& level, TMainSfx& sfx) {
+    try {
+        LoadLevelWithSfx(level, sfx, file);
+    } catch (const std::exception& e) {
+        throw Exception("No se pudo abrir \"" + file + "\": " + e.what());
+    }
+    return level.FormatKind != 0;  // a refused file has been said why
+}
+
+std::vector<std::string> TForm1::NamesOfLayout(const TR2_Nivel& level) {
+    std::vector<std::string> names(std::size_t(SoundNamesHighest) + 1);
+    try {
+        LoadSoundNames(names, SoundNamesHighest, ExecutablePath(), SoundLayoutOf(level).NamesFile);
+    } catch (const std::exception&) {
+        names.assign(names.size(), std::string());  // lists show numbers alone
+    }
+    for (std::string& n : names) n = Cp1252ToUtf8(n);
+    return names;
+}
 
 std::vector<std::string> TForm1::SlotNamesUtf8() const {
     std::vector<std::string> names;
@@ -161,20 +166,8 @@ void TForm1::Copiar1Click(QObject*) {
     const std::string file = SourceDialog.FileName;
     TR2_Nivel src;
     TMainSfx srcSfx;
-    try {
-        LoadLevelWithSfx(src, srcSfx, file);
-    } catch (const std::exception& e) {
-        throw Exception("No se pudo abrir \"" + file + "\": " + e.what());
-    }
-    if (src.FormatKind == 0) return;  // refused, and already said why
-
-    // The source's slot names, when its layout's names file can be read.
-    std::vector<std::string> names(std::size_t(SoundNamesHighest) + 1);
-    try {
-        LoadSoundNames(names, SoundNamesHighest, ExecutablePath(), SoundLayoutOf(src).NamesFile);
-    } catch (const std::exception&) {
-        names.assign(names.size(), std::string());  // the list shows numbers alone
-    }
+    if (!ReadOtherLevel(file, src, srcSfx)) return;
+    const std::vector<std::string> names = NamesOfLayout(src);
     std::vector<CopySourceSlot> rows;
     const auto store = SamplesOf(std::as_const(src), &srcSfx);
     const std::size_t count =
@@ -189,7 +182,7 @@ void TForm1::Copiar1Click(QObject*) {
         if (d == nullptr) continue;
         CopySourceSlot row;
         row.Slot = int(s);
-        if (s < names.size()) row.Name = QString::fromStdString(Cp1252ToUtf8(names[s]));
+        if (s < names.size()) row.Name = QString::fromStdString(names[s]);
         row.Samples = SampleCount(*d);
         row.Format = FirstSampleFormat(*store, *d);
         rows.push_back(row);
@@ -298,9 +291,9 @@ void TForm1::Importar1Click(QObject*) {
     if (!r.Changed.empty()) {
         std::vector<std::int32_t> changed;
         for (const SlotImport& s : r.Changed) changed.push_back(s.Slot);
-        text += "\nCambiaron: " + Ranges(changed);
+        text += "\nCambiaron: " + NumberRanges(changed);
     }
     if (!r.NotListed.empty())
-        text += "\nNo están en sounds.json y quedan como estaban: " + Ranges(r.NotListed);
+        text += "\nNo están en sounds.json y quedan como estaban: " + NumberRanges(r.NotListed);
     MessageBoxA(text, "Importar sonidos", MB_OK);
 }

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/exceptions.h"
@@ -53,4 +54,19 @@ std::string ExtractFileExt(const std::string& name) {
     auto dot = name.rfind('.');
     if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return {};
     return name.substr(dot);
+}
+
+std::string NumberRanges(std::vector<std::int32_t> numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(numbers[i]);
+        if (j > i) text += "-" + std::to_string(numbers[j]);
+        i = j + 1;
+    }
+    return text;
 }

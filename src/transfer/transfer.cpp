@@ -213,6 +213,31 @@ std::string SlotFolderName(std::int32_t slot, const std::string& name, std::size
     return safe.empty() ? number : number + "_" + safe;
 }
 
+std::vector<CopyResult> CopySlots(const TR2_Nivel& src,
+                                  const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs,
+                                  TR2_Nivel& dst, const WavRule& rule) {
+    std::set<std::int32_t> targets;
+    for (const auto& [from, to] : pairs)
+        if (!targets.insert(to).second)
+            Refuse("El slot " + std::to_string(to) +
+                   " del nivel de destino es el destino de más de un slot: cada destino recibe "
+                   "uno solo");
+    // On the side, so that a refused pair leaves dst as it was.
+    TR2_Nivel work = SoundSetOf(dst);
+    std::vector<CopyResult> results;
+    for (const auto& [from, to] : pairs) {
+        try {
+            results.push_back(CopySlot(src, from, work, to, rule));
+        } catch (const ESoundError& e) {
+            if (pairs.size() == 1) throw;
+            Refuse("Copia del slot " + std::to_string(from) + " al slot " + std::to_string(to) +
+                   ": " + e.what());
+        }
+    }
+    PutSoundSet(dst, work);
+    return results;
+}
+
 ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>& names,
                           const std::string& dir, const TMainSfx* sfx) {
     const SoundLayout& layout = SoundLayoutOf(level);

@@ -79,6 +79,15 @@ struct CopyResult {
 CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
                     std::int32_t dstSlot, const WavRule& rule = {});
 
+// Copies several slots of src into dst as one change: each pair (source slot, target
+// slot) in order, as CopySlot copies it, so that a later pair sees what the earlier ones
+// did (its record and sample numbers are those after them). Refuses (ESoundError, dst
+// unchanged) a target slot that two pairs name, and every pair that CopySlot refuses,
+// naming the pair when there are several.
+std::vector<CopyResult> CopySlots(const TR2_Nivel& src,
+                                  const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs,
+                                  TR2_Nivel& dst, const WavRule& rule = {});
+
 // What ExportSounds wrote.
 struct ExportResult {
     std::size_t Slots = 0;        // slots with sound, one folder each

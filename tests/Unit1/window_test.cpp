@@ -298,13 +298,15 @@ void WindowTest::menu() {
     QCOMPARE(form()->d1->title(), QStringLiteral("&Archivo"));
     QCOMPARE(form()->N3->title(), QStringLiteral("A&yuda"));
     const QList<QAction*> file = form()->d1->actions();
-    QCOMPARE(file, (QList<QAction*>{form()->N1, form()->f1, form()->Copiar1, form()->Exportar1,
-                                    form()->Importar1, form()->N2, form()->Salir1}));
+    QCOMPARE(file,
+             (QList<QAction*>{form()->N1, form()->f1, form()->Copiar1, form()->Exportar1,
+                              form()->Importar1, form()->Comparar1, form()->N2, form()->Salir1}));
     QCOMPARE(form()->N1->text(), QStringLiteral("&Abrir"));
     QCOMPARE(form()->f1->text(), QStringLiteral("&Guardar"));
     QCOMPARE(form()->Copiar1->text(), QStringLiteral("&Copiar sonidos de otro nivel..."));
     QCOMPARE(form()->Exportar1->text(), QStringLiteral("&Exportar sonidos..."));
     QCOMPARE(form()->Importar1->text(), QStringLiteral("&Importar sonidos..."));
+    QCOMPARE(form()->Comparar1->text(), QStringLiteral("Co&mparar con otro nivel..."));
     QVERIFY(form()->N2->isSeparator());
     QCOMPARE(form()->Salir1->text(), QStringLiteral("&Salir"));
     QCOMPARE(form()->N3->actions(), QList<QAction*>{form()->Acerca1});

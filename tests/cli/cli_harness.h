@@ -102,6 +102,38 @@ inline std::string SampleFile(const std::string& folder, int i) {
     return folder + name;
 }
 
+// A level read for comparing with another: what a save recomputes (the lengths of the TR4
+// chunks' compressed streams) is set aside.
+inline TR2_Nivel LoadForCompare(const std::string& path) {
+    TR2_Nivel l;
+    EXPECT_EQ(LoadLevel(l, path), LoadDone) << path;
+    EXPECT_NE(l.FormatKind, 0) << path;
+    for (TR4_Chunk* c :
+         {&l.Textiles32Chunk, &l.Textiles16Chunk, &l.MiscTextilesChunk, &l.GeometryChunk})
+        c->CompressedSize = 0;
+    return l;
+}
+
+// The level in the file is the one the fixture description lays out: the sound set field
+// by field (for readable failures), then everything else.
+inline void ExpectLevel(const std::string& path, const fx::Spec& expected, const fx::TempDir& dir) {
+    const std::string built = dir / "expected.level";
+    fx::WriteFile(built, fx::Build(expected).Bytes);
+    const TR2_Nivel want = LoadForCompare(built), got = LoadForCompare(path);
+    EXPECT_EQ(got.SoundMap, want.SoundMap);
+    ASSERT_EQ(got.SoundDetails.size(), want.SoundDetails.size());
+    for (std::size_t i = 0; i < want.SoundDetails.size(); ++i) {
+        const TR2_SoundDetail &g = got.SoundDetails[i], &w = want.SoundDetails[i];
+        EXPECT_EQ(g.Sample, w.Sample) << "record " << i;
+        EXPECT_EQ(g.Flags, w.Flags) << "record " << i;
+        EXPECT_TRUE(g == w) << "record " << i;
+    }
+    ASSERT_EQ(got.Samples.size(), want.Samples.size());
+    for (std::size_t i = 0; i < want.Samples.size(); ++i)
+        EXPECT_TRUE(got.Samples[i] == want.Samples[i]) << "sample " << i;
+    EXPECT_TRUE(got == want);
+}
+
 class Cli : public ::testing::Test {
   protected:
     fx::TempDir dir;

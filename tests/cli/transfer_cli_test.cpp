@@ -24,36 +24,8 @@ Result RunCli(const std::vector<std::string>& args, const fx::TempDir& dir) {
     return clitest::RunProgram(QUENVAR_CLI, args, dir);
 }
 
-TR2_Nivel Load(const std::string& path) {
-    TR2_Nivel l;
-    EXPECT_EQ(LoadLevel(l, path), LoadDone) << path;
-    EXPECT_NE(l.FormatKind, 0) << path;
-    // What a save recomputes: the lengths of the TR4 chunks' compressed streams.
-    for (TR4_Chunk* c :
-         {&l.Textiles32Chunk, &l.Textiles16Chunk, &l.MiscTextilesChunk, &l.GeometryChunk})
-        c->CompressedSize = 0;
-    return l;
-}
-
-// The level in the file is the one the fixture description lays out: the sound set field
-// by field (for readable failures), then everything else.
-void ExpectLevel(const std::string& path, const fx::Spec& expected, const fx::TempDir& dir) {
-    const std::string built = dir / "expected.level";
-    fx::WriteFile(built, fx::Build(expected).Bytes);
-    const TR2_Nivel want = Load(built), got = Load(path);
-    EXPECT_EQ(got.SoundMap, want.SoundMap);
-    ASSERT_EQ(got.SoundDetails.size(), want.SoundDetails.size());
-    for (std::size_t i = 0; i < want.SoundDetails.size(); ++i) {
-        const TR2_SoundDetail &g = got.SoundDetails[i], &w = want.SoundDetails[i];
-        EXPECT_EQ(g.Sample, w.Sample) << "record " << i;
-        EXPECT_EQ(g.Flags, w.Flags) << "record " << i;
-        EXPECT_TRUE(g == w) << "record " << i;
-    }
-    ASSERT_EQ(got.Samples.size(), want.Samples.size());
-    for (std::size_t i = 0; i < want.Samples.size(); ++i)
-        EXPECT_TRUE(got.Samples[i] == want.Samples[i]) << "sample " << i;
-    EXPECT_TRUE(got == want);
-}
+using clitest::ExpectLevel;
+using clitest::LoadForCompare;
 
 fx::Bytes Tone(int frames, std::uint8_t seed) {
     return fx::Wav(frames, 22050, seed);
@@ -367,7 +339,7 @@ TEST_F(Transfer, CopyRefusalsWriteNothing) {
                          "mono 16 bits a 22050 Hz mono 16 bits\n"),
               std::string::npos)
         << r.out;
-    TR2_Nivel converted = Load(dir / "converted.tr4");
+    TR2_Nivel converted = LoadForCompare(dir / "converted.tr4");
     ASSERT_EQ(converted.Samples.size(), 9u);
     // 64 frames at 11025 Hz become 128 at 22050 Hz: 128 more bytes of 16-bit sound. A new
     // image records its own length as its decoded size.
@@ -376,10 +348,55 @@ TEST_F(Transfer, CopyRefusalsWriteNothing) {
     EXPECT_EQ(converted.Samples[8].CompressedSize, converted.Samples[8].Data.size());
     r = Run({"copy", a, "11", b, "--as-is", "-o", dir / "asis.tr4"});
     ASSERT_EQ(r.status, 0) << r.err;
-    TR2_Nivel asIs = Load(dir / "asis.tr4");
+    TR2_Nivel asIs = LoadForCompare(dir / "asis.tr4");
     ASSERT_EQ(asIs.Samples.size(), 9u);
     EXPECT_TRUE(asIs.Samples[8].Data == Block(src.Samples[3].data(), src.Samples[3].size()));
     EXPECT_EQ(asIs.Samples[8].UncompressedSize, 1000u);
+}
+
+TEST_F(Transfer, CopyTakesListsOfSlotsInOneSave) {
+    const fx::Spec src = Source(), dst = Target();
+    const std::string a = Level(src, "a.tr4"), b = Level(dst, "b.tr4"), out = dir / "out.tr4";
+    const fx::Bytes before = fx::ReadFile(b);
+
+    // Each pair as copy copies one slot, the later behind the earlier.
+    Result r = Run({"copy", a, "3,450", b, "--to", "20,21", "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "slot 3 of " + a + " -> slot 20 of " + b +
+                         ": new record 5, samples 8-9 added\nslot 450 of " + a + " -> slot 21 of " +
+                         b + ": new record 6, sample 10 added\nwrote " + out + "\n");
+    fx::Spec expected = dst;
+    expected.SoundMap[20] = 5, expected.SoundMap[21] = 6;
+    expected.Details.push_back(src.Details[0]);
+    expected.Details.back().Sample = 8;
+    expected.Details.push_back(src.Details[1]);
+    expected.Details.back().Sample = 10;
+    expected.Samples.insert(expected.Samples.end(),
+                            {src.Samples[0], src.Samples[1], src.Samples[2]});
+    ExpectLevel(out, expected, dir);
+
+    // Refused as a whole: nothing written when one pair is refused, or the lists do not
+    // pair up.
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"copy", a, "3,4", b, "--to", "20,21"},
+         1,
+         "Copia del slot 4 al slot 21: El slot 4 del nivel de origen está vacío"},
+        {{"copy", a, "3,450", b, "--to", "20"}, 2, "--to has 1 slot and SLOTS 2"},
+        {{"copy", a, "3,450", b, "--to", "20,20"}, 2, "--to: slot 20 is listed twice"},
+        {{"copy", a, "3,450", b}, 1, "Copia del slot 450 al slot 450: El slot 450 no existe"},
+    };
+    for (const Case& c : cases) {
+        r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(fx::ReadFile(b) == before);
 }
 
 // export and import ---------------------------------------------------------------
@@ -742,7 +759,8 @@ TEST_F(Transfer, ImportingAConvertedFolderAgainChangesNothing) {
               "unchanged\nwrote " +
                   level + "\n");
     fx::WriteFile(dir / "converted.tr4", converted);
-    EXPECT_TRUE(Load(level).Samples[0] == Load(dir / "converted.tr4").Samples[0]);
+    EXPECT_TRUE(LoadForCompare(level).Samples[0] ==
+                LoadForCompare(dir / "converted.tr4").Samples[0]);
 }
 
 TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {

@@ -60,6 +60,35 @@ class TransferCore : public ::testing::Test {
     }
 };
 
+TEST_F(TransferCore, CopySlotsIsOneChangeOrNone) {
+    fx::Spec d;
+    d.SoundMap.assign(370, -1);
+    d.SoundMap[0] = 0;
+    d.Details = {{0, 1, 1, 1, 1, 1 << 2}};
+    d.Samples = {wavs[0]};
+    TR2_Nivel dst = LoadSpec(d, dir);
+    const TR2_Nivel before = dst, src = Source();
+
+    // The second pair fails (slot 3 of the source is empty): the first is not kept.
+    EXPECT_NE(fx::Refusal([&] {
+                  CopySlots(src, {{2, 10}, {3, 11}}, dst);
+              }).find("Copia del slot 3 al slot 11: El slot 3 del nivel de origen está vacío"),
+              std::string::npos);
+    EXPECT_TRUE(dst == before);
+    EXPECT_NE(fx::Refusal([&] {
+                  CopySlots(src, {{2, 10}, {2, 10}}, dst);
+              }).find("El slot 10 del nivel de destino es el destino de más de un slot"),
+              std::string::npos);
+    EXPECT_TRUE(dst == before);
+
+    // A later pair sees the earlier: the same source twice, the second copy behind the first.
+    const std::vector<CopyResult> r = CopySlots(src, {{2, 10}, {2, 0}}, dst);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(std::tie(r[0].Entry, r[0].FirstSample), std::make_tuple(1, std::size_t(1)));
+    EXPECT_EQ(r[1].Entry, 0);  // slot 0's own record, its one sample replaced
+    EXPECT_EQ(Samples(dst), (std::vector<Bytes>{wavs[6], wavs[7], wavs[6], wavs[7]}));
+}
+
 TEST_F(TransferCore, CopiesGoBehindARunThatAKeptSampleLiesIn) {
     // Record 1 (slot 1) uses sample 1 only, which lies inside record 0's run 0-2: the
     // sample stays, and the copies cannot go at 1 without splitting record 0's run.

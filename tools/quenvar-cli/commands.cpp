@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "tr_sonidos/sampleruns.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/soundnames.h"
@@ -62,6 +65,8 @@ void AddGameMeaning(Json& j, const SoundLayout& layout, const TR2_SoundDetail& d
     j["no_panning"] = g.NoPanning;
 }
 
+bool gDryRun = false;
+
 std::string SampleFileName(std::int32_t index) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "sample_%04d.wav", static_cast<int>(index));
@@ -81,7 +86,22 @@ TR2_Nivel LoadOrRefuse(const std::string& path) {
 }
 
 void WriteLevel(TR2_Nivel& level, const std::string& path) {
+    if (gDryRun) return;
     AboutFile(path, [&] { SaveLevel(level, path, level.FormatKind); });
+}
+
+void AddDryRunFlag(CLI::App* cmd) {
+    cmd->add_flag("--dry-run", gDryRun,
+                  "Do everything and print the same lines, but write nothing (\"would write\" "
+                  "instead of \"wrote\")");
+}
+
+bool DryRun() {
+    return gDryRun;
+}
+
+std::string Wrote(const std::string& path) {
+    return gDryRun ? "would write " + path + " (dry run: nothing written)" : "wrote " + path;
 }
 
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
@@ -315,44 +335,161 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows) {
 
 bool NoChanges(const SlotChanges& c) {
     return !c.VolumePercent && !c.ChancePercent && !c.GameChance && !c.Radius && !c.Loop &&
-           !c.Radio && !c.Variable && !c.Pitch && !c.Mode && !c.NoPanning;
+           !c.Radio && !c.Variable && !c.Pitch && !c.PitchValue && !c.Mode && !c.NoPanning;
 }
 
-void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& c) {
-    const SoundLayout& layout = SoundLayoutOf(level);
-    if (auto refused = FirstRefusedField(layout, c)) {
-        switch (refused->Field) {
-            case SoundField::Volume:
-                throw UsageError("--volume must be a percentage from 0 to 100");
-            case SoundField::Chance:
-                throw UsageError("--chance must be a percentage from 0 to 100");
-            case SoundField::Radius:
-                if (refused->Exists) throw UsageError("--radius must lie from 0 to 255");
-                throw UsageError(std::string("--radius: ") + layout.Name +
-                                 " levels have no radius (their volume and chance are 16-bit)");
-            case SoundField::Pitch:  // no option sets the pitch
-                throw UsageError("the pitch must lie from -128 to 127");
-            case SoundField::GameChance:
-                throw UsageError(
-                    std::string("--chance must be a percentage from 1 to 100 (100 "
-                                "is always): 0% is no chance the game has; the "
-                                "smallest a ") +
-                    layout.Name + " level stores is " +
-                    Fixed(SmallestChance(layout) * 100, SmallestChance(layout) < 0.001 ? 3 : 2) +
-                    "%");
+namespace {
+
+// Refuses a slot the level's file does not have (TR1's model keeps a longer map).
+void RequireSlot(const TR2_Nivel& level, std::int32_t slot) {
+    if (slot < 0 || slot >= SlotsInFile(level))
+        throw Exception("slot " + std::to_string(slot) + " does not exist in this level (0 to " +
+                        std::to_string(SlotsInFile(level) - 1) + ")");
+}
+
+// Refuses, with the option's name, a value the layout cannot store.
+void RequireStorable(const SoundLayout& layout, const SlotChanges& c) {
+    auto refused = FirstRefusedField(layout, c);
+    if (!refused) return;
+    switch (refused->Field) {
+        case SoundField::Volume:
+            throw UsageError("--volume must be a percentage from 0 to 100");
+        case SoundField::Chance:
+            throw UsageError("--chance must be a percentage from 0 to 100");
+        case SoundField::Radius:
+            if (refused->Exists) throw UsageError("--radius must lie from 0 to 255");
+            throw UsageError(std::string("--radius: ") + layout.Name +
+                             " levels have no radius (their volume and chance are 16-bit)");
+        case SoundField::Pitch:
+            if (refused->Exists) throw UsageError("--pitch-shift must lie from -128 to 127");
+            throw UsageError(std::string("--pitch-shift: ") + layout.Name +
+                             " levels have no pitch byte (their volume and chance are 16-bit)");
+        case SoundField::GameChance:
+            throw UsageError(
+                std::string("--chance must be a percentage from 1 to 100 (100 is always): 0% is "
+                            "no chance the game has; the smallest a ") +
+                layout.Name + " level stores is " +
+                Fixed(SmallestChance(layout) * 100, SmallestChance(layout) < 0.001 ? 3 : 2) + "%");
+    }
+}
+
+// Refuses, with the option's name, a playing mode the layout does not have.
+void RequirePlayMode(const SoundLayout& layout, const SlotChanges& c) {
+    if (!c.Mode || ChangesRefusal(layout, {.Mode = c.Mode}).empty()) return;
+    std::string modes;
+    for (PlayMode m : ModesOf(layout))
+        modes += std::string(modes.empty() ? "" : ", ") + ModeWord(m);
+    throw UsageError(std::string("--mode ") + ModeWord(*c.Mode) + ": " + layout.Name +
+                     " levels have no such mode; theirs are " + modes);
+}
+
+}  // namespace
+
+std::vector<std::int32_t> SlotList(const std::string& text, const std::string& what) {
+    auto refuse = [&](const std::string& why) {
+        throw UsageError(what + ": " + why + (why.find(text) == 0 ? "" : " (in " + text + ")"));
+    };
+    auto number = [&](std::string_view item) {
+        std::int32_t v = 0;
+        auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+        if (item.empty()) refuse("an empty item is no slot number");
+        if (ec != std::errc() || end != item.data() + item.size())
+            refuse(std::string(item) + " is not a slot number");
+        if (v < 0 || v > MaxListedSlot)
+            refuse(std::to_string(v) + " is not a slot (0 to " + std::to_string(MaxListedSlot) +
+                   ")");
+        return v;
+    };
+    std::vector<std::int32_t> slots;
+    std::vector<bool> listed(std::size_t(MaxListedSlot) + 1);
+    std::string_view rest = text;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const std::size_t dash = item.find('-', 1);  // "-5" is a number, not a range
+        const std::int32_t first = number(item.substr(0, dash));
+        const std::int32_t last = dash == item.npos ? first : number(item.substr(dash + 1));
+        if (last < first) refuse("the range " + std::string(item) + " runs backwards");
+        for (std::int32_t s = first; s <= last; ++s) {
+            if (listed[std::size_t(s)]) refuse("slot " + std::to_string(s) + " is listed twice");
+            listed[std::size_t(s)] = true;
+            slots.push_back(s);
         }
+        if (comma == rest.npos) break;
+        rest.remove_prefix(comma + 1);
     }
-    if (c.Mode && !ChangesRefusal(layout, {.Mode = c.Mode}).empty()) {
-        std::string modes;
-        for (PlayMode m : ModesOf(layout))
-            modes += std::string(modes.empty() ? "" : ", ") + ModeWord(m);
-        throw UsageError(std::string("--mode ") + ModeWord(*c.Mode) + ": " + layout.Name +
-                         " levels have no such mode; theirs are " + modes);
+    return slots;
+}
+
+SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>& slots,
+                              const SlotChanges& c) {
+    const SoundLayout& layout = SoundLayoutOf(level);
+    RequireStorable(layout, c);
+    RequirePlayMode(layout, c);
+    SetResult r;
+    std::vector<std::size_t> records;
+    for (std::int32_t s : slots) RequireSlot(level, s);
+    for (std::int32_t s : slots) {
+        if (SlotEntry(level, s) == nullptr) {
+            r.Empty.push_back(s);
+            continue;
+        }
+        r.Changed.push_back(s);
+        records.push_back(std::size_t(level.SoundMap[std::size_t(s)]));
     }
-    if (SlotEntry(level, slot) == nullptr)
-        throw Exception("slot " + std::to_string(slot) + " is empty (vacio): add a sample first");
-    ApplyDetailChanges(layout, level.SoundDetails[static_cast<std::size_t>(level.SoundMap[slot])],
-                       c);
+    if (slots.size() == 1 && r.Changed.empty())
+        throw Exception("slot " + std::to_string(slots[0]) +
+                        " is empty (vacio): add a sample first");
+    if (r.Changed.empty())
+        throw Exception(
+            "none of the listed slots has sound (all are empty, vacio): nothing "
+            "to change");
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    std::vector<std::int32_t> listed = slots;
+    std::sort(listed.begin(), listed.end());
+    for (std::size_t e : records) {
+        ApplyDetailChanges(layout, level.SoundDetails[e], c);
+        for (std::int32_t other : OtherSlotsOfRecord(level, e, -1))
+            if (!std::binary_search(listed.begin(), listed.end(), other))
+                r.AlsoChanged.push_back(other);
+    }
+    std::sort(r.AlsoChanged.begin(), r.AlsoChanged.end());
+    return r;
+}
+
+SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index) {
+    RequireWritableSamples(level);  // TR2/TR3: the store's reason before anything else
+    RequireSlot(level, slot);
+    const TR2_SoundDetail* d = SlotEntry(level, slot);
+    if (d == nullptr)
+        throw Exception("slot " + std::to_string(slot) + " is empty (vacio): no sample to remove");
+    const std::int64_t place = std::int64_t{index} - d->Sample;
+    if (place < 0 || place >= SampleCount(*d))
+        throw Exception("sample " + std::to_string(index) + " is not one of slot " +
+                        std::to_string(slot) + "'s samples (" +
+                        (SampleCount(*d) == 0
+                             ? std::string("it has none")
+                             : std::to_string(d->Sample) + "-" +
+                                   std::to_string(d->Sample + SampleCount(*d) - 1)) +
+                        ")");
+    return RemoveSampleFromSlot(level, slot, static_cast<std::int32_t>(place));
+}
+
+std::string RemovalLine(std::int32_t slot, const SampleRemoval& r) {
+    std::string line =
+        "slot " + std::to_string(slot) + ": sample " + std::to_string(r.Sample) + " removed " +
+        (r.RemovedFromLevel ? "(it left the level; the samples behind it are renumbered)"
+                            : "from the slot (it stays in the level for the records that use it)");
+    if (r.NewEntry)
+        line += "; " + std::string(r.KeptBy.size() == 1 ? "slot " : "slots ") +
+                NumberRanges(r.KeptBy) + (r.KeptBy.size() == 1 ? " keeps" : " keep") +
+                " the shared record, slot " + std::to_string(slot) + " has record " +
+                std::to_string(r.Entry) + " of its own";
+    if (r.Copied)
+        line += "; " + std::to_string(r.Copied) + (r.Copied == 1 ? " sample" : " samples") +
+                " copied so that the slot's samples stay one run";
+    return line;
 }
 
 std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::int32_t number,

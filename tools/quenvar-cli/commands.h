@@ -14,7 +14,12 @@
 #include "platform/exceptions.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
+#include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
+
+namespace CLI {
+class App;
+}
 
 namespace cli {
 
@@ -38,8 +43,16 @@ auto AboutFile(const std::string& file, Step step) -> decltype(step());
 TR2_Nivel LoadOrRefuse(const std::string& path);
 
 // Writes the level in its own layout (safely: the old file survives a failure). Every
-// error names the file.
+// error names the file. In a dry run it writes nothing.
 void WriteLevel(TR2_Nivel& level, const std::string& path);
+
+// --dry-run, which every command that writes a level takes: the command does all its work
+// and prints its lines, but writes nothing (WriteLevel does nothing).
+void AddDryRunFlag(CLI::App* cmd);
+bool DryRun();
+// What a command prints once it has written a level: "wrote FILE", or in a dry run "would
+// write FILE (dry run: nothing written)".
+std::string Wrote(const std::string& path);
 
 // The MAIN.SFX that play and extract read for a level that keeps its samples there: the
 // file given with --sfx (read, or refused naming it), or the one beside the level. For other
@@ -74,12 +87,36 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows);
 // What "set" changes; absent values stay.
 using SlotChanges = DetailChanges;
 bool NoChanges(const SlotChanges& c);
-// Changes the slot's detail entry as the details panel does: the volume in percent of the
-// layout's full scale, the chance as the game reads it (100 is always), the playing mode
-// and the flags. Refuses an empty slot, a volume outside 0..100, a chance outside 1..100
-// (naming the smallest chance the layout stores), a radius outside 0..255 or for a layout
-// that has none, and a mode the layout lacks, storing nothing.
-void ApplyChanges(TR2_Nivel& level, std::int32_t slot, const SlotChanges& changes);
+// A list of slots: numbers and ranges separated by commas ("10-20,35,40"), in the order
+// given. Refuses (UsageError, naming `what`) an empty item, text that is no number, a
+// range that runs backwards, a slot listed twice and numbers above MaxListedSlot (no map
+// is longer).
+inline constexpr std::int32_t MaxListedSlot = 65535;
+std::vector<std::int32_t> SlotList(const std::string& text, const std::string& what);
+
+// What ApplyChangesToSlots did.
+struct SetResult {
+    std::vector<std::int32_t> Changed;      // the listed slots with sound, as listed
+    std::vector<std::int32_t> Empty;        // listed slots without sound, left as they are
+    std::vector<std::int32_t> AlsoChanged;  // slots not listed that share a changed record
+};
+// Changes the records of the listed slots that have sound as the details panel does (the
+// volume in percent of the layout's full scale, the chance as the game reads it: 100 is
+// always), each record once; empty slots are left as they are, never given a record.
+// Refuses, storing nothing: values outside 0..100, 0..255 and -128..127, a chance outside
+// 1..100 (naming the smallest chance the layout stores), a radius or pitch for a layout
+// that has none, a playing mode the layout lacks, a slot outside the map, and a list none
+// of whose slots has sound ("slot N is empty" for a list of one).
+SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>& slots,
+                              const SlotChanges& changes);
+
+// Takes sample `index` (a number of the level's store, as "slots" lists them) out of the
+// slot through the core's RemoveSampleFromSlot, which refuses the slot's last sample and
+// samples that cannot change. Refuses an index that is not one of the slot's samples.
+SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index);
+// What a removal did, as one line: "slot 8: sample 7 removed (it left the level; the
+// samples behind it are renumbered)".
+std::string RemovalLine(std::int32_t slot, const SampleRemoval& r);
 
 // Which samples "extract" writes.
 enum class ExtractWhat { Sample, Slot, All };

@@ -2,13 +2,12 @@
 // sound set of level files with the same core operations as the window.
 //
 // Exit status: 0 done, 1 an error (message on stderr; with several levels, any of them
-// failed), 2 a command line it cannot use.
+// failed), 2 a command line it cannot use; diff has its own (diff_verb.h).
 //
 // The audio libraries are not linked: play, samples, and add, replace, copy and import when
 // a file needs a look, load them through the audio module (audio_module.h), so the other
 // commands start without.
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -19,9 +18,11 @@
 #include "audio_module.h"
 #include "batch.h"
 #include "commands.h"
+#include "diff_verb.h"
 #include "formats.h"
 #include "manual.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "transfer_verbs.h"
 #include "version/version.h"
@@ -87,14 +88,6 @@ std::string Target(const std::string& level, const std::string& out) {
     return cli::OutputsFor({level}, out, "-o").front();
 }
 
-std::int32_t SlotNumber(const std::string& text) {
-    std::int32_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        throw cli::UsageError("SLOT: " + text + " is not a slot number");
-    return v;
-}
-
 std::string WithoutNewline(std::string s) {
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
@@ -114,11 +107,13 @@ int main(int argc, char** argv) {
     std::int32_t slot = 0, sample = 0;
     bool json = false, convert = false, asIs = false;
     std::function<int()> run;
+    // Every command that writes a level takes -o and --dry-run.
     auto output = [&out](CLI::App* cmd, bool several) {
         cmd->add_option("-o,--output", out,
                         several ? "Write the changed level here instead of over LEVEL; with "
                                   "several levels an existing folder (each under its own name)"
                                 : "Write the changed level here instead of over LEVEL");
+        cli::AddDryRunFlag(cmd);
     };
     auto sfxOption = [&sfxPath](CLI::App* cmd) { cli::AddSfxOption(cmd, sfxPath); };
     auto formatFlags = [&](CLI::App* cmd) { cli::AddWavPolicyFlags(cmd, convert, asIs); };
@@ -146,6 +141,7 @@ int main(int argc, char** argv) {
         ->required();
     resave->add_option("--into", into,
                        "Write every level given into this existing folder, under its own name");
+    cli::AddDryRunFlag(resave);
     resave->callback([&] {
         run = [&] {
             std::vector<std::string> outputs;
@@ -161,7 +157,7 @@ int main(int argc, char** argv) {
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 cli::WriteLevel(l, outputs[i]);
-                o << "wrote " << outputs[i] << '\n';
+                o << cli::Wrote(outputs[i]) << '\n';
             });
         };
     });
@@ -249,8 +245,8 @@ int main(int argc, char** argv) {
             cli::WriteLevel(l, Target(level, out));
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << "slot " << slot << ": added sample " << index << " ("
-                      << SampleImage(l, index).size() << " bytes); wrote " << Target(level, out)
-                      << '\n';
+                      << SampleImage(l, index).size() << " bytes); "
+                      << cli::Wrote(Target(level, out)) << '\n';
             return 0;
         };
     });
@@ -276,15 +272,40 @@ int main(int argc, char** argv) {
             cli::WriteLevel(l, Target(level, out));
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << "replaced sample " << sample << " (" << SampleImage(l, sample).size()
-                      << " bytes); wrote " << Target(level, out) << '\n';
+                      << " bytes); " << cli::Wrote(Target(level, out)) << '\n';
             return 0;
         };
     });
 
-    CLI::App* set =
-        app.add_subcommand("set", "Change a slot's volume, chance, radius, playing mode and flags");
-    set->add_option("LEVEL", args, "Level files, then the slot number (LEVEL... SLOT)")->required();
-    int volume = 0, chance = 0, radius = 0;
+    CLI::App* remove = app.add_subcommand(
+        "remove",
+        "Take a sample out of a slot (not its last one); other slots that share the slot's "
+        "record keep it");
+    remove->add_option("LEVEL", level, "Level file")->required();
+    remove->add_option("SLOT", slot, "Slot number")->required();
+    remove->add_option("SAMPLE", sample, "Sample index, as slots lists it: one of the slot's")
+        ->required();
+    output(remove, false);
+    remove->callback([&] {
+        run = [&] {
+            TR2_Nivel l = cli::LoadOrRefuse(level);
+            const SampleRemoval r = cli::RemoveSample(l, slot, sample);
+            cli::WriteLevel(l, Target(level, out));
+            std::cout << cli::RemovalLine(slot, r) << '\n'
+                      << cli::Wrote(Target(level, out)) << '\n';
+            return 0;
+        };
+    });
+
+    CLI::App* set = app.add_subcommand(
+        "set",
+        "Change the volume, chance, radius, pitch, playing mode and flags of a slot or a list of "
+        "slots");
+    set->add_option("LEVEL", args,
+                    "Level files, then the slot or a list of slots (LEVEL... SLOTS), such as "
+                    "8 or 10-20,35,40")
+        ->required();
+    int volume = 0, chance = 0, radius = 0, pitchShift = 0;
     std::string mode;
     CLI::Option* volumeOpt =
         set->add_option("--volume", volume, "Volume in percent of the layout's loudest value")
@@ -305,6 +326,11 @@ int main(int argc, char** argv) {
             ->description("Heard in the middle whatever its direction (flag 0x1000)");
     CLI::Option* panningOpt = set->add_flag("--panning")->description("Clear the no panning flag");
     noPanningOpt->excludes(panningOpt);
+    CLI::Option* pitchShiftOpt =
+        set->add_option("--pitch-shift", pitchShift,
+                        "The pitch byte, -128 to 127: the sample plays at 1 + N/128 of its "
+                        "speed (TR3 to TR5)")
+            ->check(CLI::Range(-128, 127));
     struct FlagPair {
         CLI::Option* on;
         CLI::Option* off;
@@ -330,8 +356,8 @@ int main(int argc, char** argv) {
                        : p.off->count() ? std::optional<bool>(false)
                                         : std::nullopt;
             };
-            if (args.size() < 2) throw cli::UsageError("set: give LEVEL... SLOT (see set --help)");
-            const std::int32_t setSlot = SlotNumber(args.back());
+            if (args.size() < 2) throw cli::UsageError("set: give LEVEL... SLOTS (see set --help)");
+            const std::vector<std::int32_t> setSlots = cli::SlotList(args.back(), "SLOT");
             levels.assign(args.begin(), args.end() - 1);
             cli::SlotChanges c{.VolumePercent = value(volumeOpt, volume),
                                .Radius = value(radiusOpt, radius),
@@ -339,6 +365,7 @@ int main(int argc, char** argv) {
                                .Radio = flag(radio),
                                .Variable = flag(variable),
                                .Pitch = flag(pitch),
+                               .PitchValue = value(pitchShiftOpt, pitchShift),
                                .GameChance = value(chanceOpt, chance),
                                .Mode = modeOpt->count() ? ModeFromWord(mode) : std::nullopt,
                                .NoPanning = flag({noPanningOpt, panningOpt})};
@@ -347,16 +374,30 @@ int main(int argc, char** argv) {
             const bool several = levels.size() > 1;
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
-                cli::ApplyChanges(l, setSlot, c);
+                const cli::SetResult r = cli::ApplyChangesToSlots(l, setSlots, c);
                 cli::WriteLevel(l, outputs[i]);
                 std::ostringstream ignored;  // a missing names file only leaves the name out
                 auto rows = cli::SlotRows(l, cli::SlotNames(l, ignored));
-                std::ostringstream row;
-                cli::PrintSlots(row, {rows.at(static_cast<std::size_t>(setSlot))});
-                if (several)
-                    o << WithoutNewline(row.str()) << "; wrote " << outputs[i] << '\n';
+                std::vector<cli::SlotRow> changed;
+                for (std::int32_t s : r.Changed) changed.push_back(rows.at(std::size_t(s)));
+                std::ostringstream lines;
+                cli::PrintSlots(lines, changed);
+                if (!r.Empty.empty())
+                    lines << "note: " << (r.Empty.size() == 1 ? "slot " : "slots ")
+                          << NumberRanges(r.Empty) << (r.Empty.size() == 1 ? " is" : " are")
+                          << " empty (vacio) and left as "
+                          << (r.Empty.size() == 1 ? "it is\n" : "they are\n");
+                if (!r.AlsoChanged.empty())
+                    lines << "note: " << (r.AlsoChanged.size() == 1 ? "slot " : "slots ")
+                          << NumberRanges(r.AlsoChanged)
+                          << (r.AlsoChanged.size() == 1 ? " shares" : " share")
+                          << " a changed record and changes too\n";
+                // One level and one slot, or one line a level: the row and where it went on
+                // one line, as always.
+                if (several && setSlots.size() == 1 && r.AlsoChanged.empty())
+                    o << WithoutNewline(lines.str()) << "; " << cli::Wrote(outputs[i]) << '\n';
                 else
-                    o << row.str() << "wrote " << outputs[i] << '\n';
+                    o << lines.str() << cli::Wrote(outputs[i]) << '\n';
             });
         };
     });
@@ -371,7 +412,7 @@ int main(int argc, char** argv) {
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 std::size_t n = SilenceAll(l);
                 cli::WriteLevel(l, outputs[i]);
-                o << "muted " << n << " sound entries; wrote " << outputs[i] << '\n';
+                o << "muted " << n << " sound entries; " << cli::Wrote(outputs[i]) << '\n';
             });
         };
     });
@@ -409,6 +450,7 @@ int main(int argc, char** argv) {
     });
 
     cli::AddTransferVerbs(app, run);
+    CLI::App* diff = cli::AddDiffVerb(app, run);
 
     // Set last: a subcommand takes its parent's footer when it is made.
     const std::string several =
@@ -424,7 +466,7 @@ int main(int argc, char** argv) {
     app.footer(
         "dump, samples, set, mute and resave take several levels (see their --help).\n"
         "Exit status: 0 done; 1 an error (with several levels: any of them failed); 2 a "
-        "command line it cannot use.");
+        "command line it cannot use. diff: 0 the same, 1 different, 2 an error.");
     const std::string versionLine = version::Line("quenvar-cli");
     app.set_version_flag("--version", versionLine, "Print the version (and commit) and exit");
     cli::AddManualFlags(app, versionLine);
@@ -448,7 +490,10 @@ int main(int argc, char** argv) {
     std::cout.flush();
     if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::cerr << "quenvar-cli: error: the output could not be written (standard output)\n";
-        if (status == 0) status = 1;
+        if (diff->parsed())
+            status = 2;  // diff's 1 says that the levels differ
+        else if (status == 0)
+            status = 1;
     }
     return status;
 }

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "formats.h"
 #include "platform/exceptions.h"
+#include "platform/text.h"
 #include "tr_sonidos/samplestore.h"
 #include "transfer/transfer.h"
 
@@ -54,7 +55,7 @@ FormatRules FormatRulesFor(const TR2_Nivel& level, WavPolicy policy, std::ostrea
 // can read it.
 struct TransferArgs {
     std::string Src, Dst, Level, Dir, Out, SfxPath;
-    std::int32_t Slot = 0, To = 0;
+    std::string Slots, To;  // slot lists
     bool Convert = false, AsIs = false;
     CLI::Option* ToOption = nullptr;
 
@@ -62,20 +63,6 @@ struct TransferArgs {
     // Over the level, to -o OUT, or into -o DIR under the level's own name.
     std::string Target(const std::string& level) const { return OutputsFor({level}, Out, "-o")[0]; }
 };
-
-// "1-3, 7, 9-10"
-std::string Ranges(const std::vector<std::int32_t>& sorted) {
-    std::string text;
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t j = i;
-        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1) ++j;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(sorted[i]);
-        if (j > i) text += "-" + std::to_string(sorted[j]);
-        i = j + 1;
-    }
-    return text;
-}
 
 std::string List(const std::vector<std::string>& items) {
     std::string text;
@@ -92,13 +79,14 @@ std::string SampleRange(std::size_t first, std::size_t count) {
 // "; slots 150, 153 keep record 25 as it was" when the target's record was shared.
 std::string KeptBy(const CopyResult& r) {
     if (r.KeptBy.empty()) return "";
-    return std::string("; ") + (r.KeptBy.size() == 1 ? "slot " : "slots ") + Ranges(r.KeptBy) +
-           (r.KeptBy.size() == 1 ? " keeps" : " keep") + " record " + std::to_string(r.OldEntry) +
-           " as it was";
+    return std::string("; ") + (r.KeptBy.size() == 1 ? "slot " : "slots ") +
+           NumberRanges(r.KeptBy) + (r.KeptBy.size() == 1 ? " keeps" : " keep") + " record " +
+           std::to_string(r.OldEntry) + " as it was";
 }
 
-void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t to, const CopyResult& r) {
-    out << "slot " << a.Slot << " of " << a.Src << " -> slot " << to << " of " << a.Dst << ": ";
+void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t from, std::int32_t to,
+               const CopyResult& r) {
+    out << "slot " << from << " of " << a.Src << " -> slot " << to << " of " << a.Dst << ": ";
     if (r.DetailsOnly) {
         out << "details copied (volume, chance, radius, pitch, flags) onto "
             << (r.NewRecord ? "new record " : "record ") << r.Entry << "; its "
@@ -133,9 +121,10 @@ void PrintImport(std::ostream& out, const ImportResult& r) {
                             (s.Dropped > 1 ? "s" : "") + " (" + std::to_string(s.Removed) +
                             " removed from the level)");
         if (!s.AlsoChanged.empty())
-            parts.push_back(s.AlsoChanged.size() == 1
-                                ? "slot " + Ranges(s.AlsoChanged) + " shares it and changes too"
-                                : "slots " + Ranges(s.AlsoChanged) + " share it and change too");
+            parts.push_back(
+                s.AlsoChanged.size() == 1
+                    ? "slot " + NumberRanges(s.AlsoChanged) + " shares it and changes too"
+                    : "slots " + NumberRanges(s.AlsoChanged) + " share it and change too");
         out << "slot " << s.Slot << ": ";
         for (std::size_t i = 0; i < parts.size(); ++i) out << (i ? "; " : "") << parts[i];
         out << '\n';
@@ -144,7 +133,7 @@ void PrintImport(std::ostream& out, const ImportResult& r) {
     out << slots(r.Changed.size()) << " changed, " << r.Unchanged.size() << " listed "
         << (r.Unchanged.size() == 1 ? "slot" : "slots") << " unchanged\n";
     if (!r.NotListed.empty())
-        out << "not in sounds.json, left as they are: slots " << Ranges(r.NotListed) << '\n';
+        out << "not in sounds.json, left as they are: slots " << NumberRanges(r.NotListed) << '\n';
 }
 
 }  // namespace
@@ -155,29 +144,44 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     auto output = [&a](CLI::App* cmd, const char* what) {
         cmd->add_option("-o,--output", a->Out,
                         std::string("Write the changed level here instead of over ") + what);
+        AddDryRunFlag(cmd);
     };
     auto sfxOption = [&a](CLI::App* cmd) { AddSfxOption(cmd, a->SfxPath); };
 
     CLI::App* copy = app.add_subcommand(
-        "copy", "Copy a slot's sound (its details and samples) into a slot of another level");
+        "copy",
+        "Copy the sound of slots (their details and samples) into slots of another level, in "
+        "one save; refused as a whole when any slot is refused");
     copy->add_option("SRC", a->Src, "Level to copy from")->required();
-    copy->add_option("SLOT", a->Slot, "Slot of SRC")->required();
+    copy->add_option("SLOTS", a->Slots, "Slot of SRC, or a list of them such as 1,5,9 or 10-20")
+        ->required();
     copy->add_option("DST", a->Dst, "Level to copy into")->required();
-    a->ToOption = copy->add_option("--to", a->To, "Slot of DST (default: SLOT)");
+    a->ToOption = copy->add_option(
+        "--to", a->To,
+        "Slots of DST, as many as SLOTS, in the same order (default: the same numbers)");
     output(copy, "DST");
     wavModes(copy);
     copy->callback([a, &run] {
         run = [a] {
+            const std::vector<std::int32_t> from = SlotList(a->Slots, "SLOTS");
+            const std::vector<std::int32_t> to =
+                a->ToOption->count() ? SlotList(a->To, "--to") : from;
+            if (to.size() != from.size())
+                throw UsageError("--to has " + std::to_string(to.size()) +
+                                 (to.size() == 1 ? " slot" : " slots") + " and SLOTS " +
+                                 std::to_string(from.size()) + ": give as many, in the same order");
+            std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+            for (std::size_t i = 0; i < from.size(); ++i) pairs.emplace_back(from[i], to[i]);
             TR2_Nivel src = LoadOrRefuse(a->Src);
             TR2_Nivel dst = LoadOrRefuse(a->Dst);
-            const std::int32_t to = a->ToOption->count() ? a->To : a->Slot;
             std::ostringstream conversions;  // told once the level is written
-            CopyResult r =
-                CopySlot(src, a->Slot, dst, to, FormatRulesFor(dst, a->Policy(), conversions).Rule);
+            const std::vector<CopyResult> results =
+                CopySlots(src, pairs, dst, FormatRulesFor(dst, a->Policy(), conversions).Rule);
             WriteLevel(dst, a->Target(a->Dst));
             std::cout << conversions.str();
-            PrintCopy(std::cout, *a, to, r);
-            std::cout << "wrote " << a->Target(a->Dst) << '\n';
+            for (std::size_t i = 0; i < pairs.size(); ++i)
+                PrintCopy(std::cout, *a, pairs[i].first, pairs[i].second, results[i]);
+            std::cout << Wrote(a->Target(a->Dst)) << '\n';
             return 0;
         };
     });
@@ -219,7 +223,7 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
             WriteLevel(l, a->Target(a->Level));
             std::cout << conversions.str();
             PrintImport(std::cout, r);
-            std::cout << "wrote " << a->Target(a->Level) << '\n';
+            std::cout << Wrote(a->Target(a->Level)) << '\n';
             return 0;
         };
     });
