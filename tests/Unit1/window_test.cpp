@@ -339,10 +339,10 @@ void WindowTest::shortcuts() {
 }
 
 void WindowTest::tabOrder() {
-    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",
-                                  "Edit4",     "CheckBox1", "CheckBox2", "CheckBox3",
-                                  "CheckBox4", "Button8",   "ListBox3",  "Button4",
-                                  "Button5",   "Button6",   "Button7",   "Button1"};
+    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",     "Edit4",
+                                  "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "Button8",
+                                  "ComboBox1", "ListBox3",  "Button4",   "Button5",   "Button6",
+                                  "Button7",   "Button1"};
     form()->Button1->setEnabled(true);  // a disabled button takes no focus
     QStringList order;
     QWidget* w = form()->ListBox2;
