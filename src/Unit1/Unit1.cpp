@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -259,12 +260,16 @@ TForm1::TForm1(QWidget* parent)
     Label3 = MakeLabel(GroupBox3, "Label3", "Radio", 56, 72, 28, 13);
     Edit4 = MakeEdit(GroupBox3, "Edit4", 8, 88, 41, 21);
     Label6 = MakeLabel(GroupBox3, "Label6", "Chance", 56, 96, 37, 13);
+    Label7 = MakeLabel(GroupBox3, "Label7", "", 96, 48, 66, 13);
+    Label8 = MakeLabel(GroupBox3, "Label8", "", 96, 72, 66, 13);
+    Label9 = MakeLabel(GroupBox3, "Label9", "", 96, 96, 66, 13);
     GroupBox4 = MakeGroup(GroupBox3, "GroupBox4", "Bit Flags", 8, 112, 153, 89);
     CheckBox1 = MakeCheck(GroupBox4, "CheckBox1", "Loop Sound", 8, 16, 81, 17);
     CheckBox2 = MakeCheck(GroupBox4, "CheckBox2", "Radio", 8, 32, 81, 17);
     CheckBox3 = MakeCheck(GroupBox4, "CheckBox3", "Variable", 8, 48, 73, 17);
     CheckBox4 = MakeCheck(GroupBox4, "CheckBox4", "Pitch", 8, 64, 97, 17);
     Button8 = MakeButton(GroupBox3, "Button8", "Aplicar cambios", 8, 208, 89, 25);
+    BuildModeChoice();
     GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", "Sample Wavs usados", 192, 128, 153, 233);
     ListBox3 = Place(new TListBox(GroupBox5), "ListBox3", 8, 24, 137, 73);
     Button4 = MakeButton(GroupBox5, "Button4", "Agregar Wav", 8, 104, 73, 25);
@@ -294,9 +299,9 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit3, Edit4}) edit->setAcceptDrops(false);
 
     // Tab order: within each parent by its tab index, parents before their children.
-    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,   Edit4,    CheckBox1,
-                        CheckBox2, CheckBox3, CheckBox4, Button8, ListBox3, Button4,
-                        Button5,   Button6,   Button7,   Button1};
+    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,   Edit4,     CheckBox1,
+                        CheckBox2, CheckBox3, CheckBox4, Button8, ComboBox1, ListBox3,
+                        Button4,   Button5,   Button6,   Button7, Button1};
     for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     Connect(N1, &TForm1::N1Click);
@@ -766,6 +771,7 @@ void TForm1::ResetPanel() {
     }
     for (QPushButton* b : {Button5, Button6, Button7, Button3}) b->setEnabled(false);
     SetLabelCaption(Label2, QStringLiteral("Wav samples usados: -"));
+    ShowMeaning(nullptr);
 }
 
 void TForm1::ListBox2Click(QObject*) {
@@ -793,7 +799,8 @@ void TForm1::ListBox2Click(QObject*) {
     ShowText(Edit1, QString::number(VolumePercent(layout, *d)));
     SetLabelCaption(Label2, QStringLiteral("Wav samples usados = ") + QString::number(count));
     if (layout.HasRadius) ShowText(Edit3, QString::number(d->Radius));
-    ShowText(Edit4, QString::number(ChancePercent(layout, *d)));
+    // The chance as the game reads it: a stored 0 plays every time and shows 100.
+    ShowText(Edit4, QString::number(GameChancePercent(layout, *d)));
 
     const std::pair<QCheckBox*, std::uint16_t> boxes[] = {{CheckBox1, FlagLoop},
                                                           {CheckBox2, FlagRadio},
@@ -803,6 +810,7 @@ void TForm1::ListBox2Click(QObject*) {
         box->setEnabled(true);
         box->setChecked((d->Flags & bit) != 0);
     }
+    ShowMeaning(d);
 
     // Each line's tooltip describes its sample when it is shown. The slot's samples are
     // decoded for their waveforms meanwhile, away from the window's thread.
@@ -883,7 +891,7 @@ void TForm1::Button8Click(QObject*) {
     const SoundLayout& layout = SoundLayoutOf(Level);
     DetailChanges c;
     const std::pair<QLineEdit*, std::optional<int>*> fields[] = {
-        {Edit1, &c.VolumePercent}, {Edit4, &c.ChancePercent}, {Edit3, &c.Radius}};
+        {Edit1, &c.VolumePercent}, {Edit4, &c.GameChance}, {Edit3, &c.Radius}};
     for (const auto& [edit, value] : fields) {
         if ((edit == Edit3 && !layout.HasRadius) || !TextChanged(edit)) continue;
         *value = StrToInt(Text(edit));

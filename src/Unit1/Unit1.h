@@ -23,6 +23,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -87,6 +88,14 @@ class TForm1 : public QMainWindow {
     QLabel* Label3;
     QLineEdit* Edit4;
     QLabel* Label6;
+    // What the game makes of the values, beside their fields: the loudness in the game,
+    // the range in blocks, "siempre" for a chance that plays every time.
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    // The playing mode: the bits of "Loop Sound" and "Radio" as one choice, in step with
+    // the two boxes (which "Aplicar cambios" stores).
+    QComboBox* ComboBox1;
     QGroupBox* GroupBox4;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
@@ -351,6 +360,15 @@ class TForm1 : public QMainWindow {
     // unticked and disabled, "Wav samples usados: -", and the commands that need a slot
     // with sound disabled.
     void ResetPanel();
+    // Shows what the game makes of the entry beside the panel's fields (nothing for none):
+    // the meaning labels, the modes of the layout in ComboBox1 and the boxes' tooltips.
+    void ShowMeaning(const TR2_SoundDetail* d);
+    // A mode chosen in ComboBox1 ticks "Loop Sound" and "Radio" as its bits; ticking them
+    // chooses their mode.
+    void ModeChosen();
+    void ModeBoxesToggled();
+    // Makes ComboBox1 beside "Aplicar cambios" and keeps it in step with the two boxes.
+    void BuildModeChoice();
     // Whether a slot line is found by the typed text: a number names its slot, any other
     // text is looked for in the slot's name, ignoring case.
     bool SlotMatches(int slot, const QString& typed) const;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,7 +39,25 @@ bool SoundTableDelegate::OnCheckBox(const QStyleOptionViewItem& option, const QM
 }
 
 QWidget* SoundTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                          const QModelIndex&) const {
+                                          const QModelIndex& index) const {
+    const QVariant choices = index.data(SoundTableModel::ChoicesRole);
+    if (choices.isValid()) {
+        // A value chosen from a list (the playing mode): the list opens at once, and a
+        // choice is stored as soon as it is made.
+        auto* box = new QComboBox(parent);
+        for (const QVariant& choice : choices.toList()) {
+            const QStringList pair = choice.toStringList();
+            box->addItem(pair.value(1), pair.value(0));
+        }
+        if (EditorKeys != nullptr) box->installEventFilter(EditorKeys);
+        auto* self = const_cast<SoundTableDelegate*>(this);
+        connect(box, &QComboBox::activated, self, [self, box] {
+            emit self->commitData(box);
+            emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+        });
+        QTimer::singleShot(0, box, &QComboBox::showPopup);
+        return box;
+    }
     // Any text may be typed: it is checked as the panel checks its fields, so that a text
     // that is no number gets the same message.
     auto* edit = new QLineEdit(parent);
@@ -48,6 +68,10 @@ QWidget* SoundTableDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 }
 
 void SoundTableDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        box->setCurrentIndex(box->findData(index.data(Qt::EditRole)));
+        return;
+    }
     auto* edit = static_cast<QLineEdit*>(editor);
     ShowText(edit, index.data(Qt::EditRole).toString());
     edit->selectAll();
@@ -55,7 +79,14 @@ void SoundTableDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 
 void SoundTableDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
                                       const QModelIndex& index) const {
-    const auto* edit = static_cast<QLineEdit*>(editor);
+    if (const auto* box = qobject_cast<const QComboBox*>(editor)) {
+        // Only a choice other than the stored one changes anything.
+        const QString word = box->currentData().toString();
+        if (OnEdit && !word.isEmpty() && word != index.data(Qt::EditRole).toString())
+            OnEdit(index, word, allSelected_);
+        return;
+    }
+    const auto* edit = static_cast<const QLineEdit*>(editor);
     if (!TextChanged(edit) && !(enterPressed_ && edit->isModified())) return;
     if (OnEdit) OnEdit(index, edit->text(), allSelected_);
 }
@@ -201,6 +232,8 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
         header->resizeSection(c, std::max(fm.horizontalAdvance(title) + 16, 40));
     }
     header->resizeSection(ColName, fm.horizontalAdvance(QLatin1Char('M')) * 14);
+    // The mode column fits its longest name.
+    header->resizeSection(ColMode, fm.horizontalAdvance(QStringLiteral("Reiniciar")) + 16);
 
     Info = new QLabel(this);
     Info->setObjectName(QStringLiteral("TableInfo"));

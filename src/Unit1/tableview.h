@@ -23,7 +23,9 @@ class TPreviewControls;
 // handed on: an editor whose text was not changed commits nothing when it closes (its
 // text is the stored value as a percentage, which would come back as another value),
 // unless the user typed that same text and pressed Enter. A click on a flag's box hands
-// the cell to OnToggle. The delegate never writes into the model itself.
+// the cell to OnToggle. A cell with choices (the playing mode) is edited with a list that
+// opens at once; the word of the choice made is handed to OnEdit as its text. The delegate
+// never writes into the model itself.
 class SoundTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:

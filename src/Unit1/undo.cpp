@@ -85,7 +85,8 @@ QString RecordStepName(const SoundLayout& layout, const TR2_SoundDetail& before,
     const std::pair<std::uint16_t, const char*> bits[] = {{FlagLoop, "flag Loop Sound"},
                                                           {FlagRadio, "flag Radio"},
                                                           {FlagVariable, "flag Variable"},
-                                                          {FlagPitch, "flag Pitch"}};
+                                                          {FlagPitch, "flag Pitch"},
+                                                          {FlagNoPanning, "flag sin paneo"}};
     for (const auto& [bit, name] : bits)
         if ((before.Flags ^ after.Flags) & bit) changed << QString::fromLatin1(name);
     return StepName(changed.size() == 1 ? changed.front() : QStringLiteral("cambios"), slotNumbers);

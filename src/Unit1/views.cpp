@@ -171,8 +171,8 @@ void TForm1::SyncTableSide() {
 void TForm1::RefreshTable(bool newLevel) {
     if (newLevel) {
         TableModel->Reset();
-        // Radius and pitch only where the layout has them.
-        for (int c : {ColRadius, ColPitch})
+        // Radius, pitch and speed only where the layout has them.
+        for (int c : {ColRadius, ColPitch, ColSpeed})
             TablePage->Table->setColumnHidden(c, !TableModel->ColumnExists(c));
     } else {
         TableModel->Refresh();
@@ -235,7 +235,8 @@ void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSe
             value = &c.VolumePercent, what = QStringLiteral("volumen");
             break;
         case ColChance:
-            value = &c.ChancePercent, what = QStringLiteral("chance");
+            // As the game reads it: 100 is "always", 0 is refused.
+            value = &c.GameChance, what = QStringLiteral("chance");
             break;
         case ColRadius:
             value = &c.Radius, what = QStringLiteral("radio");
@@ -243,6 +244,12 @@ void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSe
         case ColPitch:
             value = &c.PitchValue, what = QStringLiteral("pitch");
             break;
+        case ColMode:
+            // Chosen from the layout's modes, which the editor hands on by their words.
+            c.Mode = ModeFromWord(text.toStdString());
+            if (!c.Mode) return;
+            EditRecords(targets, slot, QStringLiteral("modo"), c);
+            return;
         default:
             return;
     }
@@ -272,6 +279,9 @@ void TForm1::TableToggle(const QModelIndex& index) {
             break;
         case ColVariable:
             c.Variable = on, what = QStringLiteral("flag Variable");
+            break;
+        case ColNoPanning:
+            c.NoPanning = on, what = QStringLiteral("flag sin paneo");
             break;
         default:
             c.Pitch = on, what = QStringLiteral("flag Pitch");

@@ -98,6 +98,22 @@ int ToPercent(const SoundLayout& layout, int value) {
                                   : ByteToPercent(static_cast<std::uint8_t>(value));
 }
 
+// The stored chance that shows both a percentage of the stored full scale and a chance as
+// the game reads it (a sounds.json written from another level gives both readings of one
+// value), the nearest to the percentage's own value; nothing when no value shows both.
+std::optional<int> ChanceShowingBoth(const SoundLayout& layout, int percent, int game) {
+    const int own = PercentToValue(layout, percent);
+    for (int step = 0;; ++step) {
+        bool inside = false;  // a value at this distance still shows the percentage
+        for (int v : {own - step, own + step}) {
+            if (v < 0 || v > layout.FullScale || ToPercent(layout, v) != percent) continue;
+            inside = true;
+            if (PercentOfValue(layout, v) == game) return v;
+        }
+        if (!inside && step > 0) return std::nullopt;
+    }
+}
+
 }  // namespace
 
 const SoundLayout& SoundLayoutOf(std::int32_t kind) {
@@ -216,11 +232,20 @@ void ApplyDetailChanges(const SoundLayout& layout, TR2_SoundDetail& d, const Det
         throw ESoundError(refusal);
     if (c.VolumePercent)
         SetValue(layout, d.Volume, d.Radius, PercentToValue(layout, *c.VolumePercent));
-    if (c.ChancePercent)
-        SetValue(layout, d.Chance, d.Pitch, PercentToValue(layout, *c.ChancePercent));
-    if (c.GameChance)
-        SetValue(layout, d.Chance, d.Pitch,
-                 ChanceValueFor(layout, *c.GameChance, ChanceValue(layout, d)));
+    // The percentage of the stored full scale and the game's chance together store the
+    // value that shows both; readings no value shows both of store the game's chance.
+    const std::optional<int> both = c.ChancePercent && c.GameChance
+                                        ? ChanceShowingBoth(layout, *c.ChancePercent, *c.GameChance)
+                                        : std::nullopt;
+    if (both) {
+        SetValue(layout, d.Chance, d.Pitch, *both);
+    } else {
+        if (c.ChancePercent)
+            SetValue(layout, d.Chance, d.Pitch, PercentToValue(layout, *c.ChancePercent));
+        if (c.GameChance)
+            SetValue(layout, d.Chance, d.Pitch,
+                     ChanceValueFor(layout, *c.GameChance, ChanceValue(layout, d)));
+    }
     if (c.Radius) d.Radius = static_cast<std::uint8_t>(*c.Radius);
     if (c.PitchValue) d.Pitch = static_cast<std::uint8_t>(static_cast<std::int8_t>(*c.PitchValue));
     const std::pair<const std::optional<bool>*, std::uint16_t> flags[] = {

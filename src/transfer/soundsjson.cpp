@@ -200,7 +200,8 @@ enum class Part { Root, Slots, Slot, Flags, Files, Shared, SharedItem, AlsoInSlo
 // What a value must be: a text, a whole number, true or false, or one of the lists and
 // objects of the format.
 struct Want {
-    enum Kind { Text, Int, Bool, Object, List } What;
+    // Number: any number, written for the reader and not read back (only its type is checked).
+    enum Kind { Text, Int, Number, Bool, Object, List } What;
     Part Holds = Part::Root;  // for Object and List
 };
 
@@ -219,16 +220,22 @@ const std::vector<Member>& MembersOf(Part part) {
     static const std::vector<Member> slot = {{"slot", {Want::Int}, true},
                                              {"name", {Want::Text}},
                                              {"volume_percent", {Want::Int}},
+                                             {"volume_in_game_percent", {Want::Number}},
                                              {"chance_percent", {Want::Int}},
+                                             {"chance_in_game_percent", {Want::Int}},
                                              {"radius", {Want::Int}},
+                                             {"range_blocks", {Want::Number}},
                                              {"pitch", {Want::Int}},
+                                             {"speed", {Want::Number}},
+                                             {"mode", {Want::Text}},
                                              {"flags", {Want::Object, Part::Flags}},
                                              {"files", {Want::List, Part::Files}},
                                              {"shared", {Want::List, Part::Shared}}};
     static const std::vector<Member> flags = {{"loop", {Want::Bool}},
                                               {"radio", {Want::Bool}},
                                               {"variable", {Want::Bool}},
-                                              {"pitch", {Want::Bool}}};
+                                              {"pitch", {Want::Bool}},
+                                              {"no_panning", {Want::Bool}}};
     static const std::vector<Member> sharedItem = {
         {"file", {Want::Text}},
         {"sample", {Want::Int}},
@@ -269,6 +276,8 @@ std::string WrongType(const Want& want) {
             return "debe ser un texto entre comillas";
         case Want::Int:
             return "debe ser un número entero";
+        case Want::Number:
+            return "debe ser un número";
         case Want::Bool:
             return "debe ser true o false";
         case Want::Object:
@@ -300,22 +309,27 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
         const Placed<bool> placed{v, w.Line, w.Key()};
         SoundsFileSlot& s = File.Slots.Value.back();  // flags are a slot's only booleans
         const std::string& key = Top().Key;
-        (key == "loop"       ? s.Loop
-         : key == "radio"    ? s.Radio
-         : key == "variable" ? s.Variable
-                             : s.PitchFlag) = placed;
+        (key == "loop"         ? s.Loop
+         : key == "radio"      ? s.Radio
+         : key == "variable"   ? s.Variable
+         : key == "no_panning" ? s.NoPanning
+                               : s.PitchFlag) = placed;
         return true;
     }
     bool number_integer(number_integer_t v) override { return Int(v); }
     bool number_unsigned(number_unsigned_t v) override {
         if (v > number_unsigned_t(std::numeric_limits<std::int64_t>::max())) {
             const Where w = Next();
+            if (w.Value.What == Want::Number) return true;
             return w.Value.What == Want::Int ? Refuse(w, "el número es demasiado grande")
                                              : Wrong(w);
         }
         return Int(static_cast<std::int64_t>(v));
     }
-    bool number_float(number_float_t, const string_t&) override { return Wrong(Next()); }
+    bool number_float(number_float_t, const string_t&) override {
+        const Where w = Next();
+        return w.Value.What == Want::Number ? true : Wrong(w);
+    }
     bool string(string_t& v) override {
         const Where w = Next();
         if (w.Value.What != Want::Text) return Wrong(w);
@@ -332,7 +346,11 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
             else
                 File.Note = std::move(v);
         } else if (top.Holds == Part::Slot) {
-            File.Slots.Value.back().Name = std::move(v);
+            SoundsFileSlot& s = File.Slots.Value.back();
+            if (top.Key == "mode")
+                s.Mode = Placed<std::string>{std::move(v), w.Line, w.Key()};
+            else
+                s.Name = std::move(v);
         }
         return true;
     }
@@ -439,6 +457,7 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
 
     bool Int(std::int64_t v) {
         const Where w = Next();
+        if (w.Value.What == Want::Number) return true;
         if (w.Value.What != Want::Int) return Wrong(w);
         const Frame& top = Top();
         if (top.Holds == Part::Root) {
@@ -449,10 +468,11 @@ class ShapeReader final : public nlohmann::json_sax<Json> {
             if (top.Key == "slot")
                 s.Slot = placed;
             else
-                (top.Key == "volume_percent"   ? s.VolumePercent
-                 : top.Key == "chance_percent" ? s.ChancePercent
-                 : top.Key == "radius"         ? s.Radius
-                                               : s.Pitch) = placed;
+                (top.Key == "volume_percent"           ? s.VolumePercent
+                 : top.Key == "chance_percent"         ? s.ChancePercent
+                 : top.Key == "chance_in_game_percent" ? s.GameChance
+                 : top.Key == "radius"                 ? s.Radius
+                                                       : s.Pitch) = placed;
         }
         return true;
     }
@@ -540,10 +560,18 @@ std::string SoundsFileText(const SoundsFile& file) {
         auto put = [&j](const char* key, const auto& value) {
             if (value) j[key] = value->Value;
         };
+        auto shown = [&j](const char* key, const auto& value) {
+            if (value) j[key] = *value;
+        };
         put("volume_percent", s.VolumePercent);
+        shown("volume_in_game_percent", s.GameVolume);
         put("chance_percent", s.ChancePercent);
+        put("chance_in_game_percent", s.GameChance);
         put("radius", s.Radius);
+        shown("range_blocks", s.RangeBlocks);
         put("pitch", s.Pitch);
+        shown("speed", s.Speed);
+        put("mode", s.Mode);
         Json flags = Json::object();
         auto flag = [&flags](const char* key, const std::optional<Placed<bool>>& value) {
             if (value) flags[key] = value->Value;
@@ -552,6 +580,7 @@ std::string SoundsFileText(const SoundsFile& file) {
         flag("radio", s.Radio);
         flag("variable", s.Variable);
         flag("pitch", s.PitchFlag);
+        flag("no_panning", s.NoPanning);
         j["flags"] = std::move(flags);
         Json files = Json::array();
         if (s.Files)

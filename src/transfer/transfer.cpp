@@ -1,6 +1,7 @@
 #include "transfer/transfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -253,7 +254,10 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
         "Al importar, los slots que no figuran en \"slots\" quedan como están. Un archivo igual a "
         "la muestra que ocupa su lugar la deja intacta; uno distinto la reemplaza. \"shared\" "
         "dice qué archivos son muestras que también usan otros slots: cambiarlas cambia también "
-        "su sonido.";
+        "su sonido. \"chance_in_game_percent\" es la probabilidad con que el juego lo toca (100: "
+        "siempre) y \"mode\" cómo lo vuelve a tocar (normal, wait, rewind, loop); "
+        "\"volume_in_game_percent\", \"range_blocks\" y \"speed\" dicen lo que el juego hace "
+        "con los valores y no se leen al importar.";
     struct Out {
         std::string Rel;
         std::span<const std::uint8_t> Bytes;
@@ -273,14 +277,21 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
         SoundsFileSlot e;
         e.Slot.Value = s;
         e.Name = name;
+        const GameSound game = GameSoundOf(layout, *d);
         e.VolumePercent = Given<std::int64_t>(VolumePercent(layout, *d));
+        e.GameVolume = std::round(game.Gain * 1000) / 10;
         e.ChancePercent = Given<std::int64_t>(ChancePercent(layout, *d));
+        e.GameChance = Given<std::int64_t>(GameChancePercent(layout, *d));
         if (layout.HasRadius) e.Radius = Given<std::int64_t>(d->Radius);
+        e.RangeBlocks = game.RangeBlocks;
         if (layout.HasPitch) e.Pitch = Given<std::int64_t>(d->Pitch);
+        if (layout.HasPitch) e.Speed = game.Speed;
+        e.Mode = Given<std::string>(ModeWord(game.Mode));
         e.Loop = Given<bool>((d->Flags & FlagLoop) != 0);
         e.Radio = Given<bool>((d->Flags & FlagRadio) != 0);
         e.Variable = Given<bool>((d->Flags & FlagVariable) != 0);
         e.PitchFlag = Given<bool>((d->Flags & FlagPitch) != 0);
+        e.NoPanning = Given<bool>(game.NoPanning);
         e.Files.emplace();
         for (int k = 0; k < SampleCount(*d); ++k) {
             const auto i = static_cast<std::size_t>(d->Sample + k);
@@ -433,25 +444,32 @@ Wanted WantedDetails(const SoundLayout& layout, const TR2_SoundDetail& d, const 
                        std::optional<int>& into) {
         if (given && given->Value != now) {
             into = static_cast<int>(given->Value);
-            w.Report.push_back({field, now, *into});
+            w.Report.push_back({field, std::to_string(now), std::to_string(*into)});
         }
     };
     number("volume_percent", s.VolumePercent, VolumePercent(layout, d), w.Changes.VolumePercent);
     number("chance_percent", s.ChancePercent, ChancePercent(layout, d), w.Changes.ChancePercent);
+    number("chance_in_game_percent", s.GameChance, GameChancePercent(layout, d),
+           w.Changes.GameChance);
     if (layout.HasRadius) number("radius", s.Radius, d.Radius, w.Changes.Radius);
     if (layout.HasPitch) number("pitch", s.Pitch, d.Pitch, w.Pitch);
+    if (s.Mode && s.Mode->Value != ModeWord(ModeOf(layout, d))) {
+        w.Changes.Mode = ModeFromWord(s.Mode->Value);  // CheckValues took only known words
+        w.Report.push_back({"mode", ModeWord(ModeOf(layout, d)), s.Mode->Value});
+    }
     auto flag = [&w, &d](const char* field, const std::optional<Placed<bool>>& given,
                          std::uint16_t bit, std::optional<bool>& into) {
         const bool now = (d.Flags & bit) != 0;
         if (given && given->Value != now) {
             into = given->Value;
-            w.Report.push_back({field, now, given->Value});
+            w.Report.push_back({field, now ? "1" : "0", given->Value ? "1" : "0"});
         }
     };
     flag("flags.loop", s.Loop, FlagLoop, w.Changes.Loop);
     flag("flags.radio", s.Radio, FlagRadio, w.Changes.Radio);
     flag("flags.variable", s.Variable, FlagVariable, w.Changes.Variable);
     flag("flags.pitch", s.PitchFlag, FlagPitch, w.Changes.Pitch);
+    flag("flags.no_panning", s.NoPanning, FlagNoPanning, w.Changes.NoPanning);
     return w;
 }
 
@@ -474,7 +492,15 @@ void CheckValues(const std::string& json, const SoundLayout& layout, const TR2_S
     };
     check(s.VolumePercent, SoundField::Volume, d ? VolumePercent(layout, *d) : 0);
     check(s.ChancePercent, SoundField::Chance, d ? ChancePercent(layout, *d) : 0);
+    check(s.GameChance, SoundField::GameChance, d ? GameChancePercent(layout, *d) : 100);
     check(s.Radius, SoundField::Radius, d ? d->Radius : 0);
+    if (s.Mode && !(d != nullptr && s.Mode->Value == ModeWord(ModeOf(layout, *d)))) {
+        const std::optional<PlayMode> mode = ModeFromWord(s.Mode->Value);
+        if (!mode)
+            RefuseAt(json, *s.Mode, "el modo debe ser \"normal\", \"wait\", \"rewind\" o \"loop\"");
+        if (std::string refusal = ChangesRefusal(layout, {.Mode = mode}); !refusal.empty())
+            RefuseAt(json, *s.Mode, refusal);
+    }
     if (s.Pitch) {
         if (!layout.HasPitch)
             RefuseAt(json, *s.Pitch,
@@ -493,7 +519,8 @@ bool SameRequest(const SlotPlan& a, const SlotPlan& b) {
     const SoundsFileSlot &x = *a.Entry, &y = *b.Entry;
     if (!eq(x.VolumePercent, y.VolumePercent) || !eq(x.ChancePercent, y.ChancePercent) ||
         !eq(x.Radius, y.Radius) || !eq(x.Pitch, y.Pitch) || !eq(x.Loop, y.Loop) ||
-        !eq(x.Radio, y.Radio) || !eq(x.Variable, y.Variable) || !eq(x.PitchFlag, y.PitchFlag))
+        !eq(x.Radio, y.Radio) || !eq(x.Variable, y.Variable) || !eq(x.PitchFlag, y.PitchFlag) ||
+        !eq(x.GameChance, y.GameChance) || !eq(x.Mode, y.Mode) || !eq(x.NoPanning, y.NoPanning))
         return false;
     if (a.HasFiles != b.HasFiles || a.Files.size() != b.Files.size()) return false;
     for (std::size_t k = 0; k < a.Files.size(); ++k)

@@ -121,8 +121,8 @@ std::string SlotFolderName(std::int32_t slot, const std::string& name, std::size
 
 // One change ImportSounds made to a detail; volume and chance in percent, flags 0 or 1.
 struct DetailChange {
-    std::string Field;  // as in sounds.json: "volume_percent", "radius", "flags.loop", ...
-    int Old = 0, New = 0;
+    std::string Field;     // as in sounds.json: "volume_percent", "radius", "flags.loop", ...
+    std::string Old, New;  // "80"; a flag "1" or "0"; a mode "loop"
 };
 
 // What ImportSounds did to one slot.

@@ -4,6 +4,7 @@
 // levels with their 450 slots, and the names file of each layout. Guardar of a TR2 or TR3
 // level writes MAIN.SFX too.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,13 @@ void LayoutsPanelTest::sixteenBitRecords() {
     QVERIFY(!form()->Edit3->isEnabled());
     QVERIFY(form()->Edit1->isEnabled() && form()->Edit4->isEnabled());
     QVERIFY(form()->CheckBox1->isChecked() && form()->CheckBox1->isEnabled());
+    // The same bit is another mode in TR1, which has three; the range is fixed.
+    QCOMPARE(form()->ComboBox1->count(), kind == 1 ? 3 : 4);
+    QCOMPARE(form()->ComboBox1->currentText(),
+             kind == 1 ? QStringLiteral("Reiniciar") : QStringLiteral("Esperar"));
+    QCOMPARE(form()->Label8->text(),
+             kind == 1 ? QStringLiteral("8 bloques") : QStringLiteral("10 bloques"));
+    QCOMPARE(form()->Label7->text(), QStringLiteral("juego 99 %"));  // 0x7F00 of 0x7FFF
 
     h->Type(form()->Edit1, QStringLiteral("50"));
     h->Type(form()->Edit4, QStringLiteral("1"));
@@ -116,10 +124,10 @@ void LayoutsPanelTest::sixteenBitRecords() {
     QVERIFY(form()->Level == applied);
 
     fx::Spec expected = SixteenBit(kind);
-    expected.Details[0] = {0, 0x00, 0x40, 0x48, 0x01, (2 << 2) | FlagLoop | FlagVariable};
+    expected.Details[0] = {0, 0x00, 0x40, 0x47, 0x01, (2 << 2) | FlagLoop | FlagVariable};
     const std::string edited = h->Path("edited.lvl");
     Save(edited);
-    QVERIFY(fx::ReadFile(edited) == fx::Build(expected).Bytes);  // 16384 and 328
+    QVERIFY(fx::ReadFile(edited) == fx::Build(expected).Bytes);  // 16384 and 327
 
     h->boxes.answers.push_back(IDYES);
     h->Click(form()->Button1);

@@ -371,8 +371,8 @@ void WindowTest::shortcuts() {
 void WindowTest::tabOrder() {
     const QStringList expected = {"ListBox2", "Button3",   "Button9",   "Edit1",     "Edit3",
                                   "Edit4",    "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4",
-                                  "Button8",  "ListBox3",  "Button4",   "Button5",   "Button6",
-                                  "Button7",  "Button1"};
+                                  "Button8",  "ComboBox1", "ListBox3",  "Button4",   "Button5",
+                                  "Button6",  "Button7",   "Button1"};
     // Disabled buttons take no focus.
     for (QPushButton* b : {form()->Button1, form()->Button9}) b->setEnabled(true);
     QStringList order;

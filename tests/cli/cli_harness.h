@@ -176,4 +176,12 @@ class Cli : public ::testing::Test {
     }
 };
 
+// The stored values of a record of dump --json, without what it says the game makes of them.
+inline Json StoredDetail(const Json& record) {
+    Json stored;
+    for (const char* key : {"sample", "volume", "radius", "chance", "pitch", "flags"})
+        if (record.contains(key)) stored[key] = record[key];
+    return stored;
+}
+
 }  // namespace clitest

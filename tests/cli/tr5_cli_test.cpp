@@ -54,12 +54,12 @@ TEST_F(Tr5Cli, DumpShowsTheLayoutAndItsUncompressedLevelData) {
     EXPECT_EQ(j["sound_map"].get<std::vector<int>>(),
               std::vector<int>(spec.SoundMap.begin(), spec.SoundMap.end()));
     const fx::Detail& d = spec.Details[25];
-    EXPECT_EQ(j["sound_details"][25], (Json{{"sample", d.Sample},
-                                            {"volume", d.Volume},
-                                            {"radius", d.Radius},
-                                            {"chance", d.Chance},
-                                            {"pitch", d.Pitch},
-                                            {"flags", d.Flags}}));
+    EXPECT_EQ(StoredDetail(j["sound_details"][25]), (Json{{"sample", d.Sample},
+                                                          {"volume", d.Volume},
+                                                          {"radius", d.Radius},
+                                                          {"chance", d.Chance},
+                                                          {"pitch", d.Pitch},
+                                                          {"flags", d.Flags}}));
     EXPECT_EQ(j["samples"][2], (Json{{"uncompressed_size", spec.UncompressedSizes[2]},
                                      {"compressed_size", spec.Samples[2].size()}}));
 
@@ -80,8 +80,9 @@ TEST_F(Tr5Cli, SlotsListFourHundredFiftySlotsWithTheTr5Names) {
     // Slot 410 (record 20: byte volume 212, radius 28, loop and variable, samples 33 to 35)
     // is PORTAL_LOOP in TR5; TR4 has no slot 410.
     EXPECT_EQ(lines[410].rfind("410  PORTAL_LOOP ", 0), 0u) << lines[410];
-    EXPECT_NE(lines[410].find("vol  83%  chance   0%  radius  28  loop=1 radio=0 variable=1 "
-                              "pitch=0  samples 33-35"),
+    EXPECT_NE(lines[410].find("vol  83% (game  41.4%)  chance always  radius  28 (29 blocks)  "
+                              "pitch    0 (x1.00)  mode wait  random-pitch=0 random-volume=1 "
+                              "no-panning=0  samples 33-35"),
               std::string::npos)
         << lines[410];
     EXPECT_EQ(lines[409].rfind("409  GGOD_ATTACK ", 0), 0u) << lines[409];
@@ -179,7 +180,7 @@ TEST_F(Tr5Cli, EditsRoundTripThroughFiles) {
     EXPECT_TRUE(l.Samples[1].Data == Block(newWav.data(), newWav.size()));
     const TR2_SoundDetail& d = l.SoundDetails[0];  // slots 0 and 150 share record 0
     EXPECT_EQ(d.Volume, 128);
-    EXPECT_EQ(d.Chance, 26);
+    EXPECT_EQ(d.Chance, 25);  // 26 draws in 256: 10 %
     EXPECT_EQ(d.Radius, 77);
     EXPECT_EQ(d.Flags, (1 << 2) | FlagRadio | FlagVariable | FlagPitch);
 

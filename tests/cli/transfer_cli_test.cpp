@@ -462,15 +462,28 @@ TEST_F(Transfer, ExportWritesTheJsonAndEverySampleOfEverySlot) {
         (Json{{"slot", 1},
               {"name", "LARA_CLIMB2"},
               {"volume_percent", 50},
+              {"volume_in_game_percent", 25.0},  // 128 x 64 of 32767
               {"chance_percent", 39},
+              {"chance_in_game_percent", 39},  // 101 in 256 draws
               {"radius", 8},
+              {"range_blocks", 9},
               {"pitch", 12},
-              {"flags", {{"loop", true}, {"radio", false}, {"variable", false}, {"pitch", false}}},
+              {"speed", 1.09375},
+              {"mode", "wait"},  // Loop Sound alone
+              {"flags",
+               {{"loop", true},
+                {"radio", false},
+                {"variable", false},
+                {"pitch", false},
+                {"no_panning", false}}},
               {"files", {"001_LARA_CLIMB2/0.wav", "001_LARA_CLIMB2/1.wav"}},
               {"shared",
                {{{"file", "001_LARA_CLIMB2/1.wav"}, {"sample", 2}, {"also_in_slots", {5}}}}}}))
         << j["slots"][1].dump(2);
     EXPECT_EQ(j["slots"][2]["shared"][0]["also_in_slots"], Json::array({1}));
+    EXPECT_EQ(j["slots"][2]["mode"], "rewind");  // Radio alone
+    EXPECT_EQ(j["slots"][3]["chance_percent"], 0);
+    EXPECT_EQ(j["slots"][3]["chance_in_game_percent"], 100);  // stored 0: every time
     EXPECT_FALSE(j["slots"][0].contains("shared"));
 }
 
@@ -522,6 +535,19 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
         EXPECT_NE(r.out.find("0 slots changed, 4 listed slots unchanged\n"), std::string::npos)
             << r.out;
         EXPECT_TRUE(fx::ReadFile(dir / "back.phd") == fx::ReadFile(level));
+        if (kind == 1) {  // TR1 has no normal mode: its bits 0-1 clear mean "wait"
+            Json j = ReadJson(folder + "/sounds.json");
+            EXPECT_EQ(j["slots"][0]["mode"], "wait");
+            j["slots"][0]["mode"] = "normal";
+            WriteJson(folder + "/sounds.json", j);
+            r = Run({"import", level, folder, "-o", dir / "normal.phd"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("clave \"slots[0].mode\": Los niveles TR1 no tienen el modo "
+                                 "Normal: sus modos son Esperar, Reiniciar y Bucle"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(dir / "normal.phd"));
+        }
     }
 }
 
@@ -602,6 +628,50 @@ TEST_F(Transfer, ImportChangesExactlyWhatWasEdited) {
     fx::Spec expected = spec;
     expected.Samples[0] = edited;
     expected.Details[3].Volume = PercentToByte(10);
+    ExpectLevel(level, expected, dir);
+}
+
+// The keys of the game's meanings are read back; a file without them (written before they
+// existed) still means what it meant.
+TEST_F(Transfer, ImportTakesTheGamesChanceModeAndPanning) {
+    const fx::Spec spec = ExportLevel();
+    const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";
+    ASSERT_EQ(Run({"export", level, folder}).status, 0);
+    Json j = ReadJson(folder + "/sounds.json");
+    j["slots"][1]["chance_in_game_percent"] = 100;
+    j["slots"][1]["mode"] = "loop";
+    j["slots"][1]["flags"]["no_panning"] = true;
+    j["slots"][2]["chance_in_game_percent"] = 50;
+    j["slots"][2]["range_blocks"] = 3;  // written for the reader only
+    WriteJson(folder + "/sounds.json", j);
+    Result r = Run({"import", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "slot 1: chance_in_game_percent 39 -> 100; mode wait -> loop; flags.no_panning 0 "
+              "-> 1\nslot 5: chance_in_game_percent 20 -> 50\n2 slots changed, 2 listed slots "
+              "unchanged\nwrote " +
+                  level + "\n");
+    fx::Spec expected = spec;
+    expected.Details[1].Chance = 0;
+    expected.Details[1].Flags |= FlagRadio | FlagNoPanning;
+    expected.Details[2].Chance = 127;  // 128 in 256 draws
+    ExpectLevel(level, expected, dir);
+
+    // A file as exports wrote it before: chance_percent is a share of 255, as ever.
+    ASSERT_EQ(Run({"export", level, dir / "again"}).status, 0);
+    j = ReadJson(dir / "again/sounds.json");
+    for (Json& slot : j["slots"]) {
+        for (const char* key :
+             {"chance_in_game_percent", "volume_in_game_percent", "range_blocks", "speed", "mode"})
+            slot.erase(key);
+        slot["flags"].erase("no_panning");
+    }
+    j["slots"][3]["chance_percent"] = 50;
+    WriteJson(dir / "again/sounds.json", j);
+    r = Run({"import", level, dir / "again"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("slot 369: chance_percent 0 -> 50\n1 slot changed", 0), 0u) << r.out;
+    expected.Details[3].Chance = PercentToByte(50);
     ExpectLevel(level, expected, dir);
 }
 
@@ -749,7 +819,7 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
     };
     const Case cases[] = {
         {"a missing comma", edit("\"radius\": 8,", "\"radius\": 8"),
-         "sounds.json, línea " + lineOf("\"pitch\": 12") +
+         "sounds.json, línea " + lineOf("\"range_blocks\": 9") +
              ", clave \"slots[1].radius\": no es JSON válido"},
         {"a cut file", good.substr(0, good.size() / 2), "no es JSON válido"},
         {"an unknown key", edit("\"radius\": 8,", "\"radious\": 8,"),
@@ -764,6 +834,17 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
              ", clave \"slots[1].volume_percent\": debe ser un número entero"},
         {"a volume out of range", edit("\"volume_percent\": 50", "\"volume_percent\": 101"),
          "clave \"slots[1].volume_percent\": El valor de Volume debe estar entre 0 y 100"},
+        {"a chance of 0 %", edit("\"chance_in_game_percent\": 39", "\"chance_in_game_percent\": 0"),
+         "sounds.json, línea " + lineOf("\"chance_in_game_percent\": 39") +
+             ", clave \"slots[1].chance_in_game_percent\": La chance debe estar entre 1 y 100 % "
+             "(100 es siempre): 0 % no existe en el juego, y la más pequeña que guarda un nivel "
+             "TR4 es 0,78 %"},
+        {"an unknown mode", edit("\"mode\": \"wait\"", "\"mode\": \"sideways\""),
+         "sounds.json, línea " + lineOf("\"mode\": \"wait\"") +
+             ", clave \"slots[1].mode\": el modo debe ser \"normal\", \"wait\", \"rewind\" o "
+             "\"loop\""},
+        {"a shown value as text", edit("\"range_blocks\": 9", "\"range_blocks\": \"9\""),
+         "clave \"slots[1].range_blocks\": debe ser un número"},
         {"a slot twice", edit("\"slot\": 5,", "\"slot\": 1,"),
          "clave \"slots[2].slot\": el slot 1 ya figura antes"},
         {"another layout", edit("\"TR4\"", "\"TR3\""),

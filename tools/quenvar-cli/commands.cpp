@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
+#include <sstream>
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
@@ -39,6 +41,28 @@ std::size_t Width(const std::string& s) {
     std::size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
     return n;
+}
+
+// A number with a fixed count of decimals.
+std::string Fixed(double value, int decimals) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+// What the game makes of the record: the keys slots --json and dump --json add to the
+// stored values.
+void AddGameMeaning(Json& j, const SoundLayout& layout, const TR2_SoundDetail& d) {
+    const GameSound g = GameSoundOf(layout, d);
+    j["volume_in_game_percent"] = std::round(g.Gain * 1000) / 10;
+    j["chance_in_game_percent"] = GameChancePercent(layout, d);
+    j["always"] = g.Always;
+    j["range_blocks"] = g.RangeBlocks;
+    if (layout.HasPitch) j["speed"] = g.Speed;
+    j["mode"] = ModeWord(g.Mode);
+    j["random_pitch"] = g.RandomPitch;
+    j["random_volume"] = g.RandomVolume;
+    j["no_panning"] = g.NoPanning;
 }
 
 bool gDryRun = false;
@@ -184,6 +208,7 @@ Json DumpJson(const TR2_Nivel& L) {
         e["chance"] = ChanceValue(layout, d);
         if (layout.HasPitch) e["pitch"] = d.Pitch;
         e["flags"] = d.Flags;
+        AddGameMeaning(e, layout, d);
         details.push_back(std::move(e));
     }
     j["sound_details"] = std::move(details);
@@ -280,6 +305,8 @@ Json SlotsJson(const std::vector<SlotRow>& rows) {
             j["first_sample"] = d->Sample;
             j["sample_count"] = SampleCount(*d);
             j["flags"] = d->Flags;
+            if (r.Layout->HasPitch) j["pitch_value"] = PitchOf(*d);
+            AddGameMeaning(j, *r.Layout, *d);
         }
         list.push_back(std::move(j));
     }
@@ -299,13 +326,19 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows) {
             out << "vacio\n";
             continue;
         }
-        out << "vol " << std::setw(3) << VolumePercent(*r.Layout, *d) << "%  chance "
-            << std::setw(3) << ChancePercent(*r.Layout, *d) << "%  radius " << std::setw(3)
-            << (r.Layout->HasRadius ? std::to_string(d->Radius) : std::string("-"))
-            << "  loop=" << ((d->Flags & FlagLoop) != 0)
-            << " radio=" << ((d->Flags & FlagRadio) != 0)
-            << " variable=" << ((d->Flags & FlagVariable) != 0)
-            << " pitch=" << ((d->Flags & FlagPitch) != 0) << "  samples ";
+        // The stored values with what the game makes of them.
+        const SoundLayout& layout = *r.Layout;
+        const GameSound g = GameSoundOf(layout, *d);
+        const std::string chance =
+            g.Always ? "always" : std::to_string(GameChancePercent(layout, *d)) + "%";
+        out << "vol " << std::setw(3) << VolumePercent(layout, *d) << "% (game " << std::setw(5)
+            << Fixed(g.Gain * 100, 1) << "%)  chance " << std::setw(6) << chance << "  radius "
+            << std::setw(3) << (layout.HasRadius ? std::to_string(d->Radius) : std::string("-"))
+            << " (" << g.RangeBlocks << " blocks)  pitch " << std::setw(4)
+            << (layout.HasPitch ? std::to_string(PitchOf(*d)) : std::string("-"));
+        if (layout.HasPitch) out << " (x" << Fixed(g.Speed, 2) << ')';
+        out << "  mode " << ModeWord(g.Mode) << "  random-pitch=" << g.RandomPitch
+            << " random-volume=" << g.RandomVolume << " no-panning=" << g.NoPanning << "  samples ";
         int count = SampleCount(*d);
         if (count == 0)
             out << "none";
@@ -317,8 +350,8 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows) {
 }
 
 bool NoChanges(const SlotChanges& c) {
-    return !c.VolumePercent && !c.ChancePercent && !c.Radius && !c.Loop && !c.Radio &&
-           !c.Variable && !c.Pitch && !c.PitchValue;
+    return !c.VolumePercent && !c.ChancePercent && !c.GameChance && !c.Radius && !c.Loop &&
+           !c.Radio && !c.Variable && !c.Pitch && !c.PitchValue && !c.Mode && !c.NoPanning;
 }
 
 namespace {
@@ -348,8 +381,22 @@ void RequireStorable(const SoundLayout& layout, const SlotChanges& c) {
             throw UsageError(std::string("--pitch-shift: ") + layout.Name +
                              " levels have no pitch byte (their volume and chance are 16-bit)");
         case SoundField::GameChance:
-            throw UsageError("--chance must be a percentage from 1 to 100");
+            throw UsageError(
+                std::string("--chance must be a percentage from 1 to 100 (100 is always): 0% is "
+                            "no chance the game has; the smallest a ") +
+                layout.Name + " level stores is " +
+                Fixed(SmallestChance(layout) * 100, SmallestChance(layout) < 0.001 ? 3 : 2) + "%");
     }
+}
+
+// Refuses, with the option's name, a playing mode the layout does not have.
+void RequirePlayMode(const SoundLayout& layout, const SlotChanges& c) {
+    if (!c.Mode || ChangesRefusal(layout, {.Mode = c.Mode}).empty()) return;
+    std::string modes;
+    for (PlayMode m : ModesOf(layout))
+        modes += std::string(modes.empty() ? "" : ", ") + ModeWord(m);
+    throw UsageError(std::string("--mode ") + ModeWord(*c.Mode) + ": " + layout.Name +
+                     " levels have no such mode; theirs are " + modes);
 }
 
 }  // namespace
@@ -394,6 +441,7 @@ SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>&
                               const SlotChanges& c) {
     const SoundLayout& layout = SoundLayoutOf(level);
     RequireStorable(layout, c);
+    RequirePlayMode(layout, c);
     SetResult r;
     std::vector<std::size_t> records;
     for (std::int32_t s : slots) RequireSlot(level, s);

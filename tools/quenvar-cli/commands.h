@@ -109,11 +109,13 @@ struct SetResult {
     std::vector<std::int32_t> Empty;        // listed slots without sound, left as they are
     std::vector<std::int32_t> AlsoChanged;  // slots not listed that share a changed record
 };
-// Changes the records of the listed slots that have sound as the details panel does
-// (percentages of the layout's full scale), each record once; empty slots are left as they
-// are, never given a record. Refuses, storing nothing: values outside 0..100, 0..255 and
-// -128..127, a radius or pitch for a layout that has none, a slot outside the map, and a
-// list none of whose slots has sound ("slot N is empty" for a list of one).
+// Changes the records of the listed slots that have sound as the details panel does (the
+// volume in percent of the layout's full scale, the chance as the game reads it: 100 is
+// always), each record once; empty slots are left as they are, never given a record.
+// Refuses, storing nothing: values outside 0..100, 0..255 and -128..127, a chance outside
+// 1..100 (naming the smallest chance the layout stores), a radius or pitch for a layout
+// that has none, a playing mode the layout lacks, a slot outside the map, and a list none
+// of whose slots has sound ("slot N is empty" for a list of one).
 SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>& slots,
                               const SlotChanges& changes);
 

@@ -308,18 +308,34 @@ int main(int argc, char** argv) {
     });
 
     CLI::App* set = app.add_subcommand(
-        "set", "Change the volume, chance, radius, pitch and flags of a slot or a list of slots");
+        "set",
+        "Change the volume, chance, radius, pitch, playing mode and flags of a slot or a list of "
+        "slots");
     set->add_option("LEVEL", args,
                     "Level files, then the slot or a list of slots (LEVEL... SLOTS), such as "
                     "8 or 10-20,35,40")
         ->required();
     int volume = 0, chance = 0, radius = 0, pitchShift = 0;
+    std::string mode;
     CLI::Option* volumeOpt =
-        set->add_option("--volume", volume, "Volume in percent")->check(CLI::Range(0, 100));
-    CLI::Option* chanceOpt =
-        set->add_option("--chance", chance, "Chance in percent")->check(CLI::Range(0, 100));
+        set->add_option("--volume", volume, "Volume in percent of the layout's loudest value")
+            ->check(CLI::Range(0, 100));
+    // 0 is refused with the smallest chance the level's layout has, once it is read.
+    CLI::Option* chanceOpt = set->add_option(
+        "--chance", chance, "Chance in percent as the game reads it, 1 to 100 (100: always)");
     CLI::Option* radiusOpt =
-        set->add_option("--radius", radius, "Radius")->check(CLI::Range(0, 255));
+        set->add_option("--radius", radius, "Radius byte (TR3: blocks; TR4, TR5: blocks - 1)")
+            ->check(CLI::Range(0, 255));
+    CLI::Option* modeOpt =
+        set->add_option("--mode", mode,
+                        "Playing mode: normal, wait (not again while playing), rewind (start "
+                        "again) or loop (TR1: no normal)")
+            ->check(CLI::IsMember({"normal", "wait", "rewind", "loop"}));
+    CLI::Option* noPanningOpt =
+        set->add_flag("--no-panning")
+            ->description("Heard in the middle whatever its direction (flag 0x1000)");
+    CLI::Option* panningOpt = set->add_flag("--panning")->description("Clear the no panning flag");
+    noPanningOpt->excludes(panningOpt);
     CLI::Option* pitchShiftOpt =
         set->add_option("--pitch-shift", pitchShift,
                         "The pitch byte, -128 to 127: the sample plays at 1 + N/128 of its "
@@ -335,8 +351,10 @@ int main(int argc, char** argv) {
         p.on->excludes(p.off);
         return p;
     };
-    FlagPair loop = flagPair("loop", "Loop Sound"), radio = flagPair("radio", "Radio"),
-             variable = flagPair("variable", "Variable"), pitch = flagPair("pitch", "Pitch");
+    FlagPair loop = flagPair("loop", "Loop Sound (bit 0 of the playing mode)"),
+             radio = flagPair("radio", "Radio (bit 1 of the playing mode)"),
+             variable = flagPair("variable", "Variable (random volume)"),
+             pitch = flagPair("pitch", "Pitch (random pitch)");
     output(set, true);
     set->callback([&] {
         run = [&] {
@@ -351,14 +369,16 @@ int main(int argc, char** argv) {
             if (args.size() < 2) throw cli::UsageError("set: give LEVEL... SLOTS (see set --help)");
             const std::vector<std::int32_t> setSlots = cli::SlotList(args.back(), "SLOT");
             levels.assign(args.begin(), args.end() - 1);
-            cli::SlotChanges c{value(volumeOpt, volume),
-                               value(chanceOpt, chance),
-                               value(radiusOpt, radius),
-                               flag(loop),
-                               flag(radio),
-                               flag(variable),
-                               flag(pitch),
-                               value(pitchShiftOpt, pitchShift)};
+            cli::SlotChanges c{.VolumePercent = value(volumeOpt, volume),
+                               .Radius = value(radiusOpt, radius),
+                               .Loop = flag(loop),
+                               .Radio = flag(radio),
+                               .Variable = flag(variable),
+                               .Pitch = flag(pitch),
+                               .PitchValue = value(pitchShiftOpt, pitchShift),
+                               .GameChance = value(chanceOpt, chance),
+                               .Mode = modeOpt->count() ? ModeFromWord(mode) : std::nullopt,
+                               .NoPanning = flag({noPanningOpt, panningOpt})};
             if (cli::NoChanges(c)) throw cli::UsageError("set: nothing to change (see set --help)");
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             const bool several = levels.size() > 1;

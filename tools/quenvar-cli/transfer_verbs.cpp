@@ -107,7 +107,7 @@ void PrintImport(std::ostream& out, const ImportResult& r) {
         std::vector<std::string> parts;
         if (s.NewRecord) parts.push_back("new record");
         for (const DetailChange& c : s.Details)
-            parts.push_back(c.Field + " " + std::to_string(c.Old) + " -> " + std::to_string(c.New));
+            parts.push_back(c.Field + " " + c.Old + " -> " + c.New);
         if (!s.Replaced.empty()) parts.push_back("replaced by " + List(s.Replaced));
         if (!s.Added.empty()) parts.push_back("added " + List(s.Added));
         if (s.Dropped)
