@@ -57,7 +57,9 @@ std::size_t Edit(TR2_Nivel& l) {
         return slots;
     };
     for (int s : slotsWithSound(0, 200, 0)) {
-        l.SoundDetails[std::size_t(l.SoundMap[std::size_t(s)])].Volume = 128;
+        // Another volume whatever it was, so that every edited slot differs.
+        std::uint8_t& volume = l.SoundDetails[std::size_t(l.SoundMap[std::size_t(s)])].Volume;
+        volume = static_cast<std::uint8_t>(volume ^ 0x80);
         touched.push_back(s);
     }
     for (int s : slotsWithSound(400, 20, 0)) {

@@ -363,6 +363,7 @@ void TForm1::ArrangeControls() {
     GroupBox3->move(8, 128 + dy);
     GroupBox5->move(192, 128 + dy);
     Button3->move(8, 376 + dy);
+    Button9->move(120, 376 + dy);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -777,6 +778,7 @@ void TForm1::ListBox2Click(QObject*) {
         // An empty slot: the panel stays reset and says it has no samples, so that nothing
         // of the slot shown before stays on screen.
         SetLabelCaption(Label2, QStringLiteral("Wav samples usados = 0"));
+        SyncPreview();
         return;
     }
 
@@ -806,6 +808,8 @@ void TForm1::ListBox2Click(QObject*) {
     // decoded for their waveforms meanwhile, away from the window's thread.
     for (int i = 0; i < count; ++i) ListBox3->addItem(NewSampleLine(std::int32_t{d->Sample} + i));
     PrepareWaveforms(*d);
+    // The game preview's button and its distance's range follow the slot, as Play > does.
+    SyncPreview();
 }
 
 QListWidgetItem* TForm1::NewSampleLine(std::int32_t n) {
@@ -942,33 +946,39 @@ void TForm1::ListBox3DblClick(QObject*) {
 
 void TForm1::PlaySamples(int s, int place) {
     PlayResult result;
-    {
-        // While it plays, Escape or another click on "Play >" (which reads "Detener") or on
-        // the sample list stops it (the player drops every other input), and closing the
-        // window stops it and closes once done. The line of the sample playing stands out.
-        playing_ = true;
-        ResumeSound();
-        for (QPushButton* play : {Button3, TablePage->Play})
-            play->setText(QStringLiteral("Detener"));
-        AtScopeExit done([this] {
-            playing_ = false;
-            ResumeSound();
-            for (QPushButton* play : {Button3, TablePage->Play})
-                play->setText(QStringLiteral("Play >"));
-            MarkPlayingLine(-1);
-            if (closeAfterPlay_) {
-                closeAfterPlay_ = false;
-                QTimer::singleShot(0, this, [this] { close(); });
-            }
-        });
+    WhilePlaying([&] {
         const PlayingSample playing = [this](int line) { MarkPlayingLine(line); };
         result = place < 0 ? PlaySlot(Level, s, &LevelSfx, playing)
                            : PlaySlotSample(Level, s, place, &LevelSfx, playing);
-    }
+    });
     // Silence needs a reason: say why, once, when not a single sample could sound.
     if (result.NothingPlayed())
         MessageBoxA("No se pudo reproducir ningún sonido: " + result.FirstFailure + ".", "Quenvar",
                     MB_ICONWARNING | MB_OK);
+}
+
+void TForm1::WhilePlaying(const std::function<void()>& play) {
+    // While it plays, Escape or another click on a play button (which reads "Detener") or
+    // on the sample list stops it (the player drops every other input), and closing the
+    // window stops it and closes once done. The line of the sample playing stands out.
+    playing_ = true;
+    ResumeSound();
+    std::vector<std::pair<QPushButton*, QString>> captions;
+    for (QPushButton* b : {Button3, TablePage->Play, Button9, TablePage->GamePlay}) {
+        captions.emplace_back(b, b->text());
+        b->setText(QStringLiteral("Detener"));
+    }
+    AtScopeExit done([&] {
+        playing_ = false;
+        ResumeSound();
+        for (const auto& [b, caption] : captions) b->setText(caption);
+        MarkPlayingLine(-1);
+        if (closeAfterPlay_) {
+            closeAfterPlay_ = false;
+            QTimer::singleShot(0, this, [this] { close(); });
+        }
+    });
+    play();
 }
 
 void TForm1::MarkPlayingLine(int line) {

@@ -33,6 +33,7 @@ class QStackedWidget;
 class QUndoStack;
 class SampleStore;
 class SoundTableModel;
+class TPreviewControls;
 class TSoundTablePage;
 class WindowSettings;
 struct DetailChanges;
@@ -99,6 +100,13 @@ class TForm1 : public QMainWindow {
     QPushButton* Button6;
     QPushButton* Button7;  // "Quitar Wav"
     QPushButton* Button3;
+    // "Escuchar como en el juego", beside "Play >".
+    QPushButton* Button9;
+    // "Escuchar": the same command (Shift+Space) and the preview's controls, which the
+    // table shows in its side pane.
+    QMenu* Escuchar1;
+    QAction* EscucharJuego1;
+    TPreviewControls* PreviewControls1;
 
     // The window's main area shows one of two views of the level: the classic controls
     // (ClientArea, the default) or the sound table (TablePage), which reads the level
@@ -163,9 +171,14 @@ class TForm1 : public QMainWindow {
     void Button8Click(QObject* Sender = nullptr);   // "Aplicar cambios"
     void Button1Click(QObject* Sender = nullptr);   // "Silenciar sonidos"
     void Button3Click(QObject* Sender = nullptr);   // "Play >"
-    void Button4Click(QObject* Sender = nullptr);   // "Agregar Wav"
-    void Button5Click(QObject* Sender = nullptr);   // "Extraer Wav"
-    void Button6Click(QObject* Sender = nullptr);   // "Reemplazar Wav"
+    // "Escuchar como en el juego" (the button, the menu, Shift+Space, the table's button):
+    // plays the selected slot as the game would, with the triggers and the distance of
+    // the preview controls, the line of the sample that sounds marked; stopped as "Play >"
+    // is. Says why when nothing sounded.
+    void Button9Click(QObject* Sender = nullptr);
+    void Button4Click(QObject* Sender = nullptr);  // "Agregar Wav"
+    void Button5Click(QObject* Sender = nullptr);  // "Extraer Wav"
+    void Button6Click(QObject* Sender = nullptr);  // "Reemplazar Wav"
     // "Quitar Wav", and Delete on a sample line: takes the selected sample out of the slot,
     // as one step of undo, asking nothing.
     void Button7Click(QObject* Sender = nullptr);
@@ -283,6 +296,14 @@ class TForm1 : public QMainWindow {
     // "Detener" and the playing sample's line marked meanwhile; says why when nothing
     // could be played.
     void PlaySamples(int s, int place);
+    // Runs play (which plays a sound) with the window in its playing state: every play
+    // button reads "Detener", a click on it or Escape stops the sound, closing the window
+    // stops it and closes once play has returned; afterwards no line is marked.
+    void WhilePlaying(const std::function<void()>& play);
+    // The game preview's button, menu and controls (preview.cpp), and their state for the
+    // selected slot: enabled for a slot with sound, the distance up to its range.
+    void BuildPreview();
+    void SyncPreview();
     // Marks the sample line that plays (-1: none).
     void MarkPlayingLine(int line);
 

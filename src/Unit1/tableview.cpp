@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "Unit1/controls.h"
+#include "Unit1/preview.h"
 #include "Unit1/soundtable.h"
 
 // ---------------------------------------------------------------------------------------
@@ -218,13 +219,29 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     sideLayout->addWidget(Samples, 1);
     for (QPushButton* b : {Play, Add, Extract, Replace, Remove}) sideLayout->addWidget(b);
 
+    auto* game = new QGroupBox(tr("Como en el juego"), this);
+    game->setObjectName(QStringLiteral("TableGameBox"));
+    GamePlay = PageButton(game, "TableGamePlay", "");
+    GamePlay->setText(tr("Escuchar como en el juego"));
+    GamePlay->setToolTip(tr("Mayús+Espacio"));
+    Preview = new TPreviewControls(game, QStringLiteral("TablePreview"));
+    auto* gameLayout = new QVBoxLayout(game);
+    gameLayout->addWidget(GamePlay);
+    gameLayout->addWidget(Preview);
+    auto* column = new QVBoxLayout;
+    column->addWidget(side, 1);
+    column->addWidget(game);
+
     auto* top = new QHBoxLayout;
     top->addWidget(Filter, 1);
     top->addWidget(OnlyUsed);
     auto* middle = new QHBoxLayout;
     middle->addWidget(Table, 1);
-    middle->addWidget(side);
-    side->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Reemplazar Wav")) + 60);
+    middle->addLayout(column);
+    const int sideWidth = std::max(fm.horizontalAdvance(tr("Escuchar como en el juego")) + 40,
+                                   game->sizeHint().width());
+    side->setFixedWidth(sideWidth);
+    game->setFixedWidth(sideWidth);
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addLayout(middle, 1);
@@ -235,6 +252,7 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     setTabOrder(Filter, OnlyUsed);
     setTabOrder(OnlyUsed, Table);
     setTabOrder(Table, Samples);
+    setTabOrder(Samples, GamePlay);
 }
 
 int TSoundTablePage::SlotOfRow(int row) const {

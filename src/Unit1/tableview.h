@@ -16,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class SoundTableFilter;
 class SoundTableModel;
+class TPreviewControls;
 
 // Numbers are typed into a line edit and handed to OnEdit when the editor commits: Enter
 // for the row edited, Ctrl+Enter for every selected row. Only what the user typed is
@@ -96,6 +97,9 @@ class TSoundTablePage : public QWidget {
     QPushButton* Extract;     // "Extraer Wav"
     QPushButton* Replace;     // "Reemplazar Wav"
     QPushButton* Remove;      // "Quitar Wav"
+    // "Como en el juego": the game preview's button and controls.
+    QPushButton* GamePlay;  // "Escuchar como en el juego"
+    TPreviewControls* Preview;
 
     // The slot of a row of the table, and the row that shows a slot (-1: filtered out).
     int SlotOfRow(int row) const;

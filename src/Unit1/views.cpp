@@ -104,6 +104,7 @@ void TForm1::BuildViews() {
     connect(TablePage->Samples, &QListWidget::itemActivated, this,
             [this] { RunCommand(&TForm1::ListBox3DblClick, TablePage->Samples); });
     TablePage->Samples->viewport()->setProperty(StopsSoundProperty, true);
+    BuildPreview();
     SyncTableSide();
 }
 
@@ -164,6 +165,7 @@ void TForm1::SyncTableSide() {
     TablePage->Extract->setEnabled(slot && Button5->isEnabled());
     TablePage->Replace->setEnabled(slot && Button6->isEnabled());
     TablePage->Remove->setEnabled(slot && Button7->isEnabled());
+    SyncPreview();
 }
 
 void TForm1::RefreshTable(bool newLevel) {

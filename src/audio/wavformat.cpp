@@ -289,8 +289,8 @@ bool NeedsFact(WavCodec codec) {
     return codec == WavCodec::Float || codec == WavCodec::MsAdpcm || codec == WavCodec::ImaAdpcm;
 }
 
-// The channels of the sound made into the target's count: kept when the counts agree,
-// otherwise averaged to one channel and copied to each target channel.
+}  // namespace
+
 std::vector<float> MixChannels(const DecodedSound& sound, int targetChannels) {
     const auto from = static_cast<std::size_t>(sound.Channels);
     const auto to = static_cast<std::size_t>(targetChannels);
@@ -308,6 +308,8 @@ std::vector<float> MixChannels(const DecodedSound& sound, int targetChannels) {
         std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(f * to), to, mono[f]);
     return out;
 }
+
+namespace {
 
 // Resamples interleaved frames by the ratio with libsamplerate; the result holds exactly
 // outFrames frames (the converter may stop a frame short of the nominal length; the gap
@@ -436,6 +438,12 @@ std::string OverLimits(const WavInfo& info, const WavFormat& target) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> EncodeWav(const std::vector<float>& frames, const WavFormat& target) {
+    const int sfFormat = SndfileFormat(target);
+    if (sfFormat == 0) throw EWavError("no se puede codificar como " + DescribeFormat(target));
+    return Encode(frames, target, sfFormat);
+}
 
 std::optional<std::uint32_t> FactSampleCount(const std::uint8_t* data, std::size_t size) {
     auto fact = FindChunk(data, size, "fact");

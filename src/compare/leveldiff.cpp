@@ -305,17 +305,20 @@ bool SameRecordFields(const TR2_SoundDetail& a, const TR2_SoundDetail& b) {
            a.Pitch == b.Pitch && a.Flags == b.Flags;
 }
 
-// A copy of the level without its sound set and without what follows from the sound set's
-// size (the level data's length, the map length an extension block keeps in NumDemoData)
-// or from compressing (the streams' lengths).
-TR2_Nivel WithoutSoundSet(const TR2_Nivel& l) {
-    TR2_Nivel c = l;
-    CopySoundSet(c, TR2_Nivel());
-    for (TR4_Chunk* chunk :
-         {&c.Textiles32Chunk, &c.Textiles16Chunk, &c.MiscTextilesChunk, &c.GeometryChunk})
-        chunk->CompressedSize = 0;
-    c.GeometryChunk.UncompressedSize = 0;
-    if (!c.ExtensionBlock.empty()) c.NumDemoData = 0;
+// A copy of level a with b's sound set and with b's values of what follows from the sound
+// set's size (the level data's length, the map length an extension block keeps in
+// NumDemoData) or from compressing (the streams' lengths): equal to b exactly when
+// everything else in the two levels is. One copy, not one of each level: copying a level
+// is most of the comparison's time.
+TR2_Nivel WithSoundSetOf(const TR2_Nivel& a, const TR2_Nivel& b) {
+    TR2_Nivel c = a;
+    CopySoundSet(c, b);
+    for (auto chunk : {&TR2_Nivel::Textiles32Chunk, &TR2_Nivel::Textiles16Chunk,
+                       &TR2_Nivel::MiscTextilesChunk, &TR2_Nivel::GeometryChunk})
+        (c.*chunk).CompressedSize = (b.*chunk).CompressedSize;
+    c.GeometryChunk.UncompressedSize = b.GeometryChunk.UncompressedSize;
+    // Without an extension block NumDemoData counts the demo data, which is no sound.
+    if (!c.ExtensionBlock.empty()) c.NumDemoData = b.NumDemoData;
     return c;
 }
 
@@ -331,8 +334,7 @@ bool FieldDifference::StoredSaysMore() const {
 
 OutsideSoundSet CompareOutsideSoundSet(const TR2_Nivel& a, const TR2_Nivel& b) {
     if (a.FormatKind != b.FormatKind) return OutsideSoundSet::OtherLayout;
-    return WithoutSoundSet(a) == WithoutSoundSet(b) ? OutsideSoundSet::Identical
-                                                    : OutsideSoundSet::Different;
+    return WithSoundSetOf(a, b) == b ? OutsideSoundSet::Identical : OutsideSoundSet::Different;
 }
 
 LevelDifference DiffLevels(const TR2_Nivel& a, const TMainSfx* sfxA, const TR2_Nivel& b,

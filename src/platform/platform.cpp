@@ -109,6 +109,10 @@ bool PlaySoundMemory(const std::uint8_t* data, std::size_t size) {
     return gPlayer->PlayWav(data, size);
 }
 
+bool PlaySoundSource(ISoundSource& source) {
+    return gPlayer->PlaySource(source);
+}
+
 std::string SoundFailureText() {
     return gPlayer->WhyNotPlayed();
 }

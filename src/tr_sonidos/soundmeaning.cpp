@@ -338,20 +338,6 @@ GameSound GameSoundOf(const SoundLayout& layout, const TR2_SoundDetail& d) {
     return g;
 }
 
-double GainAtDistance(const GameSound& sound, double gain, double blocks) {
-    blocks = std::max(blocks, 0.0);
-    if (blocks > sound.RangeBlocks || gain <= 0) return 0;
-    const double range = sound.RangeBlocks;
-    if (sound.Curve == Falloff::Linear) return std::max(gain - blocks / range, 0.0);
-    const double beyond = std::max(blocks - 1, 0.0);  // full loudness within the first block
-    if (range == 0 || beyond == 0) return gain;
-    const double part = beyond / range;
-    const double factor = sound.Curve == Falloff::Quadratic
-                              ? 1 - part * part
-                              : 1 - std::sin(std::numbers::pi / 2 * part);
-    return std::max(gain * factor, 0.0);
-}
-
 TR2_SoundDetail NewAudibleRecord(const SoundLayout& layout, std::int16_t sample, int count) {
     TR2_SoundDetail d;
     d.Sample = sample;

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "Unit1/preview.h"
+#include "Unit1/tableview.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
 #include "window_harness.h"
@@ -230,6 +232,7 @@ void WindowTest::largerWindow() {
     expected["GroupBox3"] = QRect(8, 128 + 150, 169, 241);
     expected["GroupBox5"] = QRect(192, 128 + 150, 153, 233);
     expected["Button3"] = QRect(8, 376 + 150, 105, 33);
+    expected["Button9"] = QRect(120, 376 + 150, 145, 33);
     QCOMPARE(geometries(), expected);
 
     form()->showMaximized();
@@ -254,33 +257,56 @@ void WindowTest::startModel() {
     QCOMPARE(form()->ListBox2->ItemIndex(), -1);
 }
 
-// Every text must be readable in full: a wider fallback font would cut captions off.
+// Every text must be readable in full: a wider fallback font would cut captions off. The
+// widgets are measured as shown (a hidden view or a closed menu is not laid out yet): the
+// classic view, the table, and the "Escuchar" menu open.
 void WindowTest::captionsFitTheirControls() {
-    for (QWidget* w : form()->findChildren<QWidget*>()) {
-        const QString caption = CaptionOf(w);
-        if (caption.isEmpty() || qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w))
-            continue;
-        const QFontMetrics fm(w->font());
-        int room = w->width();
-        if (qobject_cast<QPushButton*>(w)) room -= 4;  // the button's bevel
-        if (qobject_cast<QGroupBox*>(w)) room -= 16;   // title inset and the frame beyond it
-        if (qobject_cast<QCheckBox*>(w))
-            room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
-                    w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
-        QVERIFY2(fm.horizontalAdvance(caption) <= room, qPrintable(w->objectName()));
-        QVERIFY2(fm.height() <= w->height(), qPrintable(w->objectName()));
-    }
+    auto check = [this] {
+        for (QWidget* w : form()->findChildren<QWidget*>()) {
+            const QString caption = CaptionOf(w);
+            if (!w->isVisible() || caption.isEmpty() || qobject_cast<QLineEdit*>(w) ||
+                qobject_cast<QListWidget*>(w))
+                continue;
+            const QFontMetrics fm(w->font());
+            int room = w->width();
+            if (qobject_cast<QPushButton*>(w)) room -= 4;  // the button's bevel
+            if (qobject_cast<QGroupBox*>(w)) room -= 16;   // title inset and the frame beyond it
+            if (qobject_cast<QCheckBox*>(w))
+                room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                        w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+            QVERIFY2(fm.horizontalAdvance(caption) <= room, qPrintable(w->objectName()));
+            QVERIFY2(fm.height() <= w->height(), qPrintable(w->objectName()));
+        }
+    };
+    check();
+    QVERIFY(form()->Button9->isVisible());
+    QTest::keyClick(form(), Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(form()->TablePage->GamePlay->isVisible());
+    check();
+    form()->Clasica1->trigger();
+    QMenuBar* bar = form()->MainMenu1;
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(form()->Escuchar1->menuAction()).center());
+    QTRY_VERIFY(form()->PreviewControls1->Range->isVisible());
+    check();
+    form()->Escuchar1->close();
 }
 
 // The captions as laid out, each with an underlined access letter ("&"), and the usual
 // shortcuts for Open, Save, Exit, Undo and Redo.
 void WindowTest::menu() {
     QMenuBar* bar = form()->MainMenu1;
-    QCOMPARE(bar->actions().size(), 4);
+    QCOMPARE(bar->actions().size(), 5);
     QCOMPARE(bar->actions()[0]->menu(), form()->d1);
     QCOMPARE(bar->actions()[1]->menu(), form()->Edicion1);
     QCOMPARE(bar->actions()[2]->menu(), form()->Ver1);
-    QCOMPARE(bar->actions()[3]->menu(), form()->N3);
+    QCOMPARE(bar->actions()[3]->menu(), form()->Escuchar1);
+    QCOMPARE(bar->actions()[4]->menu(), form()->N3);
+    QCOMPARE(form()->Escuchar1->title(), QStringLiteral("Es&cuchar"));
+    QCOMPARE(form()->Escuchar1->actions().front(), form()->EscucharJuego1);
+    QCOMPARE(form()->EscucharJuego1->text(), QStringLiteral("Escuchar como en el juego"));
+    QCOMPARE(form()->EscucharJuego1->shortcut(), QKeySequence(QStringLiteral("Shift+Space")));
+    QVERIFY(!form()->EscucharJuego1->isEnabled());  // no slot with sound yet
     QCOMPARE(form()->Ver1->title(), QStringLiteral("&Ver"));
     QCOMPARE(form()->Ver1->actions(), (QList<QAction*>{form()->Tabla1, form()->Clasica1}));
     QCOMPARE(form()->Tabla1->text(), QStringLiteral("&Tabla de sonidos"));
@@ -341,11 +367,12 @@ void WindowTest::shortcuts() {
 }
 
 void WindowTest::tabOrder() {
-    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",
-                                  "Edit4",     "CheckBox1", "CheckBox2", "CheckBox3",
-                                  "CheckBox4", "Button8",   "ListBox3",  "Button4",
-                                  "Button5",   "Button6",   "Button7",   "Button1"};
-    form()->Button1->setEnabled(true);  // a disabled button takes no focus
+    const QStringList expected = {"ListBox2", "Button3",   "Button9",   "Edit1",     "Edit3",
+                                  "Edit4",    "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4",
+                                  "Button8",  "ListBox3",  "Button4",   "Button5",   "Button6",
+                                  "Button7",  "Button1"};
+    // Disabled buttons take no focus.
+    for (QPushButton* b : {form()->Button1, form()->Button9}) b->setEnabled(true);
     QStringList order;
     QWidget* w = form()->ListBox2;
     for (int i = 0; i < 200 && order.size() < expected.size(); ++i, w = w->nextInFocusChain())

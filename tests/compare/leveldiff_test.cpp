@@ -345,6 +345,25 @@ TEST_F(LevelDiff, OutsideTheSoundSetIsComparedAfterDecompression) {
     b.Textiles32Chunk.Data[7] ^= 1;
     EXPECT_EQ(CompareOutsideSoundSet(a, b), OutsideSoundSet::Different);
     EXPECT_TRUE(Diff(a, b).SoundSetsEqual());
+
+    // With an extension block NumDemoData is the map's length, part of the sound set;
+    // without one it counts the demo data, which is not.
+    fx::Spec ng = fx::TypicalTR4();
+    ng.ExtensionBlock = fx::NgBlock(3);
+    ng.SoundMapLength = 1024;
+    fx::Spec longer = ng;
+    longer.SoundMapLength = 2048;
+    TR2_Nivel short1, long1;
+    fx::WriteFile(dir / "ng1.tr4", fx::Build(ng).Bytes);
+    fx::WriteFile(dir / "ng2.tr4", fx::Build(longer).Bytes);
+    ASSERT_EQ(LoadLevel(short1, dir / "ng1.tr4"), LoadDone);
+    ASSERT_EQ(LoadLevel(long1, dir / "ng2.tr4"), LoadDone);
+    ASSERT_NE(short1.NumDemoData, long1.NumDemoData);
+    EXPECT_EQ(CompareOutsideSoundSet(short1, long1), OutsideSoundSet::Identical);
+    b = resaved;
+    b.NumDemoData += 1;
+    b.DemoData.resize(b.DemoData.size() + 1);
+    EXPECT_EQ(CompareOutsideSoundSet(a, b), OutsideSoundSet::Different);
 }
 
 }  // namespace

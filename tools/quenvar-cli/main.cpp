@@ -23,6 +23,7 @@
 #include "manual.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "preview_verb.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "transfer_verbs.h"
 #include "version/version.h"
@@ -397,12 +398,16 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* play = app.add_subcommand("play", "Play a slot's samples one after the other");
+    CLI::App* play = app.add_subcommand(
+        "play", "Play a slot's samples one after the other, or as the game plays it (--as-game)");
     play->add_option("LEVEL", level, "Level file")->required();
     play->add_option("SLOT", slot, "Slot number")->required();
     sfxOption(play);
+    cli::PreviewOptions preview;
+    cli::AddPreviewOptions(play, preview);
     play->callback([&] {
         run = [&] {
+            if (preview.AsGame) return cli::PlayAsGame(level, slot, sfxPath, preview);
             TR2_Nivel l = cli::LoadOrRefuse(level);
             TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
             const TR2_SoundDetail* d = SlotEntry(l, slot);  // refuses a slot outside the map
