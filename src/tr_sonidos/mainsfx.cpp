@@ -122,8 +122,8 @@ std::string TMainSfx::WhyNotWritable() const {
     try {
         CheckCanReplace(path_);
     } catch (const EInOutError& e) {
-        return "Los sonidos de este nivel están en " + path_ + ", que no se puede escribir (" +
-               e.what() + ")";
+        return "Los sonidos de este nivel están en " + path_ +
+               ", que no se puede escribir: " + e.what();
     }
     return {};
 }

@@ -253,8 +253,9 @@ void LayoutsPanelTest::mainSfxSampleCommands() {
     h->Click(form()->Button4);
     h->Click(form()->Button6);
     h->Click(form()->Button7);
-    const std::string why = "Los sonidos de este nivel están en " + sfx +
-                            ", que no se puede escribir (File access denied).";
+    const std::string why =
+        "Los sonidos de este nivel están en " + sfx +
+        ", que no se puede escribir: File access denied (the file is read-only).";
     QCOMPARE(h->errors.shown.size(), std::size_t(3));
     for (const ShownError& e : h->errors.shown) QCOMPARE(e.message, why);
     QCOMPARE(h->dialogs.shown.size(), dialogs);

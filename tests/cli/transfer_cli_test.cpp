@@ -569,9 +569,12 @@ TEST_F(Transfer, ImportIntoAMainSfxLevel) {
     Json j = ReadJson(folder + "/sounds.json");
     EXPECT_FALSE(j["slots"][0].contains("radius"));
     EXPECT_FALSE(j["slots"][0].contains("pitch"));
+    // Loop Sound and the playing mode describe the same bits: both are edited, so that the
+    // import after the refusal below finds the file agreeing with itself.
     for (Json& slot : j["slots"]) {
         slot["volume_percent"] = 50;
         slot["flags"]["loop"] = false;
+        slot["mode"] = "normal";
     }
     WriteJson(folder + "/sounds.json", j);
 
@@ -579,8 +582,8 @@ TEST_F(Transfer, ImportIntoAMainSfxLevel) {
     Result r = Run({"import", level, folder});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "slot 3: volume_percent 99 -> 50; flags.loop 1 -> 0; slot 4 shares it and changes "
-              "too\n1 slot changed, 0 listed slots unchanged\nwrote " +
+              "slot 3: volume_percent 99 -> 50; mode wait -> normal; flags.loop 1 -> 0; slot 4 "
+              "shares it and changes too\n1 slot changed, 0 listed slots unchanged\nwrote " +
                   level + "\n");
     fx::Spec expected = spec;
     expected.Details[0] = {0, 0x00, 0x40, 0xFF, 0x7F, 2 << 2};  // 16384: 50 % of 0x7FFF
