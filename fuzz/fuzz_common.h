@@ -1,6 +1,6 @@
-// Shared by the fuzz targets: a silent message box, a scratch file in memory-backed
-// storage for the inputs that the code under test reads by name, and a watch on standard
-// output.
+// Shared by the fuzz targets: a silent message box, a scratch folder in memory-backed
+// storage for the inputs that the code under test reads by name (removed when the target
+// ends), and a watch on standard output.
 #pragma once
 
 #include <fcntl.h>
@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/platform.h"
 
@@ -26,14 +29,53 @@ inline void Quiet() {
     platform::SetMessageBox(&box);
 }
 
-// A folder of this process under /dev/shm (or /tmp), made once.
+// Removes the folder once the process that made it is gone, however it ends. The watcher
+// is a child that waits for the end of a pipe whose other end only this process holds, in a
+// session of its own so that a signal to this process's group (Ctrl+C) spares it, and then
+// runs rm. Between fork and exec the child makes only async-signal-safe calls: other threads
+// (libFuzzer's memory watch) may be running.
+inline void RemoveWhenGone(const std::string& dir) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
+    const pid_t watcher = ::fork();
+    if (watcher < 0) std::abort();
+    if (watcher == 0) {
+        ::close(ends[1]);
+        ::setsid();
+        char c;
+        while (::read(ends[0], &c, 1) != 0) {
+            // Nothing is ever written: read returns 0 once the process is gone, or fails
+            // when a signal interrupts it.
+        }
+        ::execl("/bin/rm", "rm", "-rf", "--", dir.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[0]);  // the write end stays open for the life of the process
+}
+
+// A folder of this process for the inputs that the code under test reads by name, made at
+// the first call in $QUENVAR_FUZZ_SCRATCH, /dev/shm or /tmp, named quenvar-fuzz-PID-XXXXXX.
+// It is removed at exit; when libFuzzer ends the process otherwise (on a crash or a
+// time-out it calls _Exit or dies of the signal; it may be killed), RemoveWhenGone's watcher
+// removes it.
 inline const std::string& ScratchDir() {
     static const std::string dir = [] {
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string d = base + "/quenvar-fuzz-" + std::to_string(getpid());
-        mkdir(d.c_str(), 0700);
+        const char* given = std::getenv("QUENVAR_FUZZ_SCRATCH");
+        const std::string base = given != nullptr && *given != 0   ? given
+                                 : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                                   : "/tmp";
+        std::string d = base + "/quenvar-fuzz-" + std::to_string(::getpid()) + "-XXXXXX";
+        if (::mkdtemp(d.data()) == nullptr) std::abort();
+        RemoveWhenGone(d);
         return d;
     }();
+    static const bool removedAtExit = [] {
+        return std::atexit([] {
+                   std::error_code ignored;
+                   std::filesystem::remove_all(dir, ignored);
+               }) == 0;
+    }();
+    (void)removedAtExit;
     return dir;
 }
 

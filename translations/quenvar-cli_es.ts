@@ -72,10 +72,6 @@
         <translation>el slot %1 no tiene muestras</translation>
     </message>
     <message>
-        <source>%1 is a symbolic link: extract writes only inside %2</source>
-        <translation>%1 es un enlace simbólico: extract solo escribe dentro de %2</translation>
-    </message>
-    <message>
         <source>no slot</source>
         <translation>ningún slot</translation>
     </message>
@@ -300,18 +296,6 @@
         <translation>Número de muestra</translation>
     </message>
     <message>
-        <source>Volume in percent</source>
-        <translation>Volumen en porcentaje</translation>
-    </message>
-    <message>
-        <source>Chance in percent</source>
-        <translation>Chance en porcentaje</translation>
-    </message>
-    <message>
-        <source>Radius</source>
-        <translation>Radio</translation>
-    </message>
-    <message>
         <source>Set the %1 flag</source>
         <translation>Activar el flag %1</translation>
     </message>
@@ -326,10 +310,6 @@
     <message>
         <source>Set the volume of every sound to zero</source>
         <translation>Poner a cero el volumen de todos los sonidos</translation>
-    </message>
-    <message>
-        <source>Play a slot&apos;s samples one after the other</source>
-        <translation>Reproducir las muestras de un slot, una tras otra</translation>
     </message>
     <message>
         <source>%1: no sample of slot %2 could be played</source>
@@ -442,26 +422,6 @@
     <message>
         <source>slot %1 of %2 -&gt; slot %3 of %4: </source>
         <translation>slot %1 de %2 -&gt; slot %3 de %4: </translation>
-    </message>
-    <message>
-        <source>its samples</source>
-        <translation>sus muestras</translation>
-    </message>
-    <message>
-        <source>its sample %1</source>
-        <translation>su muestra %1</translation>
-    </message>
-    <message>
-        <source>its samples %1-%2</source>
-        <translation>sus muestras %1-%2</translation>
-    </message>
-    <message>
-        <source>details copied (volume, chance, radius, pitch, flags) onto new record %1; %2 stay (this layout&apos;s samples live in MAIN.SFX)</source>
-        <translation>se copiaron los detalles (volumen, chance, radio, pitch, flags) en el registro nuevo %1; %2 quedan (las muestras de este formato están en MAIN.SFX)</translation>
-    </message>
-    <message>
-        <source>details copied (volume, chance, radius, pitch, flags) onto record %1; %2 stay (this layout&apos;s samples live in MAIN.SFX)</source>
-        <translation>se copiaron los detalles (volumen, chance, radio, pitch, flags) en el registro %1; %2 quedan (las muestras de este formato están en MAIN.SFX)</translation>
     </message>
     <message>
         <source>new record %1</source>
@@ -634,10 +594,6 @@
     <message>
         <source>Sample index, as slots lists it: one of the slot&apos;s</source>
         <translation>Número de muestra, como lo lista slots: una de las del slot</translation>
-    </message>
-    <message>
-        <source>Change the volume, chance, radius, pitch and flags of a slot or a list of slots</source>
-        <translation>Cambiar el volumen, la chance, el radio, el pitch y los flags de un slot o de una lista de slots</translation>
     </message>
     <message>
         <source>Level files, then the slot or a list of slots (LEVEL... SLOTS), such as 8 or 10-20,35,40</source>
@@ -826,6 +782,194 @@
     <message>
         <source>the maps have different lengths</source>
         <translation>los mapas tienen longitudes distintas</translation>
+    </message>
+    <message>
+        <source>%1: %2; nothing was written</source>
+        <translation>%1: %2; no se escribió nada</translation>
+    </message>
+    <message>
+        <source>--pitch-shift must lie from -128 to 127</source>
+        <translation>--pitch-shift debe estar entre -128 y 127</translation>
+    </message>
+    <message>
+        <source>--pitch-shift: %1 levels have no pitch byte (their volume and chance are 16-bit)</source>
+        <translation>--pitch-shift: los niveles %1 no tienen byte de pitch (su volumen y su chance son de 16 bits)</translation>
+    </message>
+    <message>
+        <source>--chance must be a percentage from 1 to 100 (100 is always): 0% is no chance the game has; the smallest a %1 level stores is %2%</source>
+        <translation>--chance debe ser un porcentaje de 1 a 100 (100 es siempre): 0 % no es una probabilidad que tenga el juego; la más pequeña que guarda un nivel %1 es %2 %</translation>
+    </message>
+    <message>
+        <source>--mode %1: %2 levels have no such mode; theirs are %3</source>
+        <translation>--mode %1: los niveles %2 no tienen ese modo; los suyos son %3</translation>
+    </message>
+    <message>
+        <source>sample %1 is not one of slot %2&apos;s samples (it has none)</source>
+        <translation>la muestra %1 no es una de las muestras del slot %2 (no tiene ninguna)</translation>
+    </message>
+    <message>
+        <source>sample %1 is not one of slot %2&apos;s samples (%3-%4)</source>
+        <translation>la muestra %1 no es una de las muestras del slot %2 (%3-%4)</translation>
+    </message>
+    <message>
+        <source>slot %1: sample %2 removed (it left the level; the samples behind it are renumbered)</source>
+        <translation>slot %1: muestra %2 quitada (salió del nivel; las muestras detrás de ella se renumeran)</translation>
+    </message>
+    <message>
+        <source>slot %1: sample %2 removed from the slot (it stays in the level for the records that use it)</source>
+        <translation>slot %1: muestra %2 quitada del slot (sigue en el nivel para los registros que la usan)</translation>
+    </message>
+    <message>
+        <source>slot %1 keeps the shared record, slot %2 has record %3 of its own</source>
+        <translation>el slot %1 conserva el registro compartido, el slot %2 tiene su propio registro %3</translation>
+    </message>
+    <message>
+        <source>slots %1 keep the shared record, slot %2 has record %3 of its own</source>
+        <translation>los slots %1 conservan el registro compartido, el slot %2 tiene su propio registro %3</translation>
+    </message>
+    <message>
+        <source>%1 sample copied so that the slot&apos;s samples stay one run</source>
+        <translation>%1 muestra copiada para que las muestras del slot sigan seguidas</translation>
+    </message>
+    <message>
+        <source>%1 samples copied so that the slot&apos;s samples stay one run</source>
+        <translation>%1 muestras copiadas para que las muestras del slot sigan seguidas</translation>
+    </message>
+    <message>
+        <source>%1 is %2: extract writes only inside %3</source>
+        <translation>%1 es %2: extract solo escribe dentro de %3</translation>
+    </message>
+    <message>
+        <source>%1 is %2: extract writes only folders and regular files</source>
+        <translation>%1 es %2: extract solo escribe carpetas y archivos normales</translation>
+    </message>
+    <message>
+        <source>Change the volume, chance, radius, pitch, playing mode and flags of a slot or a list of slots</source>
+        <translation>Cambia el volumen, la chance, el radio, el pitch, el modo de reproducción y los flags de un slot o de una lista de slots</translation>
+    </message>
+    <message>
+        <source>Volume in percent of the layout&apos;s loudest value</source>
+        <translation>Volumen en porcentaje del mayor valor del tipo de nivel</translation>
+    </message>
+    <message>
+        <source>Chance in percent as the game reads it, 1 to 100 (100: always)</source>
+        <translation>Chance en porcentaje como la lee el juego, de 1 a 100 (100: siempre)</translation>
+    </message>
+    <message>
+        <source>Radius byte (TR3: blocks; TR4, TR5: blocks - 1)</source>
+        <translation>Byte del radio (TR3: bloques; TR4, TR5: bloques - 1)</translation>
+    </message>
+    <message>
+        <source>Playing mode: normal, wait (not again while playing), rewind (start again) or loop (TR1: no normal)</source>
+        <translation>Modo de reproducción: normal, wait (no otra vez mientras suena), rewind (vuelve a empezar) o loop (TR1: sin normal)</translation>
+    </message>
+    <message>
+        <source>Heard in the middle whatever its direction (flag 0x1000)</source>
+        <translation>Se oye en el centro venga de donde venga (flag 0x1000)</translation>
+    </message>
+    <message>
+        <source>Clear the no panning flag</source>
+        <translation>Quita el flag de sin paneo</translation>
+    </message>
+    <message>
+        <source>Loop Sound (bit 0 of the playing mode)</source>
+        <translation>Loop Sound (bit 0 del modo de reproducción)</translation>
+    </message>
+    <message>
+        <source>Radio (bit 1 of the playing mode)</source>
+        <translation>Radio (bit 1 del modo de reproducción)</translation>
+    </message>
+    <message>
+        <source>Variable (random volume)</source>
+        <translation>Variable (volumen al azar)</translation>
+    </message>
+    <message>
+        <source>Pitch (random pitch)</source>
+        <translation>Pitch (pitch al azar)</translation>
+    </message>
+    <message>
+        <source>Play a slot&apos;s samples one after the other, or as the game plays it (--as-game)</source>
+        <translation>Reproduce las muestras de un slot una tras otra, o como lo toca el juego (--as-game)</translation>
+    </message>
+    <message>
+        <source>trigger %1 at %2 s: </source>
+        <translation>disparo %1 a los %2 s: </translation>
+    </message>
+    <message>
+        <source>sample %1, speed %2, gain %3</source>
+        <translation>muestra %1, velocidad %2, ganancia %3</translation>
+    </message>
+    <message>
+        <source>sample %1, speed %2, gain %3 (restarted)</source>
+        <translation>muestra %1, velocidad %2, ganancia %3 (vuelve a empezar)</translation>
+    </message>
+    <message>
+        <source>ignored (the sound still plays)</source>
+        <translation>ignorado (el sonido sigue sonando)</translation>
+    </message>
+    <message>
+        <source>skipped (chance)</source>
+        <translation>saltado (chance)</translation>
+    </message>
+    <message>
+        <source>not heard (beyond the range, or no loudness left)</source>
+        <translation>no se oye (fuera del alcance, o sin volumen)</translation>
+    </message>
+    <message>
+        <source>sample %1 is not a sound it can decode</source>
+        <translation>la muestra %1 no es un sonido que pueda decodificar</translation>
+    </message>
+    <message>
+        <source>Play as the game does: each trigger draws one of the slot&apos;s samples at random, at the record&apos;s volume and pitch, with its chance, random pitch and volume, playing mode and fall-off over distance</source>
+        <translation>Reproduce como el juego: cada disparo toma al azar una de las muestras del slot, con el volumen y el pitch del registro, su chance, su pitch y volumen al azar, su modo de reproducción y la caída con la distancia</translation>
+    </message>
+    <message>
+        <source>Triggers (default 1)</source>
+        <translation>Disparos (por defecto 1)</translation>
+    </message>
+    <message>
+        <source>Milliseconds between triggers (default 1000)</source>
+        <translation>Milisegundos entre disparos (por defecto 1000)</translation>
+    </message>
+    <message>
+        <source>Blocks between the sound and the listener (default 0)</source>
+        <translation>Bloques entre el sonido y quien escucha (por defecto 0)</translation>
+    </message>
+    <message>
+        <source>Seed of the random draws, to hear the same again (default: a new one, printed)</source>
+        <translation>Semilla de los sorteos, para oír lo mismo otra vez (por defecto: una nueva, que se muestra)</translation>
+    </message>
+    <message>
+        <source>Seconds to play or write; a looped sound plays until stopped without it</source>
+        <translation>Segundos que reproducir o escribir; sin esto, un sonido en bucle suena hasta que se detiene</translation>
+    </message>
+    <message>
+        <source>Write the preview to this WAV file (16-bit mono, 44100 Hz) instead of playing it</source>
+        <translation>Escribe la vista previa en este archivo WAV (16 bits mono, 44100 Hz) en vez de reproducirla</translation>
+    </message>
+    <message>
+        <source>play: slot %1 loops and never ends; give --length SECONDS to write it to a file</source>
+        <translation>play: el slot %1 suena en bucle y no termina; da --length SEGUNDOS para escribirlo en un archivo</translation>
+    </message>
+    <message>
+        <source>%1: slot %2 could not be played: %3</source>
+        <translation>%1: no se pudo reproducir el slot %2: %3</translation>
+    </message>
+    <message>
+        <source>slot %1: %2 of %3 triggers sounded (seed %4)</source>
+        <translation>slot %1: sonaron %2 de %3 disparos (semilla %4)</translation>
+    </message>
+    <message>
+        <source>TR2/TR3: the MAIN.SFX of DST, to which the copied samples are appended (default: the one in DST&apos;s folder)</source>
+        <translation>TR2/TR3: el MAIN.SFX de DST, al que se agregan las muestras copiadas (por defecto: el de la carpeta de DST)</translation>
+    </message>
+    <message>
+        <source>--to has %1 slot and SLOTS %2: give as many, in the same order</source>
+        <translation>--to tiene %1 slot y SLOTS %2: da tantos como ellos, en el mismo orden</translation>
+    </message>
+    <message>
+        <source>--to has %1 slots and SLOTS %2: give as many, in the same order</source>
+        <translation>--to tiene %1 slots y SLOTS %2: da tantos como ellos, en el mismo orden</translation>
     </message>
 </context>
 </TS>

@@ -58,6 +58,101 @@
         <source>%1 de %2 slots</source>
         <translation>%1 of %2 slots</translation>
     </message>
+    <message>
+        <source>flag sin paneo</source>
+        <translation>flag no panning</translation>
+    </message>
+    <message>
+        <source>modo</source>
+        <translation>mode</translation>
+    </message>
+</context>
+<context>
+    <name>Meaning</name>
+    <message>
+        <source>ninguno</source>
+        <translation>neither</translation>
+    </message>
+    <message>
+        <source>solo Loop Sound</source>
+        <translation>Loop Sound only</translation>
+    </message>
+    <message>
+        <source>solo Radio</source>
+        <translation>Radio only</translation>
+    </message>
+    <message>
+        <source>los dos</source>
+        <translation>both</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Esperar</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>Reiniciar</source>
+        <translation>Rewind</translation>
+    </message>
+    <message>
+        <source>Bucle</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>Sin uso</source>
+        <translation>Unused</translation>
+    </message>
+    <message>
+        <source>Cada vez suena de nuevo, junto al que ya suena</source>
+        <translation>Each time it sounds anew, beside the one already sounding</translation>
+    </message>
+    <message>
+        <source>No vuelve a sonar mientras suena</source>
+        <translation>It does not sound again while it sounds</translation>
+    </message>
+    <message>
+        <source>Si ya suena, vuelve a empezar desde el principio</source>
+        <translation>If it already sounds, it starts again from the beginning</translation>
+    </message>
+    <message>
+        <source>Suena una y otra vez hasta que el juego lo detiene</source>
+        <translation>It sounds again and again until the game stops it</translation>
+    </message>
+    <message>
+        <source>El juego no lo toca nunca</source>
+        <translation>The game never plays it</translation>
+    </message>
+    <message>
+        <source>siempre</source>
+        <translation>always</translation>
+    </message>
+    <message>
+        <source>1 bloque</source>
+        <translation>1 block</translation>
+    </message>
+    <message>
+        <source>%1 bloques</source>
+        <translation>%1 blocks</translation>
+    </message>
+    <message>
+        <source>Loop Sound y Radio forman juntos el modo de reproducción:</source>
+        <translation>Loop Sound and Radio together make the playing mode:</translation>
+    </message>
+    <message>
+        <source>Volumen aleatorio: cada vez suena hasta un %1 del máximo del motor más bajo</source>
+        <translation>Random volume: each time it sounds up to %1 of the engine&apos;s maximum quieter</translation>
+    </message>
+    <message>
+        <source>Tono aleatorio: cada vez la velocidad varía hasta un ±%1</source>
+        <translation>Random pitch: each time the speed varies by up to ±%1</translation>
+    </message>
+    <message>
+        <source>Sin paneo: se oye en el centro, venga de donde venga</source>
+        <translation>No panning: it is heard in the middle, wherever it comes from</translation>
+    </message>
 </context>
 <context>
     <name>QtMessageBox</name>
@@ -129,14 +224,6 @@
         <translation>Radio (flag)</translation>
     </message>
     <message>
-        <source>Variable</source>
-        <translation>Variable</translation>
-    </message>
-    <message>
-        <source>Pitch (flag)</source>
-        <translation>Pitch (flag)</translation>
-    </message>
-    <message>
         <source>Muestras</source>
         <translation>Samples</translation>
     </message>
@@ -153,22 +240,6 @@
         <translation>The slot&apos;s name in this kind of level</translation>
     </message>
     <message>
-        <source>Volumen en porcentaje</source>
-        <translation>Volume in percent</translation>
-    </message>
-    <message>
-        <source>Probabilidad de sonar, en porcentaje</source>
-        <translation>Chance of sounding, in percent</translation>
-    </message>
-    <message>
-        <source>Radio en que se oye (TR3, TR4)</source>
-        <translation>Radius within which it is heard (TR3, TR4)</translation>
-    </message>
-    <message>
-        <source>Tono, con signo (TR3, TR4)</source>
-        <translation>Pitch, signed (TR3, TR4)</translation>
-    </message>
-    <message>
         <source>Flag Loop Sound</source>
         <translation>Loop Sound flag</translation>
     </message>
@@ -177,20 +248,92 @@
         <translation>Radio flag</translation>
     </message>
     <message>
-        <source>Flag Variable</source>
-        <translation>Variable flag</translation>
-    </message>
-    <message>
-        <source>Flag Pitch</source>
-        <translation>Pitch flag</translation>
-    </message>
-    <message>
         <source>Número de muestras del slot</source>
         <translation>Number of samples of the slot</translation>
     </message>
     <message>
         <source>Muestras en otro formato que el del nivel, o que no son audio</source>
         <translation>Samples in another format than the level&apos;s, or that are not audio</translation>
+    </message>
+    <message>
+        <source>En el juego: %1 del máximo del motor</source>
+        <translation>In the game: %1 of the engine&apos;s maximum</translation>
+    </message>
+    <message>
+        <source>siempre</source>
+        <translation>always</translation>
+    </message>
+    <message>
+        <source>En el juego</source>
+        <translation>In the game</translation>
+    </message>
+    <message>
+        <source>Alcance</source>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>Velocidad</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Modo</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Vol. aleatorio</source>
+        <translation>Random vol.</translation>
+    </message>
+    <message>
+        <source>Tono aleatorio</source>
+        <translation>Random pitch</translation>
+    </message>
+    <message>
+        <source>Sin paneo</source>
+        <translation>No panning</translation>
+    </message>
+    <message>
+        <source>Volumen en porcentaje del mayor valor que guarda el nivel</source>
+        <translation>Volume in percent of the largest value the level stores</translation>
+    </message>
+    <message>
+        <source>Volumen en el juego, en porcentaje del máximo del motor</source>
+        <translation>Volume in the game, in percent of the engine&apos;s maximum</translation>
+    </message>
+    <message>
+        <source>Probabilidad de sonar cada vez, como la lee el juego: 100 es siempre</source>
+        <translation>Chance of sounding each time, as the game reads it: 100 is always</translation>
+    </message>
+    <message>
+        <source>Radio en que se oye (TR3 a TR5)</source>
+        <translation>Radius within which it is heard (TR3 to TR5)</translation>
+    </message>
+    <message>
+        <source>Hasta cuántos bloques se oye en el juego</source>
+        <translation>How many blocks away it is heard in the game</translation>
+    </message>
+    <message>
+        <source>Tono, con signo (TR3 a TR5)</source>
+        <translation>Pitch, signed (TR3 to TR5)</translation>
+    </message>
+    <message>
+        <source>Velocidad a la que el juego toca las muestras: 1 + pitch / 128</source>
+        <translation>Speed at which the game plays the samples: 1 + pitch / 128</translation>
+    </message>
+    <message>
+        <source>Modo de reproducción: qué hace si vuelve a sonar mientras suena</source>
+        <translation>Playing mode: what it does when triggered again while it plays</translation>
+    </message>
+    <message>
+        <source>Flag Variable. </source>
+        <translation>Variable flag. </translation>
+    </message>
+    <message>
+        <source>Flag Pitch. </source>
+        <translation>Pitch flag. </translation>
+    </message>
+    <message>
+        <source>Flag 0x1000. </source>
+        <translation>Flag 0x1000. </translation>
     </message>
 </context>
 <context>
@@ -357,13 +500,6 @@ Other level: %2</translation>
         <source>Los sonidos son iguales.</source>
         <translation>The sounds are the same.</translation>
     </message>
-    <message numerus="yes">
-        <source>%n slot(s) distinto(s).</source>
-        <translation>
-            <numerusform>%n differing slot.</numerusform>
-            <numerusform>%n differing slots.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Los mapas tienen longitudes distintas.</source>
         <translation>The maps have different lengths.</translation>
@@ -371,6 +507,14 @@ Other level: %2</translation>
     <message>
         <source>Cerrar</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>1 slot distinto.</source>
+        <translation>1 differing slot.</translation>
+    </message>
+    <message>
+        <source>%1 slots distintos.</source>
+        <translation>%1 differing slots.</translation>
     </message>
 </context>
 <context>
@@ -785,10 +929,6 @@ Other level: %2</translation>
         <translation>Slot %1 -&gt; slot %2: </translation>
     </message>
     <message>
-        <source>se copiaron los detalles (volumen, chance, radio, pitch, flags); sus muestras siguen siendo las de MAIN.SFX</source>
-        <translation>the details were copied (volume, chance, radius, pitch, flags); its samples are still those of MAIN.SFX</translation>
-    </message>
-    <message>
         <source>registro nuevo %1</source>
         <translation>new record %1</translation>
     </message>
@@ -976,6 +1116,93 @@ Other level: %2</translation>
         <source>Comparar con otro nivel</source>
         <translation>Compare with another level</translation>
     </message>
+    <message>
+        <source>Escuchar como en el juego</source>
+        <translation>Play as in the game</translation>
+    </message>
+    <message>
+        <source>Es&amp;cuchar</source>
+        <translation>&amp;Listen</translation>
+    </message>
+    <message>
+        <source>Modo de reproducción: lo mismo que «Loop Sound» y «Radio»</source>
+        <translation>Playing mode: the same as “Loop Sound” and “Radio”</translation>
+    </message>
+    <message>
+        <source>No se pudo abrir &quot;%1&quot;: </source>
+        <translation>Could not open &quot;%1&quot;: </translation>
+    </message>
+    <message>
+        <source>juego %1 %</source>
+        <translation>game %1 %</translation>
+    </message>
+    <message>
+        <source>Volumen en el juego: %1 del máximo del motor</source>
+        <translation>Volume in the game: %1 of the engine&apos;s maximum</translation>
+    </message>
+    <message>
+        <source>Hasta dónde se oye en el juego</source>
+        <translation>How far it is heard in the game</translation>
+    </message>
+    <message>
+        <source>Alcance fijo de los niveles %1</source>
+        <translation>Fixed range of %1 levels</translation>
+    </message>
+    <message>
+        <source>siempre</source>
+        <translation>always</translation>
+    </message>
+    <message>
+        <source>Probabilidad de que suene cada vez, como la lee el juego: 100 es siempre</source>
+        <translation>Chance that it sounds each time, as the game reads it: 100 is always</translation>
+    </message>
+    <message>
+        <source>No se pudo reproducir ningún sonido: la muestra no es audio que se pueda decodificar.</source>
+        <translation>No sound could be played: the sample is not audio that can be decoded.</translation>
+    </message>
+    <message>
+        <source>Ningún disparo sonó: el juego no lo reproduce con este volumen a esta distancia.</source>
+        <translation>No trigger sounded: the game does not play it at this volume at this distance.</translation>
+    </message>
+    <message>
+        <source>Ningún disparo sonó: cada disparo suena con una probabilidad del %1 %.</source>
+        <translation>No trigger sounded: each trigger sounds with a chance of %1 %.</translation>
+    </message>
+</context>
+<context>
+    <name>TPreviewControls</name>
+    <message>
+        <source>alcance: %1 bloques</source>
+        <translation>range: %1 blocks</translation>
+    </message>
+    <message>
+        <source> bloques</source>
+        <translation> blocks</translation>
+    </message>
+    <message>
+        <source>Cuántas veces se dispara el sonido</source>
+        <translation>How many times the sound is triggered</translation>
+    </message>
+    <message>
+        <source>Tiempo entre un disparo y el siguiente</source>
+        <translation>Time from one trigger to the next</translation>
+    </message>
+    <message>
+        <source>Distancia entre el sonido y quien escucha: a un bloque o menos se oye entero, al borde del alcance casi nada</source>
+        <translation>Distance between the sound and the listener: at one block or less it is heard in full, at the edge of the range hardly at all</translation>
+    </message>
+    <message>
+        <source>Veces:</source>
+        <translation>Times:</translation>
+    </message>
+    <message>
+        <source>Cada:</source>
+        <translation>Every:</translation>
+    </message>
+    <message>
+        <source>Distancia:</source>
+        <translation>Distance:</translation>
+    </message>
 </context>
 <context>
     <name>TSoundTablePage</name>
@@ -1006,6 +1233,18 @@ Other level: %2</translation>
     <message>
         <source>Quitar Wav</source>
         <translation>Remove WAV</translation>
+    </message>
+    <message>
+        <source>Escuchar como en el juego</source>
+        <translation>Play as in the game</translation>
+    </message>
+    <message>
+        <source>Como en el juego</source>
+        <translation>As in the game</translation>
+    </message>
+    <message>
+        <source>Mayús+Espacio</source>
+        <translation>Shift+Space</translation>
     </message>
 </context>
 <context>
@@ -1132,6 +1371,22 @@ Other level: %2</translation>
     <message>
         <source>la conversión a %1 falló</source>
         <translation>the conversion to %1 failed</translation>
+    </message>
+    <message>
+        <source>no se pudo preparar el cambio de frecuencia: %1</source>
+        <translation>the rate conversion could not be set up: %1</translation>
+    </message>
+    <message>
+        <source>un sonido en bucle no termina: hace falta una duración para grabarlo</source>
+        <translation>a looped sound never ends: a length is needed to record it</translation>
+    </message>
+    <message>
+        <source>la vista previa es demasiado larga para grabarla</source>
+        <translation>the preview is too long to record</translation>
+    </message>
+    <message>
+        <source>no se puede codificar como %1</source>
+        <translation>cannot encode as %1</translation>
     </message>
 </context>
 <context>
@@ -1334,6 +1589,18 @@ Other level: %2</translation>
         <source>%1: el archivo pasa de %2 MiB, mucho más de lo que ocupa la descripción de un nivel</source>
         <translation>%1: the file is over %2 MiB, far more than a level&apos;s description takes</translation>
     </message>
+    <message>
+        <source>debe ser un número</source>
+        <translation>must be a number</translation>
+    </message>
+    <message>
+        <source>las listas &quot;files&quot; nombran más de %1 archivos entre todas</source>
+        <translation>the &quot;files&quot; lists name more than %1 files in all</translation>
+    </message>
+    <message>
+        <source>hay más de %1 slots, más de los que tiene cualquier nivel</source>
+        <translation>there are more than %1 slots, more than any level has</translation>
+    </message>
 </context>
 <context>
     <name>tr_sonidos</name>
@@ -1438,10 +1705,6 @@ Other level: %2</translation>
         <translation>The level in memory is inconsistent: NumSampleIndices does not add up</translation>
     </message>
     <message>
-        <source>No se pueden agregar, reemplazar ni quitar sonidos en un nivel %1: sus sonidos están en MAIN.SFX, que comparten todos los niveles del juego</source>
-        <translation>Sounds cannot be added, replaced or removed in a %1 level: its sounds are in MAIN.SFX, which every level of the game shares</translation>
-    </message>
-    <message>
         <source>La muestra %1 es la imagen Wav %2 de %3, que solo tiene %4</source>
         <translation>Sample %1 is WAV image %2 of %3, which has only %4</translation>
     </message>
@@ -1509,6 +1772,34 @@ Other level: %2</translation>
         <source>La muestra es demasiado grande para escribirla de una vez</source>
         <translation>The sample is too large to write in one go</translation>
     </message>
+    <message>
+        <source>Los sonidos de este nivel están en %1, que no se puede escribir: %2</source>
+        <translation>The sounds of this level are in %1, which cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>El archivo %1 pasaría de %2 bytes</source>
+        <translation>The file %1 would pass %2 bytes</translation>
+    </message>
+    <message>
+        <source>No se puede agregar a %1 una imagen que no es WAV: </source>
+        <translation>An image that is not WAV cannot be added to %1: </translation>
+    </message>
+    <message>
+        <source>no empieza por &quot;RIFF&quot; y &quot;WAVE&quot;</source>
+        <translation>it does not begin with &quot;RIFF&quot; and &quot;WAVE&quot;</translation>
+    </message>
+    <message>
+        <source>su cabecera RIFF dice %1 bytes y tiene %2</source>
+        <translation>its RIFF header says %1 bytes and it has %2</translation>
+    </message>
+    <message>
+        <source>El archivo %1 ya tiene el máximo de imágenes WAV</source>
+        <translation>The file %1 already has the most WAV images it can hold</translation>
+    </message>
+    <message>
+        <source>El archivo %1 cambió desde que se leyó y ya no empieza por las imágenes WAV que nombran los niveles: no se escribe en él (vuelve a abrir el nivel)</source>
+        <translation>The file %1 changed since it was read and no longer begins with the WAV images the levels name: nothing is written to it (open the level again)</translation>
+    </message>
 </context>
 <context>
     <name>transfer</name>
@@ -1535,10 +1826,6 @@ Other level: %2</translation>
     <message>
         <source>El slot %1 del nivel de origen está vacío</source>
         <translation>Slot %1 of the source level is empty</translation>
-    </message>
-    <message>
-        <source>El slot %1 del nivel de destino está vacío: en un nivel %2 los sonidos están en MAIN.SFX, que comparten todos los niveles del juego, así que solo se copian los detalles sobre un slot que ya tiene sonido</source>
-        <translation>Slot %1 of the target level is empty: in a %2 level the sounds are in MAIN.SFX, which every level of the game shares, so only the details are copied, onto a slot that already has sound</translation>
     </message>
     <message>
         <source>El nivel de destino</source>
@@ -1571,10 +1858,6 @@ Other level: %2</translation>
     <message>
         <source>No se puede exportar a %1: existe y no es una carpeta</source>
         <translation>Cannot export to %1: it exists and is not a folder</translation>
-    </message>
-    <message>
-        <source>No se puede exportar a %1: %2 es un enlace simbólico, y la exportación solo escribe dentro de la carpeta</source>
-        <translation>Cannot export to %1: %2 is a symbolic link, and the export writes only inside the folder</translation>
     </message>
     <message>
         <source>No se puede exportar a %1: la carpeta no está vacía y no tiene %2 (%3 no es de una exportación; elige una carpeta nueva o vacía)</source>
@@ -1655,6 +1938,58 @@ Other level: %2</translation>
     <message>
         <source>el nivel ya tiene el máximo de entradas de sonido</source>
         <translation>the level already has the most sound records it can</translation>
+    </message>
+    <message>
+        <source>un archivo</source>
+        <translation>a file</translation>
+    </message>
+    <message>
+        <source>una carpeta</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>un enlace simbólico</source>
+        <translation>a symbolic link</translation>
+    </message>
+    <message>
+        <source>una FIFO (tubería con nombre)</source>
+        <translation>a FIFO (named pipe)</translation>
+    </message>
+    <message>
+        <source>un dispositivo de caracteres</source>
+        <translation>a character device</translation>
+    </message>
+    <message>
+        <source>un dispositivo de bloques</source>
+        <translation>a block device</translation>
+    </message>
+    <message>
+        <source>un socket</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>otra cosa</source>
+        <translation>something else</translation>
+    </message>
+    <message>
+        <source>El slot %1 del nivel de destino es el destino de más de un slot: cada destino recibe uno solo</source>
+        <translation>Slot %1 of the target level is the target of more than one slot: each target takes only one</translation>
+    </message>
+    <message>
+        <source>Copia del slot %1 al slot %2: %3</source>
+        <translation>Copy of slot %1 to slot %2: %3</translation>
+    </message>
+    <message>
+        <source>No se puede exportar a %1: %2 es %3, y la exportación solo escribe dentro de la carpeta</source>
+        <translation>Cannot export to %1: %2 is %3, and the export writes only inside the folder</translation>
+    </message>
+    <message>
+        <source>No se puede exportar a %1: %2 es %3, y la exportación solo escribe carpetas y archivos normales</source>
+        <translation>Cannot export to %1: %2 is %3, and the export writes only folders and regular files</translation>
+    </message>
+    <message>
+        <source>el modo debe ser &quot;normal&quot;, &quot;wait&quot;, &quot;rewind&quot; o &quot;loop&quot;</source>
+        <translation>the mode must be &quot;normal&quot;, &quot;wait&quot;, &quot;rewind&quot; or &quot;loop&quot;</translation>
     </message>
 </context>
 <context>

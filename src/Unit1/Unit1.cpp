@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -265,12 +266,16 @@ TForm1::TForm1(QWidget* parent)
     Label3 = MakeLabel(GroupBox3, "Label3", 56, 72, 28, 13);
     Edit4 = MakeEdit(GroupBox3, "Edit4", 8, 88, 41, 21);
     Label6 = MakeLabel(GroupBox3, "Label6", 56, 96, 37, 13);
+    Label7 = MakeLabel(GroupBox3, "Label7", 96, 48, 66, 13);
+    Label8 = MakeLabel(GroupBox3, "Label8", 96, 72, 66, 13);
+    Label9 = MakeLabel(GroupBox3, "Label9", 96, 96, 66, 13);
     GroupBox4 = MakeGroup(GroupBox3, "GroupBox4", 8, 112, 153, 89);
     CheckBox1 = MakeCheck(GroupBox4, "CheckBox1", 8, 16, 81, 17);
     CheckBox2 = MakeCheck(GroupBox4, "CheckBox2", 8, 32, 81, 17);
     CheckBox3 = MakeCheck(GroupBox4, "CheckBox3", 8, 48, 73, 17);
     CheckBox4 = MakeCheck(GroupBox4, "CheckBox4", 8, 64, 97, 17);
     Button8 = MakeButton(GroupBox3, "Button8", 8, 208, 89, 25);
+    BuildModeChoice();
     GroupBox5 = MakeGroup(GroupBox2, "GroupBox5", 192, 128, 153, 233);
     ListBox3 = Place(new TListBox(GroupBox5), "ListBox3", 8, 24, 137, 73);
     Button4 = MakeButton(GroupBox5, "Button4", 8, 104, 73, 25);
@@ -300,9 +305,9 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit3, Edit4}) edit->setAcceptDrops(false);
 
     // Tab order: within each parent by its tab index, parents before their children.
-    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,   Edit4,    CheckBox1,
-                        CheckBox2, CheckBox3, CheckBox4, Button8, ListBox3, Button4,
-                        Button5,   Button6,   Button7,   Button1};
+    QWidget* chain[] = {ListBox2,  Button3,   Edit1,     Edit3,   Edit4,     CheckBox1,
+                        CheckBox2, CheckBox3, CheckBox4, Button8, ComboBox1, ListBox3,
+                        Button4,   Button5,   Button6,   Button7, Button1};
     for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     Connect(N1, &TForm1::N1Click);
@@ -370,6 +375,7 @@ void TForm1::ArrangeControls() {
     GroupBox3->move(8, 128 + dy);
     GroupBox5->move(192, 128 + dy);
     Button3->move(8, 376 + dy);
+    Button9->move(120, 376 + dy);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -492,6 +498,14 @@ void TForm1::UpdateUndoActions() {
                                            : tr("Rehacer"));
 }
 
+void TForm1::ShowPlayCaptions() {
+    // While a sound plays, every play button reads "Detener".
+    for (QPushButton* play : {Button3, TablePage->Play})
+        play->setText(playing_ ? tr("Detener") : tr("Play >"));
+    for (QPushButton* game : {Button9, TablePage->GamePlay})
+        game->setText(playing_ ? tr("Detener") : tr("Escuchar como en el juego"));
+}
+
 void TForm1::ShowSampleCount(int count) {
     shownSampleCount_ = count;
     SetLabelCaption(
@@ -542,9 +556,12 @@ void TForm1::RetranslateUi() {
     Button5->setText(tr("Extraer Wav"));
     Button6->setText(tr("Reemplazar Wav"));
     Button7->setText(tr("Quitar Wav"));
-    for (QPushButton* play : {Button3, TablePage->Play})
-        play->setText(playing_ ? tr("Detener") : tr("Play >"));
+    ShowPlayCaptions();
+    Escuchar1->setTitle(tr("Es&cuchar"));
+    EscucharJuego1->setText(tr("Escuchar como en el juego"));
+    ComboBox1->setToolTip(tr("Modo de reproducción: lo mismo que «Loop Sound» y «Radio»"));
     ShowSampleCount(shownSampleCount_);
+    ShowMeaning(LevelOpen() ? SelectedEntry(ListBox2->ItemIndex()) : nullptr);
     for (int i = 0; i < ListBox2->count(); ++i) ListBox2->item(i)->setText(SlotLine(i));
 
     UpdateCaption();
@@ -635,6 +652,8 @@ bool TForm1::ReadLevelFile(const std::string& fileName) {
     TR2_Nivel read;  // kind 0 until a complete read
     TMainSfx readSfx;
     try {
+        const platform::MessagePrefix naming(
+            tr("No se pudo abrir \"%1\": ").arg(QString::fromStdString(fileName)).toStdString());
         LoadLevelWithSfx(read, readSfx, fileName);
     } catch (const std::exception& e) {
         throw Exception(FailureText(tr("No se pudo abrir \"%1\""), fileName, e));
@@ -647,7 +666,7 @@ bool TForm1::ReadLevelFile(const std::string& fileName) {
 
 void TForm1::WriteLevelFile(const std::string& fileName) {
     try {
-        SaveLevel(Level, fileName, Level.FormatKind);
+        SaveLevelWithSfx(Level, LevelSfx, fileName);
     } catch (const std::exception& e) {
         throw Exception(FailureText(tr("No se pudo guardar \"%1\""), fileName, e));
     }
@@ -856,6 +875,7 @@ void TForm1::ResetPanel() {
     }
     for (QPushButton* b : {Button5, Button6, Button7, Button3}) b->setEnabled(false);
     ShowSampleCount(-1);
+    ShowMeaning(nullptr);
 }
 
 void TForm1::ListBox2Click(QObject*) {
@@ -868,6 +888,7 @@ void TForm1::ListBox2Click(QObject*) {
         // An empty slot: the panel stays reset and says it has no samples, so that nothing
         // of the slot shown before stays on screen.
         ShowSampleCount(0);
+        SyncPreview();
         return;
     }
 
@@ -882,7 +903,8 @@ void TForm1::ListBox2Click(QObject*) {
     ShowText(Edit1, QString::number(VolumePercent(layout, *d)));
     ShowSampleCount(count);
     if (layout.HasRadius) ShowText(Edit3, QString::number(d->Radius));
-    ShowText(Edit4, QString::number(ChancePercent(layout, *d)));
+    // The chance as the game reads it: a stored 0 plays every time and shows 100.
+    ShowText(Edit4, QString::number(GameChancePercent(layout, *d)));
 
     const std::pair<QCheckBox*, std::uint16_t> boxes[] = {{CheckBox1, FlagLoop},
                                                           {CheckBox2, FlagRadio},
@@ -892,11 +914,14 @@ void TForm1::ListBox2Click(QObject*) {
         box->setEnabled(true);
         box->setChecked((d->Flags & bit) != 0);
     }
+    ShowMeaning(d);
 
     // Each line's tooltip describes its sample when it is shown. The slot's samples are
     // decoded for their waveforms meanwhile, away from the window's thread.
     for (int i = 0; i < count; ++i) ListBox3->addItem(NewSampleLine(std::int32_t{d->Sample} + i));
     PrepareWaveforms(*d);
+    // The game preview's button and its distance's range follow the slot, as Play > does.
+    SyncPreview();
 }
 
 QListWidgetItem* TForm1::NewSampleLine(std::int32_t n) {
@@ -970,17 +995,18 @@ void TForm1::Button8Click(QObject*) {
     const SoundLayout& layout = SoundLayoutOf(Level);
     DetailChanges c;
     const std::pair<QLineEdit*, std::optional<int>*> fields[] = {
-        {Edit1, &c.VolumePercent}, {Edit4, &c.ChancePercent}, {Edit3, &c.Radius}};
+        {Edit1, &c.VolumePercent}, {Edit4, &c.GameChance}, {Edit3, &c.Radius}};
     for (const auto& [edit, value] : fields) {
         if ((edit == Edit3 && !layout.HasRadius) || !TextChanged(edit)) continue;
         *value = StrToInt(Text(edit));
         if (auto refused = FirstRefusedField(layout, c)) {
-            // The field as its label names it.
-            const QLabel* label = refused->Field == SoundField::Volume   ? Label1
-                                  : refused->Field == SoundField::Chance ? Label6
-                                                                         : Label3;
-            MessageBoxA(RangeWarning(layout, *refused, Say(label->text())), Say(tr("Advertencia")),
-                        MB_ICONWARNING | MB_OK);
+            // The field as its label names it; the chance's message names it itself ("La
+            // chance debe estar entre 1 y 100 %").
+            const QLabel* label = refused->Field == SoundField::Volume ? Label1 : Label3;
+            MessageBoxA(RangeWarning(layout, *refused,
+                                     refused->Field == SoundField::GameChance ? std::string()
+                                                                              : Say(label->text())),
+                        Say(tr("Advertencia")), MB_ICONWARNING | MB_OK);
             return;
         }
     }
@@ -1040,32 +1066,36 @@ void TForm1::ListBox3DblClick(QObject*) {
 
 void TForm1::PlaySamples(int s, int place) {
     PlayResult result;
-    {
-        // While it plays, Escape or another click on "Play >" (which reads "Detener") or on
-        // the sample list stops it (the player drops every other input), and closing the
-        // window stops it and closes once done. The line of the sample playing stands out.
-        playing_ = true;
-        ResumeSound();
-        for (QPushButton* play : {Button3, TablePage->Play}) play->setText(tr("Detener"));
-        AtScopeExit done([this] {
-            playing_ = false;
-            ResumeSound();
-            for (QPushButton* play : {Button3, TablePage->Play}) play->setText(tr("Play >"));
-            MarkPlayingLine(-1);
-            if (closeAfterPlay_) {
-                closeAfterPlay_ = false;
-                QTimer::singleShot(0, this, [this] { close(); });
-            }
-        });
+    WhilePlaying([&] {
         const PlayingSample playing = [this](int line) { MarkPlayingLine(line); };
         result = place < 0 ? PlaySlot(Level, s, &LevelSfx, playing)
                            : PlaySlotSample(Level, s, place, &LevelSfx, playing);
-    }
+    });
     // Silence needs a reason: say why, once, when not a single sample could sound.
     if (result.NothingPlayed())
         MessageBoxA(
             Say(tr("No se pudo reproducir ningún sonido: %1.").arg(Utf8(result.FirstFailure))),
             "Quenvar", MB_ICONWARNING | MB_OK);
+}
+
+void TForm1::WhilePlaying(const std::function<void()>& play) {
+    // While it plays, Escape or another click on a play button (which reads "Detener") or
+    // on the sample list stops it (the player drops every other input), and closing the
+    // window stops it and closes once done. The line of the sample playing stands out.
+    playing_ = true;
+    ResumeSound();
+    ShowPlayCaptions();
+    AtScopeExit done([&] {
+        playing_ = false;
+        ResumeSound();
+        ShowPlayCaptions();
+        MarkPlayingLine(-1);
+        if (closeAfterPlay_) {
+            closeAfterPlay_ = false;
+            QTimer::singleShot(0, this, [this] { close(); });
+        }
+    });
+    play();
 }
 
 void TForm1::MarkPlayingLine(int line) {
@@ -1087,8 +1117,8 @@ void TForm1::MarkPlayingLine(int line) {
 void TForm1::Button4Click(QObject*) {
     OpenDialog2.Filter = Say(tr("*.ADPCM Wav File|*.wav"));
     const int s = ListBox2->ItemIndex();
-    if (s < 0 || !LevelOpen()) return;  // nothing to add to before a level is open
-    RequireRoomForSample(Level, s);     // says why before a file is chosen
+    if (s < 0 || !LevelOpen()) return;          // nothing to add to before a level is open
+    RequireRoomForSample(Level, s, &LevelSfx);  // says why before a file is chosen
     if (!ExecuteDialog(OpenDialog2, "Agregar")) return;
     const std::string name = OpenDialog2.FileName;
     if (name.empty()) return;
@@ -1102,12 +1132,12 @@ void TForm1::AddWavFile(int s, const std::string& name) {
                     Say(tr("Advertencia")), MB_ICONWARNING | MB_OK);
         return;
     }
-    RequireRoomForSample(Level, s);  // before the file is read or asked about
+    RequireRoomForSample(Level, s, &LevelSfx);  // before the file is read or asked about
     std::optional<Block> wav = SampleFromFile(name, true);
     if (!wav) return;
     const QString file = Utf8(FileNameOnly(name));
     ChangeLevel([file, s] { return tr("agregar %1 al slot %2").arg(file).arg(s); },
-                [&](TR2_Nivel& level) { AddWavToSlot(level, s, std::move(*wav)); }, s);
+                [&](TR2_Nivel& level) { AddWavToSlot(level, s, std::move(*wav), &LevelSfx); }, s);
     FillSoundList(s);
     ListBox2Click(nullptr);
 }
@@ -1117,7 +1147,7 @@ std::optional<Block> TForm1::SampleFromFile(const std::string& name, bool adding
     const QString shown = Utf8(FileNameOnly(name));
     const std::string caption = Say(adding ? tr("Agregar Wav") : tr("Reemplazar Wav"));
     const audio::WavFormat level =
-        audio::LevelSampleFormat(*SamplesOf(std::as_const(Level)), Level.FormatKind);
+        audio::LevelSampleFormat(*SamplesOf(std::as_const(Level), &LevelSfx), Level.FormatKind);
     const audio::WavDecision d = audio::DecideWav(file.span(), level);
     if (d.Fit == audio::WavFit::Fits) return file;
     if (d.Fit == audio::WavFit::NotAudio) {
@@ -1185,14 +1215,14 @@ void TForm1::Button6Click(QObject*) {
     if (s < 0) return;
     // A level whose samples cannot be replaced, or a missing sample, is refused before the
     // dialog is shown.
-    RequireWritableSamples(Level);
+    RequireWritableSamples(Level, &LevelSfx);
     SelectedSample(s, j);
     if (!ExecuteDialog(OpenDialog2, "Reemplazar") || OpenDialog2.FileName.empty()) return;
     const std::int32_t n = SelectedSample(s, j);
     std::optional<Block> wav = SampleFromFile(OpenDialog2.FileName, false);
     if (!wav) return;
     ChangeLevel([n] { return tr("reemplazar la muestra %1").arg(n); },
-                [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n); }, s);
+                [&](TR2_Nivel& level) { ReplaceSample(level, std::move(*wav), n, &LevelSfx); }, s);
     // The line keeps its text; its tooltip, made when shown, describes the new sample.
 }
 
@@ -1202,10 +1232,10 @@ void TForm1::Button7Click(QObject*) {
     if (s < 0 || j < 0 || !LevelOpen()) return;
     // TR2 and TR3 say why their samples cannot change; a slot's only sample stays, and the
     // core says so.
-    RequireWritableSamples(Level);
+    RequireWritableSamples(Level, &LevelSfx);
     const std::int32_t n = SelectedSample(s, j);
     ChangeLevel([n, s] { return tr("quitar la muestra %1 del slot %2").arg(n).arg(s); },
-                [&](TR2_Nivel& level) { RemoveSampleFromSlot(level, s, j); }, s);
+                [&](TR2_Nivel& level) { RemoveSampleFromSlot(level, s, j, &LevelSfx); }, s);
     FillSoundList(s);
     ListBox2Click(nullptr);
     // The line that took the removed one's place stays selected, so that Delete can go on.

@@ -25,6 +25,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +36,7 @@ class QStackedWidget;
 class QUndoStack;
 class SampleStore;
 class SoundTableModel;
+class TPreviewControls;
 class TSoundTablePage;
 class WindowSettings;
 struct DetailChanges;
@@ -91,6 +93,14 @@ class TForm1 : public QMainWindow {
     QLabel* Label3;
     QLineEdit* Edit4;
     QLabel* Label6;
+    // What the game makes of the values, beside their fields: the loudness in the game,
+    // the range in blocks, "siempre" for a chance that plays every time.
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    // The playing mode: the bits of "Loop Sound" and "Radio" as one choice, in step with
+    // the two boxes (which "Aplicar cambios" stores).
+    QComboBox* ComboBox1;
     QGroupBox* GroupBox4;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
@@ -104,6 +114,13 @@ class TForm1 : public QMainWindow {
     QPushButton* Button6;
     QPushButton* Button7;  // "Quitar Wav"
     QPushButton* Button3;
+    // "Escuchar como en el juego", beside "Play >".
+    QPushButton* Button9;
+    // "Escuchar": the same command (Shift+Space) and the preview's controls, which the
+    // table shows in its side pane.
+    QMenu* Escuchar1;
+    QAction* EscucharJuego1;
+    TPreviewControls* PreviewControls1;
 
     // The window's main area shows one of two views of the level: the classic controls
     // (ClientArea, the default) or the sound table (TablePage), which reads the level
@@ -174,9 +191,14 @@ class TForm1 : public QMainWindow {
     void Button8Click(QObject* Sender = nullptr);   // "Aplicar cambios"
     void Button1Click(QObject* Sender = nullptr);   // "Silenciar sonidos"
     void Button3Click(QObject* Sender = nullptr);   // "Play >"
-    void Button4Click(QObject* Sender = nullptr);   // "Agregar Wav"
-    void Button5Click(QObject* Sender = nullptr);   // "Extraer Wav"
-    void Button6Click(QObject* Sender = nullptr);   // "Reemplazar Wav"
+    // "Escuchar como en el juego" (the button, the menu, Shift+Space, the table's button):
+    // plays the selected slot as the game would, with the triggers and the distance of
+    // the preview controls, the line of the sample that sounds marked; stopped as "Play >"
+    // is. Says why when nothing sounded.
+    void Button9Click(QObject* Sender = nullptr);
+    void Button4Click(QObject* Sender = nullptr);  // "Agregar Wav"
+    void Button5Click(QObject* Sender = nullptr);  // "Extraer Wav"
+    void Button6Click(QObject* Sender = nullptr);  // "Reemplazar Wav"
     // "Quitar Wav", and Delete on a sample line: takes the selected sample out of the slot,
     // as one step of undo, asking nothing.
     void Button7Click(QObject* Sender = nullptr);
@@ -267,6 +289,8 @@ class TForm1 : public QMainWindow {
     QString SlotLine(int slot) const;
     // Label2: "Wav samples usados = N", or "Wav samples usados: -" for -1.
     void ShowSampleCount(int count);
+    // The play buttons' texts, "Detener" while a sound plays.
+    void ShowPlayCaptions();
     // Installs the language and keeps it for the next runs.
     void ChooseLanguage(Language language);
 
@@ -311,6 +335,14 @@ class TForm1 : public QMainWindow {
     // "Detener" and the playing sample's line marked meanwhile; says why when nothing
     // could be played.
     void PlaySamples(int s, int place);
+    // Runs play (which plays a sound) with the window in its playing state: every play
+    // button reads "Detener", a click on it or Escape stops the sound, closing the window
+    // stops it and closes once play has returned; afterwards no line is marked.
+    void WhilePlaying(const std::function<void()>& play);
+    // The game preview's button, menu and controls (preview.cpp), and their state for the
+    // selected slot: enabled for a slot with sound, the distance up to its range.
+    void BuildPreview();
+    void SyncPreview();
     // Marks the sample line that plays (-1: none).
     void MarkPlayingLine(int line);
 
@@ -360,6 +392,15 @@ class TForm1 : public QMainWindow {
     // unticked and disabled, "Wav samples usados: -", and the commands that need a slot
     // with sound disabled.
     void ResetPanel();
+    // Shows what the game makes of the entry beside the panel's fields (nothing for none):
+    // the meaning labels, the modes of the layout in ComboBox1 and the boxes' tooltips.
+    void ShowMeaning(const TR2_SoundDetail* d);
+    // A mode chosen in ComboBox1 ticks "Loop Sound" and "Radio" as its bits; ticking them
+    // chooses their mode.
+    void ModeChosen();
+    void ModeBoxesToggled();
+    // Makes ComboBox1 beside "Aplicar cambios" and keeps it in step with the two boxes.
+    void BuildModeChoice();
     // Whether a slot line is found by the typed text: a number names its slot, any other
     // text is looked for in the slot's name, ignoring case.
     bool SlotMatches(int slot, const QString& typed) const;

@@ -220,13 +220,14 @@ TCompareDialog::TCompareDialog(const LevelDifference& d, const QString& openName
             ? tr("Fuera de los sonidos: distinto (las partes comprimidas se comparan "
                  "descomprimidas).")
             : tr("Fuera de los sonidos: no se compara (otra versión).");
-    const QString verdict = d.SoundSetsEqual()
-                                ? tr("Los sonidos son iguales.")
-                                : tr("%n slot(s) distinto(s).", nullptr, int(d.Slots.size())) +
-                                      (d.SlotsA != d.SlotsB && d.SameLayout()
-                                           ? QLatin1Char(' ') + tr("Los mapas tienen longitudes "
-                                                                   "distintas.")
-                                           : QString());
+    const QString verdict =
+        d.SoundSetsEqual() ? tr("Los sonidos son iguales.")
+                           : (d.Slots.size() == 1 ? tr("1 slot distinto.")
+                                                  : tr("%1 slots distintos.").arg(d.Slots.size())) +
+                                 (d.SlotsA != d.SlotsB && d.SameLayout()
+                                      ? QLatin1Char(' ') + tr("Los mapas tienen longitudes "
+                                                              "distintas.")
+                                      : QString());
     Summary = new QLabel(outside + QLatin1Char('\n') + verdict, this);
     Summary->setObjectName(QStringLiteral("CompareSummary"));
     Summary->setWordWrap(true);

@@ -184,6 +184,14 @@ class BackgroundSoundPlayer::InputGate final : public QObject {
 };
 
 bool BackgroundSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
+    return PlayOnWorker([&] { return player_.PlayWav(data, size); });
+}
+
+bool BackgroundSoundPlayer::PlaySource(ISoundSource& source) {
+    return PlayOnWorker([&] { return player_.PlaySource(source); });
+}
+
+bool BackgroundSoundPlayer::PlayOnWorker(const std::function<bool()>& play) {
     why_.clear();
     if (stopped_) return false;
     QEventLoop loop;
@@ -194,7 +202,7 @@ bool BackgroundSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) 
     try {
         worker = std::thread([&] {
             try {
-                result = player_.PlayWav(data, size);
+                result = play();
                 if (!result) why = player_.WhyNotPlayed();
             } catch (const std::exception& e) {
                 result = false;  // a failure like any other: the sound was not played

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -43,16 +44,17 @@ class QtErrorBox final : public IErrorBox {
 // button that started the sound).
 inline constexpr char StopsSoundProperty[] = "stopsSound";
 
-// Plays through another player on a worker thread. The calling (window) thread waits for
-// it while handling events, so the window stays painted, but user input meanwhile is
-// dropped, not kept for later: no other command can start until the sound has ended.
-// Escape, or a left click on a widget whose StopsSoundProperty is true, stops the sound
-// at once (see ISoundPlayer::Stop). A failure inside the other player, an exception
-// included, comes back as false, like any sound that could not be played.
+// Plays through another player (an image or a source) on a worker thread. The calling (window)
+// thread waits for it while handling events, so the window stays painted, but user input meanwhile
+// is dropped, not kept for later: no other command can start until the sound has ended. Escape, or
+// a left click on a widget whose StopsSoundProperty is true, stops the sound at once (see
+// ISoundPlayer::Stop). A failure inside the other player, an exception included, comes back as
+// false, like any sound that could not be played.
 class BackgroundSoundPlayer final : public ISoundPlayer {
   public:
     explicit BackgroundSoundPlayer(ISoundPlayer& player) : player_(player) {}
     bool PlayWav(const std::uint8_t* data, std::size_t size) override;
+    bool PlaySource(ISoundSource& source) override;
     void Stop() override;
     void Resume() override;
     // The other player's reason; empty for a sound that was stopped.
@@ -60,6 +62,8 @@ class BackgroundSoundPlayer final : public ISoundPlayer {
 
   private:
     class InputGate;
+    // Runs play (a call of the other player) on a worker thread while the window waits.
+    bool PlayOnWorker(const std::function<bool()>& play);
     ISoundPlayer& player_;
     std::atomic<bool> stopped_{false};
     std::string why_;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "Unit1/meaningtexts.h"
 #include "audio/wavformat.h"
 #include "platform/text.h"
 #include "tr_sonidos/samplestore.h"
@@ -39,6 +40,8 @@ std::uint16_t ColumnFlag(int column) {
             return FlagVariable;
         case ColPitchFlag:
             return FlagPitch;
+        case ColNoPanning:
+            return FlagNoPanning;
         default:
             return 0;
     }
@@ -122,7 +125,7 @@ bool SoundTableModel::HasSound(int slot) const {
 bool SoundTableModel::ColumnExists(int column) const {
     const SoundLayout& layout = SoundLayoutOf(level_);
     if (column == ColRadius) return layout.HasRadius;
-    if (column == ColPitch) return layout.HasPitch;
+    if (column == ColPitch || column == ColSpeed) return layout.HasPitch;
     return true;
 }
 
@@ -199,8 +202,7 @@ QVariant SoundTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (column == ColName) {
-        if (role == Qt::DisplayRole)
-            return r.UserDefined ? tr("%1 [usuario]").arg(r.Name) : r.Name;
+        if (role == Qt::DisplayRole) return r.UserDefined ? tr("%1 [usuario]").arg(r.Name) : r.Name;
         if (role == SortRole) return r.Name;
         if (role == Qt::ToolTipRole && r.UserDefined)
             return tr("Registro creado con este programa (definido por el usuario)");
@@ -223,9 +225,41 @@ QVariant SoundTableModel::data(const QModelIndex& index, int role) const {
         case ColVolume:
             value = VolumePercent(layout, *d);
             break;
+        case ColGameVolume: {
+            const double gain = GameGain(layout, *d);
+            if (role == Qt::DisplayRole) return GameVolumeText(gain);
+            if (role == Qt::ToolTipRole)
+                return tr("En el juego: %1 del máximo del motor").arg(GameVolumeText(gain));
+            if (role == SortRole) return int(gain * 100000);
+            return {};
+        }
         case ColChance:
-            value = ChancePercent(layout, *d);
+            // The chance as the game reads it; "siempre" for one that plays every time.
+            value = GameChancePercent(layout, *d);
+            if (role == Qt::DisplayRole && ChanceIsAlways(layout, *d)) return tr("siempre");
             break;
+        case ColRange:
+            value = RangeBlocks(layout, *d);
+            if (role == Qt::DisplayRole || role == SortRole) return value;
+            return {};
+        case ColSpeed:
+            if (role == Qt::DisplayRole) return SpeedText(PitchFactor(layout, *d));
+            if (role == SortRole) return PitchOf(*d);
+            return {};
+        case ColMode: {
+            const PlayMode mode = ModeOf(layout, *d);
+            if (role == Qt::DisplayRole) return ModeText(mode);
+            if (role == Qt::EditRole) return QString::fromLatin1(ModeWord(mode));
+            if (role == Qt::ToolTipRole) return ModeToolTip(mode);
+            if (role == SortRole) return d->Flags & FlagModeMask;
+            if (role == ChoicesRole) {
+                QVariantList choices;
+                for (PlayMode m : ModesOf(layout))
+                    choices << QVariant(QStringList{QString::fromLatin1(ModeWord(m)), ModeText(m)});
+                return choices;
+            }
+            return {};
+        }
         case ColRadius:
             value = d->Radius;
             break;
@@ -252,34 +286,52 @@ QVariant SoundTableModel::data(const QModelIndex& index, int role) const {
 
 QString SoundTableModel::ColumnTitle(int column) {
     static const char* const titles[SoundColumnCount] = {
-        QT_TR_NOOP("Slot"),         QT_TR_NOOP("Nombre"),   QT_TR_NOOP("Volumen %"),
-        QT_TR_NOOP("Chance %"),     QT_TR_NOOP("Radio"),    QT_TR_NOOP("Pitch"),
-        QT_TR_NOOP("Loop"),         QT_TR_NOOP("Radio (flag)"), QT_TR_NOOP("Variable"),
-        QT_TR_NOOP("Pitch (flag)"), QT_TR_NOOP("Muestras"), QT_TR_NOOP("Aviso")};
+        QT_TR_NOOP("Slot"),           QT_TR_NOOP("Nombre"),         QT_TR_NOOP("Volumen %"),
+        QT_TR_NOOP("En el juego"),    QT_TR_NOOP("Chance %"),       QT_TR_NOOP("Radio"),
+        QT_TR_NOOP("Alcance"),        QT_TR_NOOP("Pitch"),          QT_TR_NOOP("Velocidad"),
+        QT_TR_NOOP("Modo"),           QT_TR_NOOP("Loop"),           QT_TR_NOOP("Radio (flag)"),
+        QT_TR_NOOP("Vol. aleatorio"), QT_TR_NOOP("Tono aleatorio"), QT_TR_NOOP("Sin paneo"),
+        QT_TR_NOOP("Muestras"),       QT_TR_NOOP("Aviso")};
     return column >= 0 && column < SoundColumnCount ? tr(titles[column]) : QString();
 }
 
 QVariant SoundTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
+    static const char* const tips[SoundColumnCount] = {
+        QT_TR_NOOP("Número del slot"),
+        QT_TR_NOOP("Nombre del slot en este tipo de nivel"),
+        QT_TR_NOOP("Volumen en porcentaje del mayor valor que guarda el nivel"),
+        QT_TR_NOOP("Volumen en el juego, en porcentaje del máximo del motor"),
+        QT_TR_NOOP("Probabilidad de sonar cada vez, como la lee el juego: 100 es siempre"),
+        QT_TR_NOOP("Radio en que se oye (TR3 a TR5)"),
+        QT_TR_NOOP("Hasta cuántos bloques se oye en el juego"),
+        QT_TR_NOOP("Tono, con signo (TR3 a TR5)"),
+        QT_TR_NOOP("Velocidad a la que el juego toca las muestras: 1 + pitch / 128"),
+        QT_TR_NOOP("Modo de reproducción: qué hace si vuelve a sonar mientras suena"),
+        QT_TR_NOOP("Flag Loop Sound"),
+        QT_TR_NOOP("Flag Radio"),
+        nullptr,
+        nullptr,
+        nullptr,
+        QT_TR_NOOP("Número de muestras del slot"),
+        QT_TR_NOOP("Muestras en otro formato que el del nivel, o que no son audio")};
     if (section < 0 || section >= SoundColumnCount) return {};
     if (role == Qt::DisplayRole) return ColumnTitle(section);
-    if (role == Qt::ToolTipRole) {
-        static const char* const tips[SoundColumnCount] = {
-            QT_TR_NOOP("Número del slot"),
-            QT_TR_NOOP("Nombre del slot en este tipo de nivel"),
-            QT_TR_NOOP("Volumen en porcentaje"),
-            QT_TR_NOOP("Probabilidad de sonar, en porcentaje"),
-            QT_TR_NOOP("Radio en que se oye (TR3, TR4)"),
-            QT_TR_NOOP("Tono, con signo (TR3, TR4)"),
-            QT_TR_NOOP("Flag Loop Sound"),
-            QT_TR_NOOP("Flag Radio"),
-            QT_TR_NOOP("Flag Variable"),
-            QT_TR_NOOP("Flag Pitch"),
-            QT_TR_NOOP("Número de muestras del slot"),
-            QT_TR_NOOP("Muestras en otro formato que el del nivel, o que no son audio")};
-        return tr(tips[section]);
+    if (role != Qt::ToolTipRole) return {};
+    const SoundLayout& layout = SoundLayoutOf(level_);
+    switch (section) {
+        case ColLoop:
+        case ColRadio:
+            return tr(tips[section]) + QStringLiteral("\n") + ModeBitsToolTip(layout);
+        case ColVariable:
+            return tr("Flag Variable. ") + RandomVolumeToolTip(layout);
+        case ColPitchFlag:
+            return tr("Flag Pitch. ") + RandomPitchToolTip(layout);
+        case ColNoPanning:
+            return tr("Flag 0x1000. ") + NoPanningToolTip();
+        default:
+            return tr(tips[section]);
     }
-    return {};
 }
 
 Qt::ItemFlags SoundTableModel::flags(const QModelIndex& index) const {
@@ -290,11 +342,13 @@ Qt::ItemFlags SoundTableModel::flags(const QModelIndex& index) const {
         case ColChance:
         case ColRadius:
         case ColPitch:
+        case ColMode:
             return f | Qt::ItemIsEditable;
         case ColLoop:
         case ColRadio:
         case ColVariable:
         case ColPitchFlag:
+        case ColNoPanning:
             return f | Qt::ItemIsUserCheckable;
         default:
             return f;

@@ -1,5 +1,6 @@
-// The sound table: every slot of the open level in one row, with its values, its flags as
-// check boxes and its samples' count, sorted by any column and filtered by name or number.
+// The sound table: every slot of the open level in one row, with its values beside what the
+// game makes of them, its playing mode, its flags as check boxes and its samples' count,
+// sorted by any column and filtered by name or number.
 // The model only reads the level; edits go to the window, which makes them steps of undo.
 #pragma once
 
@@ -19,13 +20,18 @@ enum SoundColumn {
     ColSlot,
     ColName,
     ColVolume,
-    ColChance,
+    ColGameVolume,  // the loudness in the game (read only)
+    ColChance,      // as the game reads it: "siempre" or 1 to 99
     ColRadius,
+    ColRange,  // the range in blocks (read only)
     ColPitch,
+    ColSpeed,  // the pitch byte as a speed (read only)
+    ColMode,   // the playing mode, chosen from the layout's modes
     ColLoop,
     ColRadio,
     ColVariable,
     ColPitchFlag,
+    ColNoPanning,
     ColSamples,
     ColWarning,
     SoundColumnCount
@@ -43,6 +49,9 @@ class SoundTableModel : public QAbstractTableModel {
   public:
     // The role that sorts: numbers as numbers, empty slots before every value.
     static constexpr int SortRole = Qt::UserRole;
+    // The choices of a cell edited by choosing (the playing mode): a list of pairs of the
+    // word handed to the edit ("loop") and the name shown ("Bucle").
+    static constexpr int ChoicesRole = Qt::UserRole + 1;
 
     SoundTableModel(const TR2_Nivel& level, const std::vector<std::string>& names,
                     const TMainSfx& sfx, QObject* parent = nullptr);
@@ -66,7 +75,7 @@ class SoundTableModel : public QAbstractTableModel {
     bool HasSound(int slot) const;
     // The slot's name as the table shows it (the layout's name, from the names file).
     const QString& Name(int slot) const { return rows_[std::size_t(slot)].Name; }
-    // The column exists in the open level's layout (radius and pitch: TR3 and TR4 only).
+    // The column exists in the open level's layout (radius, pitch and speed: TR3 to TR5).
     bool ColumnExists(int column) const;
     // False from a new level until the window has been idle once: the warning marks
     // are not shown before.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,10 +12,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "Unit1/controls.h"
+#include "Unit1/preview.h"
 #include "Unit1/soundtable.h"
 
 // ---------------------------------------------------------------------------------------
@@ -36,7 +39,25 @@ bool SoundTableDelegate::OnCheckBox(const QStyleOptionViewItem& option, const QM
 }
 
 QWidget* SoundTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                          const QModelIndex&) const {
+                                          const QModelIndex& index) const {
+    const QVariant choices = index.data(SoundTableModel::ChoicesRole);
+    if (choices.isValid()) {
+        // A value chosen from a list (the playing mode): the list opens at once, and a
+        // choice is stored as soon as it is made.
+        auto* box = new QComboBox(parent);
+        for (const QVariant& choice : choices.toList()) {
+            const QStringList pair = choice.toStringList();
+            box->addItem(pair.value(1), pair.value(0));
+        }
+        if (EditorKeys != nullptr) box->installEventFilter(EditorKeys);
+        auto* self = const_cast<SoundTableDelegate*>(this);
+        connect(box, &QComboBox::activated, self, [self, box] {
+            emit self->commitData(box);
+            emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+        });
+        QTimer::singleShot(0, box, &QComboBox::showPopup);
+        return box;
+    }
     // Any text may be typed: it is checked as the panel checks its fields, so that a text
     // that is no number gets the same message.
     auto* edit = new QLineEdit(parent);
@@ -47,6 +68,10 @@ QWidget* SoundTableDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 }
 
 void SoundTableDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        box->setCurrentIndex(box->findData(index.data(Qt::EditRole)));
+        return;
+    }
     auto* edit = static_cast<QLineEdit*>(editor);
     ShowText(edit, index.data(Qt::EditRole).toString());
     edit->selectAll();
@@ -54,7 +79,14 @@ void SoundTableDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 
 void SoundTableDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
                                       const QModelIndex& index) const {
-    const auto* edit = static_cast<QLineEdit*>(editor);
+    if (const auto* box = qobject_cast<const QComboBox*>(editor)) {
+        // Only a choice other than the stored one changes anything.
+        const QString word = box->currentData().toString();
+        if (OnEdit && !word.isEmpty() && word != index.data(Qt::EditRole).toString())
+            OnEdit(index, word, allSelected_);
+        return;
+    }
+    const auto* edit = static_cast<const QLineEdit*>(editor);
     if (!TextChanged(edit) && !(enterPressed_ && edit->isModified())) return;
     if (OnEdit) OnEdit(index, edit->text(), allSelected_);
 }
@@ -200,6 +232,8 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
         header->resizeSection(c, std::max(fm.horizontalAdvance(title) + 24, 48));
     }
     header->resizeSection(ColName, fm.horizontalAdvance(QLatin1Char('M')) * 14);
+    // The mode column fits its longest name.
+    header->resizeSection(ColMode, fm.horizontalAdvance(QStringLiteral("Reiniciar")) + 16);
 
     Info = new QLabel(this);
     Info->setObjectName(QStringLiteral("TableInfo"));
@@ -219,13 +253,30 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     sideLayout->addWidget(Samples, 1);
     for (QPushButton* b : {Play, Add, Extract, Replace, Remove}) sideLayout->addWidget(b);
 
+    game_ = new QGroupBox(this);
+    QGroupBox* game = game_;
+    game->setObjectName(QStringLiteral("TableGameBox"));
+    GamePlay = PageButton(game, "TableGamePlay");
+    Preview = new TPreviewControls(game, QStringLiteral("TablePreview"));
+    auto* gameLayout = new QVBoxLayout(game);
+    gameLayout->addWidget(GamePlay);
+    gameLayout->addWidget(Preview);
+    auto* column = new QVBoxLayout;
+    column->addWidget(side, 1);
+    column->addWidget(game);
+
     auto* top = new QHBoxLayout;
     top->addWidget(Filter, 1);
     top->addWidget(OnlyUsed);
     auto* middle = new QHBoxLayout;
     middle->addWidget(Table, 1);
-    middle->addWidget(side);
-    side->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Reemplazar Wav")) + 60);  // the widest
+    middle->addLayout(column);
+    // Wide enough for the widest text of the side in either language.
+    const int sideWidth = std::max(
+        {fm.horizontalAdvance(QStringLiteral("Escuchar como en el juego")) + 40,
+         fm.horizontalAdvance(tr("Escuchar como en el juego")) + 40, game->sizeHint().width()});
+    side->setFixedWidth(sideWidth);
+    game->setFixedWidth(sideWidth);
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addLayout(middle, 1);
@@ -236,6 +287,7 @@ TSoundTablePage::TSoundTablePage(SoundTableModel* model, QWidget* parent)
     setTabOrder(Filter, OnlyUsed);
     setTabOrder(OnlyUsed, Table);
     setTabOrder(Table, Samples);
+    setTabOrder(Samples, GamePlay);
     RetranslateUi();
 }
 
@@ -253,6 +305,9 @@ void TSoundTablePage::RetranslateUi() {
     Extract->setText(tr("Extraer Wav"));
     Replace->setText(tr("Reemplazar Wav"));
     Remove->setText(tr("Quitar Wav"));
+    game_->setTitle(tr("Como en el juego"));
+    GamePlay->setText(tr("Escuchar como en el juego"));
+    GamePlay->setToolTip(tr("Mayús+Espacio"));
 }
 
 int TSoundTablePage::SlotOfRow(int row) const {

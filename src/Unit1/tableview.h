@@ -17,13 +17,16 @@ class QListWidget;
 class QPushButton;
 class SoundTableFilter;
 class SoundTableModel;
+class TPreviewControls;
 
 // Numbers are typed into a line edit and handed to OnEdit when the editor commits: Enter
 // for the row edited, Ctrl+Enter for every selected row. Only what the user typed is
 // handed on: an editor whose text was not changed commits nothing when it closes (its
 // text is the stored value as a percentage, which would come back as another value),
 // unless the user typed that same text and pressed Enter. A click on a flag's box hands
-// the cell to OnToggle. The delegate never writes into the model itself.
+// the cell to OnToggle. A cell with choices (the playing mode) is edited with a list that
+// opens at once; the word of the choice made is handed to OnEdit as its text. The delegate
+// never writes into the model itself.
 class SoundTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
@@ -97,6 +100,9 @@ class TSoundTablePage : public QWidget {
     QPushButton* Extract;     // "Extraer Wav"
     QPushButton* Replace;     // "Reemplazar Wav"
     QPushButton* Remove;      // "Quitar Wav"
+    // "Como en el juego": the game preview's button and controls.
+    QPushButton* GamePlay;  // "Escuchar como en el juego"
+    TPreviewControls* Preview;
 
     // The slot of a row of the table, and the row that shows a slot (-1: filtered out).
     int SlotOfRow(int row) const;
@@ -119,4 +125,5 @@ class TSoundTablePage : public QWidget {
     void RetranslateUi();
     SoundTableModel* model_;
     QGroupBox* side_;  // "Sample Wavs usados"
+    QGroupBox* game_;  // "Como en el juego"
 };

@@ -48,30 +48,24 @@ QString Plural(std::size_t n, const char* one, const char* many) {
 // One line of the copy's summary.
 QString CopyLine(int from, int to, const CopyResult& r) {
     QString line = TForm1::tr("Slot %1 -> slot %2: ").arg(from).arg(to);
-    if (r.DetailsOnly) {
-        line += TForm1::tr(
-            "se copiaron los detalles (volumen, chance, radio, pitch, flags); sus muestras "
-            "siguen siendo las de MAIN.SFX");
-    } else {
-        line += r.NewRecord ? TForm1::tr("registro nuevo %1").arg(r.Entry)
-                            : TForm1::tr("registro %1 reemplazado").arg(r.Entry);
-        line += QStringLiteral(", ") + Plural(r.SampleCount,
-                                              QT_TRANSLATE_NOOP("TForm1", "%1 muestra agregada"),
-                                              QT_TRANSLATE_NOOP("TForm1", "%1 muestras agregadas"));
-        if (r.Removed)
-            line += QStringLiteral(", ") +
-                    Plural(r.Removed, QT_TRANSLATE_NOOP("TForm1", "%1 muestra antigua quitada"),
-                           QT_TRANSLATE_NOOP("TForm1", "%1 muestras antiguas quitadas"));
-        if (r.Kept)
-            line += QStringLiteral(", ") +
-                    Plural(r.Kept,
-                           QT_TRANSLATE_NOOP("TForm1",
-                                             "%1 muestra antigua conservada (la usan otros "
-                                             "registros)"),
-                           QT_TRANSLATE_NOOP("TForm1",
-                                             "%1 muestras antiguas conservadas (las usan otros "
-                                             "registros)"));
-    }
+    line += r.NewRecord ? TForm1::tr("registro nuevo %1").arg(r.Entry)
+                        : TForm1::tr("registro %1 reemplazado").arg(r.Entry);
+    line += QStringLiteral(", ") + Plural(r.SampleCount,
+                                          QT_TRANSLATE_NOOP("TForm1", "%1 muestra agregada"),
+                                          QT_TRANSLATE_NOOP("TForm1", "%1 muestras agregadas"));
+    if (r.Removed)
+        line += QStringLiteral(", ") +
+                Plural(r.Removed, QT_TRANSLATE_NOOP("TForm1", "%1 muestra antigua quitada"),
+                       QT_TRANSLATE_NOOP("TForm1", "%1 muestras antiguas quitadas"));
+    if (r.Kept)
+        line += QStringLiteral(", ") +
+                Plural(r.Kept,
+                       QT_TRANSLATE_NOOP("TForm1",
+                                         "%1 muestra antigua conservada (la usan otros "
+                                         "registros)"),
+                       QT_TRANSLATE_NOOP("TForm1",
+                                         "%1 muestras antiguas conservadas (las usan otros "
+                                         "registros)"));
     if (!r.KeptBy.empty())
         line += (r.KeptBy.size() == 1
                      ? TForm1::tr("; el slot %1 conserva el registro %2 como estaba")
@@ -99,6 +93,8 @@ QString FirstSampleFormat(const SampleStore& store, const TR2_SoundDetail& d) {
 
 bool TForm1::ReadOtherLevel(const std::string& file, TR2_Nivel& level, TMainSfx& sfx) {
     try {
+        const platform::MessagePrefix naming(
+            tr("No se pudo abrir \"%1\": ").arg(QString::fromStdString(file)).toStdString());
         LoadLevelWithSfx(level, sfx, file);
     } catch (const std::exception& e) {
         throw Exception(S(TForm1::tr("No se pudo abrir \"%1\"").arg(Utf8(file))) + ": " + e.what());
@@ -132,7 +128,8 @@ WavRule TForm1::AskingWavRule(const std::string& caption) {
         // The format of the level's own samples, worked out once, when a file first needs
         // a look (the core asks before it changes the level).
         if (!*format)
-            *format = audio::LevelSampleFormat(*SamplesOf(std::as_const(Level)), Level.FormatKind);
+            *format = audio::LevelSampleFormat(*SamplesOf(std::as_const(Level), &LevelSfx),
+                                               Level.FormatKind);
         const audio::WavFormat& level = **format;
         if (*answer == Answer::AsIs) return image;
         const audio::WavDecision d = audio::DecideWav(image.span(), level);
@@ -249,7 +246,7 @@ void TForm1::Copiar1Click(QObject*) {
             [&](TR2_Nivel& level) {
                 results.clear();
                 for (const auto& [from, to] : chosen)
-                    results.push_back(CopySlot(src, from, level, to, rule));
+                    results.push_back(CopySlot(src, from, level, to, rule, &srcSfx, &LevelSfx));
             },
             chosen.size() == 1 ? chosen.front().second : -1);
     } catch (const CommandCancelled&) {
@@ -319,7 +316,8 @@ void TForm1::Importar1Click(QObject*) {
     auto format = std::make_shared<std::optional<audio::WavFormat>>();
     const WavConversion conversion = [this, format](const Block& file) -> std::optional<Block> {
         if (!*format)
-            *format = audio::LevelSampleFormat(*SamplesOf(std::as_const(Level)), Level.FormatKind);
+            *format = audio::LevelSampleFormat(*SamplesOf(std::as_const(Level), &LevelSfx),
+                                               Level.FormatKind);
         if (audio::DecideWav(file.span(), **format).Fit != audio::WavFit::Differs ||
             !audio::CanConvertTo(**format))
             return std::nullopt;

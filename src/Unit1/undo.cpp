@@ -87,6 +87,10 @@ QString FieldName(EditedField what) {
             return QCoreApplication::translate("LevelStep", "flag Variable");
         case EditedField::PitchFlag:
             return QCoreApplication::translate("LevelStep", "flag Pitch");
+        case EditedField::NoPanning:
+            return QCoreApplication::translate("LevelStep", "flag sin paneo");
+        case EditedField::Mode:
+            return QCoreApplication::translate("LevelStep", "modo");
         case EditedField::Several:
             break;
     }
@@ -117,7 +121,8 @@ QString RecordStepName(const SoundLayout& layout, const TR2_SoundDetail& before,
     const std::pair<std::uint16_t, EditedField> bits[] = {{FlagLoop, EditedField::Loop},
                                                           {FlagRadio, EditedField::Radio},
                                                           {FlagVariable, EditedField::Variable},
-                                                          {FlagPitch, EditedField::PitchFlag}};
+                                                          {FlagPitch, EditedField::PitchFlag},
+                                                          {FlagNoPanning, EditedField::NoPanning}};
     for (const auto& [bit, field] : bits)
         if ((before.Flags ^ after.Flags) & bit) changed.push_back(field);
     return StepName(changed.size() == 1 ? changed.front() : EditedField::Several, slotNumbers);

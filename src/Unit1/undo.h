@@ -47,7 +47,19 @@ class LevelStep : public QUndoCommand {
 };
 
 // What an edit of sound records changed, as step names say it.
-enum class EditedField { Volume, Chance, Radius, Pitch, Loop, Radio, Variable, PitchFlag, Several };
+enum class EditedField {
+    Volume,
+    Chance,
+    Radius,
+    Pitch,
+    Mode,
+    Loop,
+    Radio,
+    Variable,
+    PitchFlag,
+    NoPanning,
+    Several
+};
 
 // Watches a line edit (a field of the panel, a cell's editor) and lets the keys of the
 // undo and redo actions reach those actions unless the edit has typing of its own to
@@ -67,8 +79,8 @@ class UndoKeysFilter : public QObject {
 
 // The name of a step that changed sound records from `before` to `after`: the one field
 // that changed ("volumen", "chance", "radio", "pitch", "flag Loop Sound", "flag Radio",
-// "flag Variable", "flag Pitch") or "cambios" when several did, followed by the slots:
-// "del slot 12" or "de 3 slots".
+// "flag Variable", "flag Pitch", "flag sin paneo") or "cambios" when several did, followed by the
+// slots: "del slot 12" or "de 3 slots".
 QString RecordStepName(const SoundLayout& layout, const TR2_SoundDetail& before,
                        const TR2_SoundDetail& after, const std::vector<int>& slotNumbers);
 // "volumen del slot 12", "volumen de 3 slots".

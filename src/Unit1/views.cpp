@@ -122,6 +122,7 @@ void TForm1::BuildViews() {
     connect(TablePage->Samples, &QListWidget::itemActivated, this,
             [this] { RunCommand(&TForm1::ListBox3DblClick, TablePage->Samples); });
     TablePage->Samples->viewport()->setProperty(StopsSoundProperty, true);
+    BuildPreview();
     SyncTableSide();
 }
 
@@ -182,13 +183,14 @@ void TForm1::SyncTableSide() {
     TablePage->Extract->setEnabled(slot && Button5->isEnabled());
     TablePage->Replace->setEnabled(slot && Button6->isEnabled());
     TablePage->Remove->setEnabled(slot && Button7->isEnabled());
+    SyncPreview();
 }
 
 void TForm1::RefreshTable(bool newLevel) {
     if (newLevel) {
         TableModel->Reset();
-        // Radius and pitch only where the layout has them.
-        for (int c : {ColRadius, ColPitch})
+        // Radius, pitch and speed only where the layout has them.
+        for (int c : {ColRadius, ColPitch, ColSpeed})
             TablePage->Table->setColumnHidden(c, !TableModel->ColumnExists(c));
     } else {
         TableModel->Refresh();
@@ -218,13 +220,12 @@ void TForm1::EditRecords(const std::vector<int>& targets, int slot, EditedField 
     const SoundLayout& layout = SoundLayoutOf(Level);
     std::set<std::int16_t> entries;
     for (int s : targets) entries.insert(Level.SoundMap[std::size_t(s)]);
-    ChangeLevel(
-        [what, targets] { return StepName(what, targets); },
-        [&](TR2_Nivel& level) {
-            for (std::int16_t e : entries)
-                ApplyDetailChanges(layout, level.SoundDetails[std::size_t(e)], c);
-        },
-        slot);
+    ChangeLevel([what, targets] { return StepName(what, targets); },
+                [&](TR2_Nivel& level) {
+                    for (std::int16_t e : entries)
+                        ApplyDetailChanges(layout, level.SoundDetails[std::size_t(e)], c);
+                },
+                slot);
     // Slots that share a changed record change with it: say which.
     std::vector<int> others;
     for (std::size_t s = 0; s < Level.SoundMap.size(); ++s)
@@ -253,7 +254,8 @@ void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSe
             value = &c.VolumePercent, what = EditedField::Volume;
             break;
         case ColChance:
-            value = &c.ChancePercent, what = EditedField::Chance;
+            // As the game reads it: 100 is "always", 0 is refused.
+            value = &c.GameChance, what = EditedField::Chance;
             break;
         case ColRadius:
             value = &c.Radius, what = EditedField::Radius;
@@ -261,6 +263,12 @@ void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSe
         case ColPitch:
             value = &c.PitchValue, what = EditedField::Pitch;
             break;
+        case ColMode:
+            // Chosen from the layout's modes, which the editor hands on by their words.
+            c.Mode = ModeFromWord(text.toStdString());
+            if (!c.Mode) return;
+            EditRecords(targets, slot, EditedField::Mode, c);
+            return;
         default:
             return;
     }
@@ -268,9 +276,12 @@ void TForm1::TableEdit(const QModelIndex& index, const QString& text, bool allSe
     // outside its range is refused with the panel's warning; nothing is stored either way.
     *value = StrToInt(text.trimmed().toStdString());
     if (auto refused = FirstRefusedField(layout, c)) {
-        // The field as its column's title names it.
+        // The field as its column's title names it; the chance's message names it itself
+        // ("La chance debe estar entre 1 y 100 %").
         MessageBoxA(RangeWarning(layout, *refused,
-                                 SoundTableModel::ColumnTitle(column).toStdString()),
+                                 refused->Field == SoundField::GameChance
+                                     ? std::string()
+                                     : SoundTableModel::ColumnTitle(column).toStdString()),
                     tr("Advertencia").toStdString(), MB_ICONWARNING | MB_OK);
         return;
     }
@@ -293,6 +304,9 @@ void TForm1::TableToggle(const QModelIndex& index) {
             break;
         case ColVariable:
             c.Variable = on, what = EditedField::Variable;
+            break;
+        case ColNoPanning:
+            c.NoPanning = on, what = EditedField::NoPanning;
             break;
         default:
             c.Pitch = on, what = EditedField::PitchFlag;

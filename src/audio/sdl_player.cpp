@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "audio/wavformat.h"
 #include "platform/translate.h"
@@ -48,6 +49,32 @@ Millis DurationOf(std::uint64_t frames, int rate) {
     return Millis(static_cast<Millis::rep>(frames * 1000 / static_cast<std::uint64_t>(rate) + 1));
 }
 
+// A decoded sound handed out block by block.
+class DecodedSource final : public ISoundSource {
+  public:
+    explicit DecodedSource(const audio::DecodedSound& sound) : sound_(sound) {}
+    int Rate() const override { return sound_.Rate; }
+    int Channels() const override { return sound_.Channels; }
+    std::size_t Pull(float* out, std::size_t frames) override {
+        const auto channels = static_cast<std::size_t>(sound_.Channels);
+        const std::size_t n = std::min(frames, sound_.Frames() - next_);
+        std::copy_n(sound_.Samples.begin() + static_cast<std::ptrdiff_t>(next_ * channels),
+                    n * channels, out);
+        next_ += n;
+        return n;
+    }
+
+  private:
+    const audio::DecodedSound& sound_;
+    std::size_t next_ = 0;
+};
+
+// Closes the device however playing ends; closing silences it at once.
+struct OpenDevice {
+    SDL_AudioDeviceID Id;
+    ~OpenDevice() { SDL_CloseAudioDevice(Id); }
+};
+
 }  // namespace
 
 bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
@@ -60,6 +87,20 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
     if (stopped_) return false;  // stopped while decoding
     last_ = Failure::None;
     if (sound->Frames() == 0) return true;  // nothing to sound
+    DecodedSource source(*sound);
+    return Stream(source);
+}
+
+bool SdlSoundPlayer::PlaySource(ISoundSource& source) {
+    last_ = Failure::Stopped;
+    if (stopped_) return false;
+    last_ = Failure::Undecodable;
+    if (source.Rate() <= 0 || source.Channels() < 1 || source.Channels() > MaxChannels)
+        return false;
+    return Stream(source);
+}
+
+bool SdlSoundPlayer::Stream(ISoundSource& source) {
     last_ = Failure::NoDevice;
     sdlError_.clear();
     if (!AudioReady()) {
@@ -68,56 +109,78 @@ bool SdlSoundPlayer::PlayWav(const std::uint8_t* data, std::size_t size) {
     }
 
     SDL_AudioSpec want{};
-    want.freq = sound->Rate;
+    want.freq = source.Rate();
     want.format = AUDIO_F32SYS;
-    want.channels = static_cast<Uint8>(sound->Channels);
+    want.channels = static_cast<Uint8>(source.Channels());
     want.samples = 1024;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts rate, format and channels to the hardware's itself.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) {
+    const OpenDevice device{SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0)};
+    if (device.Id == 0) {
         sdlError_ = SDL_GetError();
         return false;
     }
     last_ = Failure::None;
 
-    const auto bytes = sound->Samples.size() * sizeof(float);
-    if (SDL_QueueAudio(device, sound->Samples.data(), static_cast<Uint32>(bytes)) != 0) {
-        sdlError_ = SDL_GetError();
-        SDL_CloseAudioDevice(device);
-        last_ = Failure::NoDevice;
-        return false;
-    }
-    // An empty queue is not yet silence: the device's last buffer is still sounding.
-    const Millis buffer = DurationOf(have.samples, have.freq);
-    const Millis length = DurationOf(sound->Frames(), sound->Rate);
-    const Clock::time_point deadline = Clock::now() + length + 4 * buffer + Millis(2000);
-    const double bytesPerMs = double(sound->Rate) * sound->Channels * sizeof(float) / 1000.0;
+    // A few device buffers stay queued ahead of what sounds: enough to ride out a late
+    // wake-up, few enough that a sound made while it plays starts at once.
+    const auto channels = static_cast<std::size_t>(source.Channels());
+    const std::size_t block = have.samples > 0 ? have.samples : want.samples;
+    const std::size_t frameBytes = channels * sizeof(float);
+    const std::size_t ahead = 4 * block * frameBytes;
+    const double bytesPerMs = double(source.Rate()) * double(frameBytes) / 1000.0;
+    const Millis buffer = DurationOf(have.samples, have.freq > 0 ? have.freq : want.freq);
+    const Millis stall(2000);
+    std::vector<float> chunk(block * channels);
 
-    SDL_PauseAudioDevice(device, 0);
-    bool finished = true;
-    Failure failure = Failure::Stalled;
-    while (Uint32 queued = SDL_GetQueuedAudioSize(device)) {
+    bool ended = false, started = false;
+    Failure failure = Failure::None;
+    // Bytes handed to the device, and how many of them it had taken when it last took any.
+    std::uint64_t pushed = 0, taken = 0;
+    Clock::time_point lastMove = Clock::now();
+    for (;;) {
         if (stopped_) {
-            finished = false;
             failure = Failure::Stopped;
             break;
         }
-        if (Clock::now() >= deadline || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) {
-            finished = false;
+        while (!ended && SDL_GetQueuedAudioSize(device.Id) < ahead) {
+            const std::size_t n = source.Pull(chunk.data(), block);
+            if (n > 0 && SDL_QueueAudio(device.Id, chunk.data(), Uint32(n * frameBytes)) != 0) {
+                sdlError_ = SDL_GetError();
+                last_ = Failure::NoDevice;
+                return false;
+            }
+            pushed += n * frameBytes;
+            ended = n < block;
+        }
+        if (!started) {
+            SDL_PauseAudioDevice(device.Id, 0);
+            started = true;
+        }
+        const Uint32 queued = SDL_GetQueuedAudioSize(device.Id);
+        if (ended && queued == 0) break;  // everything has reached the device
+        const Clock::time_point now = Clock::now();
+        if (pushed - queued != taken) {
+            taken = pushed - queued;
+            lastMove = now;
+        } else if (now - lastMove >= stall) {
+            failure = Failure::Stalled;
             break;
         }
-        // Sleep about as long as the queue still lasts, in short steps.
-        auto step = static_cast<Millis::rep>(queued / bytesPerMs);
-        std::this_thread::sleep_for(Millis(std::clamp<Millis::rep>(step, 1, 20)));
+        if (SDL_GetAudioDeviceStatus(device.Id) != SDL_AUDIO_PLAYING) {
+            failure = Failure::Stalled;
+            break;
+        }
+        // Sleep until the queue is about half spent (less once the source has ended), in
+        // short steps so that Stop() is heard at once.
+        const double spare = ended ? double(queued) : double(queued) - double(ahead) / 2;
+        auto step = static_cast<Millis::rep>(std::max(0.0, spare) / bytesPerMs);
+        std::this_thread::sleep_for(Millis(std::clamp<Millis::rep>(step, 1, 10)));
     }
-    if (finished) {
-        auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
-        std::this_thread::sleep_for(std::min(buffer + Millis(10), std::max(left, Millis(0))));
-    }
-    SDL_CloseAudioDevice(device);  // silences the device at once
-    if (!finished) last_ = failure;
-    return finished;
+    // An empty queue is not yet silence: the device's last buffer is still sounding.
+    if (failure == Failure::None) std::this_thread::sleep_for(buffer + Millis(10));
+    last_ = failure;
+    return failure == Failure::None;
 }
 
 std::string SdlSoundPlayer::WhyNotPlayed() const {

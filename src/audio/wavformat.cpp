@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -27,12 +28,21 @@ sf_count_t ImageLength(void* user) {
     return static_cast<MemoryImage*>(user)->size;
 }
 
+// Where a seek by offset from whence lands, from pos in an image of size bytes; -1 for a
+// place before the start or beyond what a signed 64-bit position holds. The offsets come
+// from a file's chunk sizes, so they can be anything.
+sf_count_t SeekTarget(sf_count_t pos, sf_count_t size, sf_count_t offset, int whence) {
+    const sf_count_t base = whence == SEEK_CUR ? pos : whence == SEEK_END ? size : 0;
+    sf_count_t to = 0;
+    if (__builtin_add_overflow(base, offset, &to) || to < 0) return -1;
+    return to;
+}
+
 sf_count_t ImageSeek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<MemoryImage*>(user);
-    sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
-    if (offset < -base) return -1;
-    m->pos = base + offset;
-    return m->pos;
+    const sf_count_t to = SeekTarget(m->pos, m->size, offset, whence);
+    if (to >= 0) m->pos = to;
+    return to;
 }
 
 sf_count_t ImageRead(void* ptr, sf_count_t count, void* user) {
@@ -91,10 +101,9 @@ sf_count_t SinkLength(void* user) {
 
 sf_count_t SinkSeek(sf_count_t offset, int whence, void* user) {
     auto* s = static_cast<MemorySink*>(user);
-    sf_count_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? SinkLength(user) : 0;
-    if (offset < -base) return -1;
-    s->pos = base + offset;
-    return s->pos;
+    const sf_count_t to = SeekTarget(s->pos, SinkLength(user), offset, whence);
+    if (to >= 0) s->pos = to;
+    return to;
 }
 
 sf_count_t SinkRead(void* ptr, sf_count_t count, void* user) {
@@ -108,7 +117,7 @@ sf_count_t SinkRead(void* ptr, sf_count_t count, void* user) {
 
 sf_count_t SinkWrite(const void* ptr, sf_count_t count, void* user) {
     auto* s = static_cast<MemorySink*>(user);
-    if (count <= 0) return 0;
+    if (count <= 0 || count > std::numeric_limits<sf_count_t>::max() - s->pos) return 0;
     auto end = static_cast<std::size_t>(s->pos + count);
     if (end > s->bytes.size()) s->bytes.resize(end);
     std::memcpy(s->bytes.data() + s->pos, ptr, static_cast<std::size_t>(count));
@@ -281,8 +290,8 @@ bool NeedsFact(WavCodec codec) {
     return codec == WavCodec::Float || codec == WavCodec::MsAdpcm || codec == WavCodec::ImaAdpcm;
 }
 
-// The channels of the sound made into the target's count: kept when the counts agree,
-// otherwise averaged to one channel and copied to each target channel.
+}  // namespace
+
 std::vector<float> MixChannels(const DecodedSound& sound, int targetChannels) {
     const auto from = static_cast<std::size_t>(sound.Channels);
     const auto to = static_cast<std::size_t>(targetChannels);
@@ -300,6 +309,8 @@ std::vector<float> MixChannels(const DecodedSound& sound, int targetChannels) {
         std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(f * to), to, mono[f]);
     return out;
 }
+
+namespace {
 
 // Resamples interleaved frames by the ratio with libsamplerate; the result holds exactly
 // outFrames frames (the converter may stop a frame short of the nominal length; the gap
@@ -413,19 +424,29 @@ std::string OverLimits(const WavInfo& info, const WavFormat& target) {
     const double bytes =
         outFrames * target.Channels * BytesPerValue(target.Codec) + 1024;  // and the header
     if (bytes > double(MaxConvertedBytes))
-        return Format(Tr("audio", "el sonido dura %1 y convertido ocuparía %2, más que el límite "
-                                  "de %3"),
+        return Format(Tr("audio",
+                         "el sonido dura %1 y convertido ocuparía %2, más que el límite "
+                         "de %3"),
                       SecondsText(seconds), MiBText(bytes), MiBText(double(MaxConvertedBytes)));
     const double values = double(info.Frames) * info.Format.Channels;
     if (values > double(MaxDecodedValues))
-        return Format(Tr("audio", "el sonido dura %1 en %2 canales a %3 Hz, más valores que "
-                                  "decodificar (%4) que el límite de %5"),
+        return Format(Tr("audio",
+                         "el sonido dura %1 en %2 canales a %3 Hz, más valores que "
+                         "decodificar (%4) que el límite de %5"),
                       SecondsText(seconds), info.Format.Channels, info.Format.Rate,
                       std::uint64_t(values), MaxDecodedValues);
     return {};
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> EncodeWav(const std::vector<float>& frames, const WavFormat& target) {
+    const int sfFormat = SndfileFormat(target);
+    if (sfFormat == 0)
+        throw EWavError(
+            Format(Tr("audio", "no se puede codificar como %1"), DescribeFormat(target)));
+    return Encode(frames, target, sfFormat);
+}
 
 std::optional<std::uint32_t> FactSampleCount(const std::uint8_t* data, std::size_t size) {
     auto fact = FindChunk(data, size, "fact");
@@ -544,7 +565,22 @@ std::vector<WavInfo> InspectSamples(const SampleStore& store) {
 }
 
 WavFormat LevelSampleFormat(const SampleStore& store, int formatKind) {
-    const std::vector<WavInfo> infos = InspectSamples(store);
+    // A format that more than half of the samples share is the level's whatever the rest
+    // are, so the rest are not looked at: a level's samples mostly share one format, and a
+    // TR2/TR3 level's lie in a MAIN.SFX that is read only where it is looked at.
+    std::vector<WavInfo> infos;
+    if (store.Readable()) {
+        const std::size_t n = store.Count();
+        std::vector<std::pair<WavFormat, std::size_t>> tally;
+        for (std::size_t i = 0; i < n; ++i) {
+            infos.push_back(InspectWav(store.Read(i)));
+            if (!infos.back().Audio) continue;
+            auto it = std::find_if(tally.begin(), tally.end(),
+                                   [&](const auto& t) { return t.first == infos.back().Format; });
+            if (it == tally.end()) it = tally.insert(tally.end(), {infos.back().Format, 0});
+            if (2 * ++it->second > n) return it->first;
+        }
+    }
     return LevelFormat(std::span<const WavInfo>(infos), DefaultLevelFormat(formatKind));
 }
 

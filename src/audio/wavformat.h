@@ -161,6 +161,14 @@ inline constexpr std::size_t MaxDecodedValues = std::size_t{1} << 26;
 // sound as a click. Returns nothing for data it cannot decode or beyond MaxDecodedValues.
 std::optional<DecodedSound> DecodeWav(const std::uint8_t* data, std::size_t size);
 
+// The channels of a decoded sound made into the given count: kept when the counts agree,
+// otherwise averaged to one channel and copied to each channel asked for.
+std::vector<float> MixChannels(const DecodedSound& sound, int channels);
+
+// Interleaved frames in [-1, 1] (values beyond are clipped) as a plain WAV image of the
+// target format, which CanConvertTo must accept; raises EWavError otherwise.
+std::vector<std::uint8_t> EncodeWav(const std::vector<float>& frames, const WavFormat& target);
+
 // The sample count stored in the "fact" chunk of a RIFF/WAVE image, if it has one.
 std::optional<std::uint32_t> FactSampleCount(const std::uint8_t* data, std::size_t size);
 

@@ -23,6 +23,17 @@ class EInOutError : public Exception {
 class EOutOfMemory : public Exception {
   public:
     EOutOfMemory() : Exception("Out of memory") {}
+
+  protected:
+    explicit EOutOfMemory(const std::string& message) : Exception(message) {}
+};
+
+// A size beyond what the program's 32-bit sizes and fields can hold, which no amount of
+// memory would change: a file too large to read, a level too large to save. The message
+// says which size and the limit.
+class ETooLarge : public EOutOfMemory {
+  public:
+    explicit ETooLarge(const std::string& message) : EOutOfMemory(message) {}
 };
 
 // Text that is not a 32-bit decimal integer.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -13,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,11 +27,53 @@ namespace {
 
 std::function<int(DiskStage)> gFaultHook;
 
-// Temporary files of a replace are named this plus six random letters and digits.
+// Temporary files of a replace are named this, six random letters and digits, "-" and
+// eight hexadecimal digits that check the six against the folder the file lies in (its
+// inode number): ".quenvar-AbC123-0f3e9a71". A user's file that merely starts so (a
+// ".quenvar-backup"), or a copy of a temporary file in another folder, fails the check
+// and is never taken for one.
 constexpr std::string_view kTempPrefix = ".quenvar-";
 constexpr std::size_t kTempRandom = 6;
+constexpr std::size_t kTempCheck = 8;
 constexpr std::string_view kTempAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+NodeKind KindOf(mode_t mode) {
+    switch (mode & S_IFMT) {
+        case S_IFREG:
+            return NodeKind::Regular;
+        case S_IFDIR:
+            return NodeKind::Folder;
+        case S_IFLNK:
+            return NodeKind::Link;
+        case S_IFIFO:
+            return NodeKind::Fifo;
+        case S_IFCHR:
+            return NodeKind::CharDevice;
+        case S_IFBLK:
+            return NodeKind::BlockDevice;
+        default:
+            return NodeKind::Socket;
+    }
+}
+
+// Why a name that is no regular file cannot be read or written as one.
+std::string NotAFile(mode_t mode) {
+    const NodeKind kind = KindOf(mode);
+    return kind == NodeKind::Folder ? "it is a folder, not a file"
+                                    : "it is " + NodeKindText(kind) + ", not a regular file";
+}
+
+// Refuses an existing target a save may not replace: anything but a regular file (a
+// folder, a device, a FIFO or a socket would be swapped for a regular file), a file
+// without any write permission bit (read-only for every user) and one this process may
+// not write (writeErr: the errno of that check, or 0).
+void RequireReplaceable(const struct stat& st, int writeErr) {
+    if (!S_ISREG(st.st_mode)) RaiseInOutError(IOERR_ACCESS_DENIED, NotAFile(st.st_mode));
+    if ((st.st_mode & 0222) == 0) RaiseInOutError(IOERR_ACCESS_DENIED, "the file is read-only");
+    if (writeErr == EROFS) RaiseOSError(EROFS);
+    if (writeErr != 0) RaiseInOutError(IOERR_ACCESS_DENIED, "no permission to write it");
+}
 
 // Returns the injected errno for a stage, or 0.
 int Fault(DiskStage stage) {
@@ -50,6 +95,7 @@ class Fd {
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;
@@ -104,27 +150,63 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> parts) {
     return true;
 }
 
-std::string RandomTempName() {
+// The check part of a temporary name: 32 bits of a 64-bit FNV-1a hash of the random part
+// and the folder's inode number, in hexadecimal.
+std::string TempCheck(std::string_view random, ino_t folder) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    auto mix = [&h](std::uint8_t b) { h = (h ^ b) * 0x100000001b3u; };
+    for (char c : std::string_view("quenvar temporary file")) mix(static_cast<std::uint8_t>(c));
+    for (char c : random) mix(static_cast<std::uint8_t>(c));
+    for (std::size_t i = 0; i < sizeof(std::uint64_t); ++i)
+        mix(static_cast<std::uint8_t>(static_cast<std::uint64_t>(folder) >> (8 * i)));
+    char text[kTempCheck + 1];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>((h >> 32) ^ h));
+    return text;
+}
+
+std::string RandomTempName(ino_t folder) {
     static thread_local std::mt19937_64 rng = [] {
         std::random_device rd;
         std::seed_seq seed{rd(), rd(), rd(), rd()};
         return std::mt19937_64(seed);
     }();
-    std::string name(kTempPrefix);
+    std::string random;
     for (std::size_t i = 0; i < kTempRandom; ++i)
-        name += kTempAlphabet[rng() % kTempAlphabet.size()];
-    return name;
+        random += kTempAlphabet[rng() % kTempAlphabet.size()];
+    return std::string(kTempPrefix) + random + "-" + TempCheck(random, folder);
 }
 
-bool IsTempName(std::string_view name) {
-    return name.size() == kTempPrefix.size() + kTempRandom && name.starts_with(kTempPrefix) &&
-           name.find_first_not_of(kTempAlphabet, kTempPrefix.size()) == std::string_view::npos;
+bool IsTempName(std::string_view name, ino_t folder) {
+    if (name.size() != kTempPrefix.size() + kTempRandom + 1 + kTempCheck ||
+        !name.starts_with(kTempPrefix))
+        return false;
+    const std::string_view random = name.substr(kTempPrefix.size(), kTempRandom);
+    return random.find_first_not_of(kTempAlphabet) == std::string_view::npos &&
+           name[kTempPrefix.size() + kTempRandom] == '-' &&
+           name.substr(kTempPrefix.size() + kTempRandom + 1) == TempCheck(random, folder);
+}
+
+// The inode number of an open folder (O_PATH will do), which the temporary names check.
+ino_t FolderInode(int dir) {
+    struct stat st;
+    if (::fstat(dir, &st) != 0) RaiseOSError(errno);
+    return st.st_ino;
+}
+
+// Takes the lock of a temporary file without waiting. Returns 0 or the errno: EWOULDBLOCK
+// while another process holds it; any other error says that this file system refuses
+// locks (ENOLCK where no lock manager runs).
+int TryLock(int fd) {
+    if (int err = Fault(DiskStage::Lock)) return err;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
 
 // Every temporary file of a replace is locked (flock) by the save that made it from before
 // it has a name until it has replaced the target, and the lock goes with the process. So
 // a temporary file that can be locked is one that a save cut short (killed, or a power cut)
-// left: it is removed. Only regular files of this user with one name are looked at.
+// left: it is removed. Only regular files of this user with one name, named as this
+// folder's temporary files are, are looked at. Where the file system refuses locks, a
+// running save cannot be told from one cut short, and nothing is removed.
 void RemoveIfStale(int dir, const std::string& name) {
     int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno == EACCES)  // a temporary file takes the mode of its target
@@ -133,7 +215,7 @@ void RemoveIfStale(int dir, const std::string& name) {
     Fd file(fd);
     struct stat st, now;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        st.st_nlink != 1 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        st.st_nlink != 1 || TryLock(fd) != 0)
         return;
     // Still the same file under that name (no other cleaner removed it and a save used it
     // again in between): the names are random, this only closes the gap.
@@ -142,7 +224,7 @@ void RemoveIfStale(int dir, const std::string& name) {
         ::unlinkat(dir, name.c_str(), 0);
 }
 
-void RemoveStaleTemporaries(int dir) {
+void RemoveStaleTemporaries(int dir, ino_t folder) {
     int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return;
     DIR* listing = ::fdopendir(copy);
@@ -152,7 +234,7 @@ void RemoveStaleTemporaries(int dir) {
     }
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(listing))
-        if (IsTempName(entry->d_name)) found.emplace_back(entry->d_name);
+        if (IsTempName(entry->d_name, folder)) found.emplace_back(entry->d_name);
     ::closedir(listing);
     for (const std::string& name : found) RemoveIfStale(dir, name);
 }
@@ -170,21 +252,22 @@ bool RefusesUnnamed(int err) {
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }
 
-TempFile CreateTemporary(int dir, bool unnamed) {
+TempFile CreateTemporary(int dir, ino_t folder, bool unnamed) {
     if (unnamed) {
         int err = Fault(DiskStage::Create);
         if (err == 0) err = Fault(DiskStage::Unnamed);
         Fd fd(err != 0 ? -1 : ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (err == 0 && fd.get() < 0) err = errno;
         if (err == 0) {
-            ::flock(fd.get(), LOCK_EX | LOCK_NB);  // nobody else can reach it yet
+            // Nobody else can reach it yet; where locks are refused it goes unlocked.
+            TryLock(fd.get());
             return {std::move(fd), {}, false};
         }
         if (!RefusesUnnamed(err)) RaiseOSError(err);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (int err = Fault(DiskStage::Create)) RaiseOSError(err);
-        std::string name = RandomTempName();
+        std::string name = RandomTempName(folder);
         Fd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        0600));
         if (fd.get() < 0) {
@@ -192,20 +275,70 @@ TempFile CreateTemporary(int dir, bool unnamed) {
             RaiseOSError(errno);
         }
         // Locked before anything is written. Another save may have taken it for a leftover
-        // between its creation and the lock and removed it: then another name is tried.
-        struct stat st;
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &st) == 0 &&
-            st.st_nlink > 0)
-            return {std::move(fd), std::move(name), true};
+        // between its creation and the lock: that save holds the lock and removes the
+        // file, and another name is tried. Where the file system refuses locks the file
+        // is used unlocked: no save there removes a file it cannot lock.
+        const int locked = TryLock(fd.get());
+        struct stat st, now;
+        if (::fstat(fd.get(), &st) != 0) RaiseOSError(errno);
+        if (locked != EWOULDBLOCK && st.st_nlink > 0) return {std::move(fd), std::move(name), true};
+        // Not left behind, whoever removes it first.
+        if (locked == EWOULDBLOCK && ::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            ::unlinkat(dir, name.c_str(), 0);
     }
     RaiseOSError(EEXIST);
 }
 
-// Writes the parts and gives the file the old file's owner, group and mode (or the mode of
-// a new file), then flushes it to disk. Returns 0 or the errno of the failing step.
-int Fill(const TempFile& tmp, std::span<const std::span<const std::uint8_t>> parts,
-         const struct stat* old, mode_t mode) {
+// The first Bytes bytes of an open file, to go before the parts of a replace.
+struct FileHead {
+    int Fd = -1;
+    std::uint64_t Bytes = 0;
+};
+
+// Copies the head to the end of out, inside the system where it can (copy_file_range, as cp
+// does), otherwise through a buffer. Returns 0 or an errno (EIO: the file ended early).
+int CopyHead(int out, const FileHead& head) {
+    loff_t from = 0;
+    bool inside = true;
+    std::vector<std::uint8_t> buffer;
+    while (std::uint64_t(from) < head.Bytes) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(head.Bytes - std::uint64_t(from), std::uint64_t{1} << 30));
+        ssize_t n;
+        if (inside) {
+            n = ::copy_file_range(head.Fd, &from, out, nullptr, want, 0);
+            if (n < 0 && from == 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inside = false;  // not between these files here: through a buffer
+                continue;
+            }
+        } else {
+            buffer.resize(std::min<std::size_t>(want, 1 << 20));
+            n = ::pread(head.Fd, buffer.data(), buffer.size(), from);
+            if (n > 0) {
+                const std::span<const std::uint8_t> got(buffer.data(), std::size_t(n));
+                if (!WriteAll(out, {&got, 1})) return errno;
+                from += n;
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+    }
+    return 0;
+}
+
+// Writes the head and the parts and gives the file the old file's owner, group and mode
+// (or the mode of a new file), then flushes it to disk. Returns 0 or the errno of the
+// failing step.
+int Fill(const TempFile& tmp, const FileHead* head,
+         std::span<const std::span<const std::uint8_t>> parts, const struct stat* old,
+         mode_t mode) {
     int err = Fault(DiskStage::Write);
+    if (err == 0 && head != nullptr) err = CopyHead(tmp.fd.get(), *head);
     if (err == 0 && !WriteAll(tmp.fd.get(), parts)) err = errno;
     // The old file's owner and group go to the new one where the process may set them
     // (the superuser always; an owner may still give it one of its own groups); where it
@@ -234,7 +367,7 @@ bool RefusesLink(int err) {
 // and free (a new target then appears whole, in one step), otherwise under a temporary
 // name in tmp.name, which the caller renames over the target at once. Returns 0, an errno
 // or kNoUnnamedLink.
-int NameUnnamed(TempFile& tmp, int dir, const std::string& leaf) {
+int NameUnnamed(TempFile& tmp, int dir, ino_t folder, const std::string& leaf) {
     if (int err = Fault(DiskStage::Link)) return RefusesLink(err) ? kNoUnnamedLink : err;
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", tmp.fd.get());
@@ -252,7 +385,7 @@ int NameUnnamed(TempFile& tmp, int dir, const std::string& leaf) {
         if (err != EEXIST) return err == 0 ? 0 : RefusesLink(err) ? kNoUnnamedLink : err;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = RandomTempName();
+        std::string name = RandomTempName(folder);
         const int err = link(name);
         if (err == 0) {
             tmp.name = std::move(name);
@@ -269,24 +402,26 @@ int NameUnnamed(TempFile& tmp, int dir, const std::string& leaf) {
 // temporary file, which a later save removes if it is left. The rename replaces whatever
 // has the name, never the file a link there points to. The caller has checked the target.
 void ReplaceAt(int dir, const std::string& leaf,
-               std::span<const std::span<const std::uint8_t>> parts) {
+               std::span<const std::span<const std::uint8_t>> parts,
+               const FileHead* head = nullptr) {
     struct stat st;
     const bool existing =
         ::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     const mode_t mode = existing ? (st.st_mode & 07777) : DefaultFileMode();
     // A folder that may be written but not listed is still saved into; its leftovers are
     // then not looked for and the new name is not flushed.
+    const ino_t folder = FolderInode(dir);
     const Fd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (listing.get() >= 0) RemoveStaleTemporaries(listing.get());
+    if (listing.get() >= 0) RemoveStaleTemporaries(listing.get(), folder);
 
-    TempFile tmp = CreateTemporary(dir, true);
-    int err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+    TempFile tmp = CreateTemporary(dir, folder, true);
+    int err = Fill(tmp, head, parts, existing ? &st : nullptr, mode);
     if (err == 0 && !tmp.named) {
-        err = NameUnnamed(tmp, dir, existing ? "" : leaf);
+        err = NameUnnamed(tmp, dir, folder, existing ? "" : leaf);
         if (err == kNoUnnamedLink) {
             // The unnamed file cannot be given a name here: write a named one instead.
-            tmp = CreateTemporary(dir, false);
-            err = Fill(tmp, parts, existing ? &st : nullptr, mode);
+            tmp = CreateTemporary(dir, folder, false);
+            err = Fill(tmp, head, parts, existing ? &st : nullptr, mode);
         }
     }
     // A new target may already have its name (linked straight to it); otherwise the
@@ -304,6 +439,67 @@ void ReplaceAt(int dir, const std::string& leaf,
 
 }  // namespace
 
+TFileLock::TFileLock(const std::string& name, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        // Never opened unless it is a regular file: opening a device may act on it.
+        struct stat st, now;
+        if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        // Open for writing where it may be: a network file system makes flock a lock of
+        // the whole file that it grants only to a descriptor open for writing.
+        int fd = -1;
+        for (int mode : {O_RDWR, O_RDONLY, O_WRONLY})
+            if ((fd = ::open(name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) >= 0 ||
+                (errno != EACCES && errno != EROFS))
+                break;
+        if (fd < 0) return;
+        Fd file(fd);
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+        for (int err; (err = TryLock(fd)) != 0;) {
+            if (err != EWOULDBLOCK) return;  // no locks on this file system
+            if (std::chrono::steady_clock::now() >= deadline) {
+                char waited[32];
+                std::snprintf(waited, sizeof waited, "%g s",
+                              std::chrono::duration<double>(wait).count());
+                throw EFileLocked("another program is saving this file (it stayed locked for " +
+                                  std::string(waited) + ")");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // The holder may have put a new file in its place meanwhile: that one is the file.
+        if (::stat(name.c_str(), &now) != 0) return;  // gone: the command will say so
+        if (now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+            fd_ = file.release();
+            return;
+        }
+    }
+}
+
+TFileLock::TFileLock(TFileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+TFileLock& TFileLock::operator=(TFileLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+TFileLock::~TFileLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool IsTemporaryName(const std::string& folder, const std::string& name) {
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && IsTempName(name, st.st_ino);
+}
+
+std::string TemporaryNameIn(const std::string& folder) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) RaiseOSError(errno);
+    return RandomTempName(st.st_ino);
+}
+
 void SetDiskFaultHook(std::function<int(DiskStage)> hook) {
     gFaultHook = std::move(hook);
 }
@@ -311,21 +507,40 @@ void SetDiskFaultHook(std::function<int(DiskStage)> hook) {
 TFileReader::TFileReader(const std::string& name) {
     if (int e = Fault(DiskStage::Open)) RaiseOSError(e);
     // Non-blocking so that a FIFO or device name can never hang the open.
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) RaiseOSError(errno);
-    struct stat st;
-    int err = ::fstat(fd_, &st) != 0 ? errno : 0;
-    if (err == 0 && !S_ISREG(st.st_mode)) err = EACCES;
-    if (err != 0 || st.st_size > INT32_MAX) {
-        ::close(fd_);
-        if (err != 0) RaiseOSError(err);
-        throw EOutOfMemory();
+    Fd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0) {
+        const int err = errno;
+        if (err == EACCES)
+            RaiseInOutError(IOERR_ACCESS_DENIED, ::access(name.c_str(), F_OK) == 0
+                                                     ? "no permission to read it"
+                                                     : "a folder on its path may not be entered");
+        RaiseOSError(err);
     }
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0) RaiseOSError(errno);
+    // Only a regular file is read: a folder, a FIFO or a device has no contents to load.
+    if (!S_ISREG(st.st_mode)) RaiseInOutError(IOERR_ACCESS_DENIED, NotAFile(st.st_mode));
+    if (st.st_size > INT32_MAX)
+        throw ETooLarge("File too large (" + std::to_string(st.st_size) + " bytes; at most " +
+                        std::to_string(INT32_MAX) + " bytes can be read)");
     size_ = static_cast<std::uint64_t>(st.st_size);
+    stamp_ = StampFromStat(st);
+    fd_ = file.release();
 }
 
 TFileReader::~TFileReader() {
+    if (map_ != nullptr) ::munmap(map_, static_cast<std::size_t>(size_));
     ::close(fd_);
+}
+
+std::span<const std::uint8_t> TFileReader::Map() {
+    if (size_ == 0) return {};
+    if (map_ == nullptr) {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
+        if (p == MAP_FAILED) RaiseOSError(errno);
+        map_ = p;
+    }
+    return {static_cast<const std::uint8_t*>(map_), static_cast<std::size_t>(size_)};
 }
 
 std::size_t TFileReader::ReadAt(std::uint64_t offset,
@@ -374,17 +589,20 @@ void CheckCanReplace(const std::string& name) {
     std::string target = ResolveTarget(name);
     std::string folder = FolderOf(target);
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) RaiseOSError(errno);
-    if (!S_ISDIR(st.st_mode)) RaiseInOutError(IOERR_FILE_NOT_FOUND);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) RaiseInOutError(IOERR_ACCESS_DENIED);
-    if (::stat(target.c_str(), &st) == 0) {
-        // Only a regular file is replaced: a folder, a device, a FIFO or a socket (or a link
-        // to one) would otherwise be swapped for a regular file.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-            RaiseInOutError(IOERR_ACCESS_DENIED);
-    } else if (errno != ENOENT) {
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            RaiseInOutError(IOERR_FILE_NOT_FOUND, "the folder " + folder + " does not exist");
         RaiseOSError(errno);
     }
+    if (!S_ISDIR(st.st_mode)) RaiseInOutError(IOERR_FILE_NOT_FOUND, folder + " is not a folder");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        if (errno == EROFS) RaiseOSError(EROFS);
+        RaiseInOutError(IOERR_ACCESS_DENIED, "the folder " + folder + " may not be written");
+    }
+    if (::stat(target.c_str(), &st) == 0)
+        RequireReplaceable(st, ::access(target.c_str(), W_OK) == 0 ? 0 : errno);
+    else if (errno != ENOENT)
+        RaiseOSError(errno);
 }
 
 void ReplaceFileContents(const std::string& name,
@@ -393,25 +611,66 @@ void ReplaceFileContents(const std::string& name,
         name, std::span<const std::span<const std::uint8_t>>(parts.begin(), parts.size()));
 }
 
-void ReplaceFileContents(const std::string& name,
-                         std::span<const std::span<const std::uint8_t>> parts) {
+namespace {
+
+void Replace(const std::string& name, std::span<const std::span<const std::uint8_t>> parts,
+             const FileHead* head) {
     CheckCanReplace(name);
     const std::string target = ResolveTarget(name);
     // O_PATH: a folder that may be written but not listed is fine.
     Fd dir(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) RaiseOSError(errno);
-    ReplaceAt(dir.get(), std::filesystem::path(target).filename().string(), parts);
+    ReplaceAt(dir.get(), std::filesystem::path(target).filename().string(), parts, head);
 }
 
-std::string FirstLinkInside(const std::string& folder, const std::vector<std::string>& names) {
+}  // namespace
+
+void ReplaceFileContents(const std::string& name,
+                         std::span<const std::span<const std::uint8_t>> parts) {
+    Replace(name, parts, nullptr);
+}
+
+void ReplaceFileContents(const std::string& name, const TFileReader& head, std::uint64_t headBytes,
+                         std::span<const std::span<const std::uint8_t>> parts) {
+    const FileHead h{head.fd_, headBytes};
+    Replace(name, parts, &h);
+}
+
+std::string NodeKindText(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Missing:
+            return "nothing";
+        case NodeKind::Regular:
+            return "a file";
+        case NodeKind::Folder:
+            return "a folder";
+        case NodeKind::Link:
+            return "a symbolic link";
+        case NodeKind::Fifo:
+            return "a FIFO";
+        case NodeKind::CharDevice:
+            return "a character device";
+        case NodeKind::BlockDevice:
+            return "a block device";
+        case NodeKind::Socket:
+            return "a socket";
+    }
+    return "something else";
+}
+
+InTheWay FirstInTheWay(const std::string& folder, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
+        const std::filesystem::path whole(name);
         std::filesystem::path prefix;
-        for (const auto& part : std::filesystem::path(name)) {
-            prefix /= part;
+        for (auto part = whole.begin(); part != whole.end(); ++part) {
+            prefix /= *part;
             struct stat st;
             const std::string path = (std::filesystem::path(folder) / prefix).string();
             if (::lstat(path.c_str(), &st) != 0) break;  // missing: nothing below it either
-            if (S_ISLNK(st.st_mode)) return prefix.string();
+            const NodeKind kind = KindOf(st.st_mode);
+            const bool last = std::next(part) == whole.end();
+            if (kind != (last ? NodeKind::Regular : NodeKind::Folder))
+                return {prefix.string(), kind};
         }
     }
     return {};
@@ -433,20 +692,23 @@ void ReplaceFileInside(const std::string& folder, const std::string& name,
             Fd next(
                 ::openat(dir.get(), last.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             // A link (ELOOP) or a file (ENOTDIR) where a folder should be.
-            if (next.get() < 0) RaiseOSError(errno == ELOOP || errno == ENOTDIR ? EACCES : errno);
+            if (next.get() < 0) {
+                if (errno == ELOOP || errno == ENOTDIR)
+                    RaiseInOutError(IOERR_ACCESS_DENIED,
+                                    last + (errno == ELOOP ? " is a symbolic link, not a folder"
+                                                           : " is not a folder"));
+                RaiseOSError(errno);
+            }
             dir = std::move(next);
         }
         last = part.string();
-        if (last == "..") RaiseInOutError(IOERR_ACCESS_DENIED);
+        if (last == "..") RaiseInOutError(IOERR_ACCESS_DENIED, "the path leaves the folder");
     }
     struct stat st;
-    if (::fstatat(dir.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Only a regular file is replaced, never a link, a folder or a device.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
-            ::faccessat(dir.get(), last.c_str(), W_OK, AT_EACCESS) != 0)
-            RaiseInOutError(IOERR_ACCESS_DENIED);
-    } else if (errno != ENOENT) {
+    if (::fstatat(dir.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        RequireReplaceable(st,
+                           ::faccessat(dir.get(), last.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno);
+    else if (errno != ENOENT)
         RaiseOSError(errno);
-    }
     ReplaceAt(dir.get(), last, parts);
 }

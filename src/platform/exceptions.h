@@ -17,10 +17,19 @@ enum : int {
 // "Read beyond end of file", or "I/O error %d".
 std::string IOErrorText(int code);
 
-// Raises EInOutError for a system errno value, mapped to the classic numbers above.
+// The text of a system errno value: the classic text it maps to, with what the error
+// means where the classic text alone would hide it ("File access denied (the file system
+// is read-only)", "I/O error 40 (Too many levels of symbolic links)").
+std::string OSErrorText(int err);
+
+// Raises EInOutError for a system errno value, mapped to the classic numbers above, with
+// OSErrorText's message.
 [[noreturn]] void RaiseOSError(int err);
 // Raises EInOutError for a classic I/O error number.
 [[noreturn]] void RaiseInOutError(int code);
+// The same with the cause, which the message adds in parentheses: "File access denied
+// (the file is read-only)".
+[[noreturn]] void RaiseInOutError(int code, const std::string& cause);
 
 // Why a disk operation failed, in the program's words and language, for a message of the
 // program's own that names the file ("No se pudo leer X: el archivo no existe"); the

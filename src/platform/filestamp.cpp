@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-std::optional<FileStamp> StampOf(const std::string& name) {
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+FileStamp StampFromStat(const struct stat& st) {
     FileStamp s;
     s.Device = static_cast<std::uint64_t>(st.st_dev);
     s.Inode = static_cast<std::uint64_t>(st.st_ino);
@@ -12,4 +10,10 @@ std::optional<FileStamp> StampOf(const std::string& name) {
     s.ModifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     s.ModifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     return s;
+}
+
+std::optional<FileStamp> StampOf(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+    return StampFromStat(st);
 }

@@ -7,12 +7,17 @@
 #include <optional>
 #include <string>
 
+struct stat;
+
 struct FileStamp {
     std::uint64_t Device = 0, Inode = 0, Size = 0;
     std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
+
+// The stamp of a file from what stat or fstat gave.
+FileStamp StampFromStat(const struct stat& st);
 
 // The stamp of the file the name leads to (through symbolic links); nothing when the name
 // leads to no file or cannot be looked at.

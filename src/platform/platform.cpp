@@ -1,12 +1,13 @@
 #include "platform/platform.h"
 
-#include "platform/translate.h"
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#include "platform/translate.h"
 
 namespace {
 
@@ -62,6 +63,16 @@ namespace platform {
 void SetMessageBox(IMessageBox* box) {
     gBox = box ? box : &gDefaultBox;
 }
+
+MessagePrefix::MessagePrefix(std::string prefix) : prefix_(std::move(prefix)), inner_(gBox) {
+    gBox = this;
+}
+MessagePrefix::~MessagePrefix() {
+    gBox = inner_;
+}
+int MessagePrefix::Show(const std::string& text, const std::string& caption, unsigned type) {
+    return inner_->Show(prefix_ + text, caption, type);
+}
 void SetSoundPlayer(ISoundPlayer* player) {
     gPlayer = player ? player : &gSilentPlayer;
 }
@@ -100,6 +111,10 @@ int MessageBoxA(const std::string& text, const std::string& caption, unsigned ty
 
 bool PlaySoundMemory(const std::uint8_t* data, std::size_t size) {
     return gPlayer->PlayWav(data, size);
+}
+
+bool PlaySoundSource(ISoundSource& source) {
+    return gPlayer->PlaySource(source);
 }
 
 std::string SoundFailureText() {

@@ -37,12 +37,28 @@ class IMessageBox {
     virtual int Show(const std::string& text, const std::string& caption, unsigned type) = 0;
 };
 
+// A sound that is made while it plays (the game preview): float frames in [-1, 1] at a
+// fixed rate, interleaved, handed over in blocks as the player asks for them.
+class ISoundSource {
+  public:
+    virtual ~ISoundSource() = default;
+    virtual int Rate() const = 0;
+    virtual int Channels() const = 0;
+    // Writes up to `frames` frames into out and returns how many it wrote; fewer than
+    // asked: the sound has ended. Called on the thread that plays.
+    virtual std::size_t Pull(float* out, std::size_t frames) = 0;
+};
+
 // Plays one WAV file image held in memory and returns when it has finished. Returns
 // false when the image could not be played (the caller ignores it).
 class ISoundPlayer {
   public:
     virtual ~ISoundPlayer() = default;
     virtual bool PlayWav(const std::uint8_t* data, std::size_t size) = 0;
+    // Plays a source to its end (or until stopped, as PlayWav) and returns when it has
+    // sounded; false when it could not be played. A player that only plays images
+    // cannot play it.
+    virtual bool PlaySource(ISoundSource&) { return false; }
     // Ends the PlayWav under way at once (it returns false) and makes every later PlayWav
     // return false without playing until Resume(), so that a command playing several
     // sounds in a row stops as a whole. Callable from any thread; a player that cannot
@@ -106,6 +122,21 @@ void SetExecutablePath(const std::string& path);
 
 IErrorBox& ErrorBox();
 
+// For its lifetime every message box shows its text after prefix (an open that names the
+// file in what the level reader says about it); then the box installed before is back.
+class MessagePrefix final : public IMessageBox {
+  public:
+    explicit MessagePrefix(std::string prefix);
+    ~MessagePrefix() override;
+    MessagePrefix(const MessagePrefix&) = delete;
+    MessagePrefix& operator=(const MessagePrefix&) = delete;
+    int Show(const std::string& text, const std::string& caption, unsigned type) override;
+
+  private:
+    std::string prefix_;
+    IMessageBox* inner_;
+};
+
 // The message of an exception as the error box shows it: "." added unless it ends in one.
 std::string ErrorBoxText(const std::exception& e);
 // Shows an exception that ended a command in the installed error box.
@@ -123,6 +154,8 @@ int MessageBoxA(const std::string& text, const std::string& caption, unsigned ty
 // and SoundFailureText why not (see ISoundPlayer::WhyNotPlayed).
 bool PlaySoundMemory(const std::uint8_t* data, std::size_t size);
 std::string SoundFailureText();
+// Plays a source synchronously through the installed player (ISoundPlayer::PlaySource).
+bool PlaySoundSource(ISoundSource& source);
 
 // Stops the sound PlaySoundMemory is playing, and those that would follow, until
 // ResumeSound() (see ISoundPlayer::Stop).

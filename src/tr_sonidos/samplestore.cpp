@@ -56,8 +56,9 @@ class RecordStore final : public StoreBase {
 
     std::string WhyNotReadable() const override {
         if (L.Samples.size() != L.NumSamples)
-            return Format(Tr("tr_sonidos", "El nivel en memoria no es coherente: tiene %1 "
-                                           "muestras y NumSamples dice %2"),
+            return Format(Tr("tr_sonidos",
+                             "El nivel en memoria no es coherente: tiene %1 "
+                             "muestras y NumSamples dice %2"),
                           L.Samples.size(), L.NumSamples);
         return {};
     }
@@ -73,7 +74,8 @@ class RecordStore final : public StoreBase {
     void Insert(std::size_t i, Block wav) override {
         RequireWritable();
         RequireIndex(i, Count() + 1);
-        if (L.NumSamples >= kMax32) Refuse(Tr("tr_sonidos", "El nivel ya tiene el máximo de muestras"));
+        if (L.NumSamples >= kMax32)
+            Refuse(Tr("tr_sonidos", "El nivel ya tiene el máximo de muestras"));
         TR4_Sample s = Record(std::move(wav));
         L.Samples.insert(L.Samples.begin() + static_cast<std::ptrdiff_t>(i), std::move(s));
         L.NumSamples++;
@@ -119,23 +121,26 @@ class RawBlockStore final : public StoreBase {
     explicit RawBlockStore(TR2_Nivel& level) : L(level) {
         if (std::uint64_t{L.NumSampleIndices} * 4 != L.SampleIndices.size() ||
             L.NumRawSampleBytes != L.RawSamples.size()) {
-            why_ = Tr("tr_sonidos",
-                      "El nivel en memoria no es coherente: los tamaños de sus muestras no cuadran");
+            why_ =
+                Tr("tr_sonidos",
+                   "El nivel en memoria no es coherente: los tamaños de sus muestras no cuadran");
             return;
         }
         offsets_.resize(L.NumSampleIndices);
         for (std::size_t i = 0; i < offsets_.size(); ++i) {
             offsets_[i] = GetU32(L.SampleIndices.data() + 4 * i);
             if (offsets_[i] > L.NumRawSampleBytes) {
-                why_ = Unusable(Format(Tr("tr_sonidos", "la muestra %1 empieza en el byte %2, más "
-                                                        "allá del final del bloque de muestras (%3 "
-                                                        "bytes)"),
+                why_ = Unusable(Format(Tr("tr_sonidos",
+                                          "la muestra %1 empieza en el byte %2, más "
+                                          "allá del final del bloque de muestras (%3 "
+                                          "bytes)"),
                                        i, offsets_[i], L.NumRawSampleBytes));
                 break;
             }
             if (i > 0 && offsets_[i] < offsets_[i - 1]) {
-                why_ = Unusable(Format(Tr("tr_sonidos", "la muestra %1 empieza en el byte %2, antes "
-                                                        "que la muestra %3 (byte %4)"),
+                why_ = Unusable(Format(Tr("tr_sonidos",
+                                          "la muestra %1 empieza en el byte %2, antes "
+                                          "que la muestra %3 (byte %4)"),
                                        i, offsets_[i], i - 1, offsets_[i - 1]));
                 break;
             }
@@ -178,7 +183,8 @@ class RawBlockStore final : public StoreBase {
 
   private:
     static std::string Unusable(const std::string& what) {
-        return Format(Tr("tr_sonidos", "Las muestras de este nivel TR1 no se pueden usar: %1"), what);
+        return Format(Tr("tr_sonidos", "Las muestras de este nivel TR1 no se pueden usar: %1"),
+                      what);
     }
     std::size_t Begin(std::size_t i) const { return offsets_[i]; }
     std::size_t End(std::size_t i) const {
@@ -224,49 +230,83 @@ class RawBlockStore final : public StoreBase {
     std::vector<std::uint32_t> offsets_;
 };
 
-// TR2 and TR3: SampleIndices[i] is the number of sample i's WAV image in MAIN.SFX.
+// TR2 and TR3: SampleIndices[i] is the number of sample i's WAV image in MAIN.SFX. A
+// sample put in or in place of another is an image of MAIN.SFX, found there by its bytes
+// or appended (TMainSfx::Add); only the level's list of numbers changes, so every other
+// level of the game keeps its sounds. A sample taken out leaves MAIN.SFX as it is.
 class MainSfxStore final : public StoreBase {
   public:
-    MainSfxStore(const TR2_Nivel& level, const TMainSfx* sfx) : L(level), sfx_(sfx) {}
+    MainSfxStore(TR2_Nivel& level, TMainSfx* sfx) : L(level), sfx_(sfx) {}
 
     std::string WhyNotReadable() const override {
         if (sfx_ == nullptr || !sfx_->Loaded())
             return sfx_ == nullptr || sfx_->Problem().empty() ? Tr("tr_sonidos", MainSfxNotFound)
                                                               : sfx_->Problem();
         if (std::uint64_t{L.NumSampleIndices} * 4 != L.SampleIndices.size())
-            return Tr("tr_sonidos", "El nivel en memoria no es coherente: NumSampleIndices no cuadra");
+            return Tr("tr_sonidos",
+                      "El nivel en memoria no es coherente: NumSampleIndices no cuadra");
         return {};
     }
     std::string WhyNotWritable() const override {
-        return Format(Tr("tr_sonidos", "No se pueden agregar, reemplazar ni quitar sonidos en un "
-                                       "nivel %1: sus sonidos están en MAIN.SFX, que comparten "
-                                       "todos los niveles del juego"),
-                      SoundLayoutOf(L).Name);
+        if (std::string why = WhyNotReadable(); !why.empty()) return why;
+        return sfx_->WhyNotWritable();
     }
     std::size_t Count() const override { return Readable() ? L.NumSampleIndices : 0; }
 
     std::span<const std::uint8_t> Read(std::size_t i) const override {
         RequireReadable();
         RequireIndex(i, Count());
-        const std::uint32_t image = GetU32(L.SampleIndices.data() + 4 * i);
+        const std::uint32_t image = Number(i);
         if (image >= sfx_->Count())
-            Refuse(Format(Tr("tr_sonidos",
-                             "La muestra %1 es la imagen Wav %2 de %3, que solo tiene %4"),
-                          i, image, sfx_->Path(), sfx_->Count()));
+            Refuse(Format(
+                Tr("tr_sonidos", "La muestra %1 es la imagen Wav %2 de %3, que solo tiene %4"), i,
+                image, sfx_->Path(), sfx_->Count()));
         return sfx_->Image(image);
     }
-    void Insert(std::size_t, Block) override { Refuse(WhyNotWritable()); }
-    void Replace(std::size_t, Block) override { Refuse(WhyNotWritable()); }
-    void Remove(std::size_t) override { Refuse(WhyNotWritable()); }
+    void Insert(std::size_t i, Block wav) override {
+        RequireWritable();
+        RequireIndex(i, Count() + 1);
+        if (L.NumSampleIndices >= kMax32)
+            Refuse(Tr("tr_sonidos", "El nivel ya tiene el máximo de muestras"));
+        const std::uint32_t image = sfx_->Add(std::move(wav));
+        Block indices(L.SampleIndices.size() + 4);
+        std::uint8_t* p = indices.data();
+        if (i) std::memcpy(p, L.SampleIndices.data(), 4 * i);
+        PutU32(p + 4 * i, image);
+        if (4 * i < L.SampleIndices.size())
+            std::memcpy(p + 4 * (i + 1), L.SampleIndices.data() + 4 * i,
+                        L.SampleIndices.size() - 4 * i);
+        L.SampleIndices = std::move(indices);
+        L.NumSampleIndices++;
+    }
+    void Replace(std::size_t i, Block wav) override {
+        RequireWritable();
+        RequireIndex(i, Count());
+        PutU32(L.SampleIndices.data() + 4 * i, sfx_->Add(std::move(wav)));
+    }
+    void Remove(std::size_t i) override {
+        RequireWritable();
+        RequireIndex(i, Count());
+        Block indices(L.SampleIndices.size() - 4);
+        std::uint8_t* p = indices.data();
+        if (i) std::memcpy(p, L.SampleIndices.data(), 4 * i);
+        if (4 * (i + 1) < L.SampleIndices.size())
+            std::memcpy(p + 4 * i, L.SampleIndices.data() + 4 * (i + 1),
+                        L.SampleIndices.size() - 4 * (i + 1));
+        L.SampleIndices = std::move(indices);
+        L.NumSampleIndices--;
+    }
 
   private:
-    const TR2_Nivel& L;
-    const TMainSfx* sfx_;
+    std::uint32_t Number(std::size_t i) const { return GetU32(L.SampleIndices.data() + 4 * i); }
+
+    TR2_Nivel& L;
+    TMainSfx* sfx_;
 };
 
 }  // namespace
 
-std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, const TMainSfx* sfx) {
+std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, TMainSfx* sfx) {
     switch (SoundLayoutOf(level).Samples) {
         case SampleHome::Records:
             return std::make_unique<RecordStore>(level);
@@ -282,7 +322,7 @@ std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, const TMainSfx* sfx) {
 
 std::unique_ptr<const SampleStore> SamplesOf(const TR2_Nivel& level, const TMainSfx* sfx) {
     // The store is handed out const: none of its changes can be reached through it.
-    return SamplesOf(const_cast<TR2_Nivel&>(level), sfx);
+    return SamplesOf(const_cast<TR2_Nivel&>(level), const_cast<TMainSfx*>(sfx));
 }
 
 std::vector<std::vector<std::int32_t>> SlotsUsingSamples(const TR2_Nivel& level,

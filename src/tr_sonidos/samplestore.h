@@ -1,8 +1,8 @@
 // The samples of a level, wherever its layout keeps them, behind one interface: TR4's
 // sample records, TR1's block of WAV images with byte offsets, and for TR2 and TR3 the
-// MAIN.SFX beside the level (read only). Sample i is what a sound record's Sample (plus
-// its position in the record's run) names. Slot operations, the window and quenvar-cli
-// go through this and never ask which layout they have.
+// MAIN.SFX beside the level, to which new samples are appended (mainsfx.h). Sample i is what a
+// sound record's Sample (plus its position in the record's run) names. Slot operations, the window
+// and quenvar-cli go through this and never ask which layout they have.
 //
 // A store changes samples only. The sound records that name samples by index are the
 // caller's to renumber (sampleruns.h).
@@ -64,9 +64,11 @@ class SampleStore {
 };
 
 // The store of the level's layout. sfx is the level's MAIN.SFX (TR2 and TR3 only; without
-// a loaded one their samples are not readable). The store refers to the level and sfx,
-// which must outlive it.
-std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, const TMainSfx* sfx = nullptr);
+// a loaded one their samples are not readable, and without one that can be written they
+// cannot change). Samples put into a TR2/TR3 level become images of sfx, held there in
+// memory until SaveLevelWithSfx writes them. The store refers to the level and sfx, which
+// must outlive it.
+std::unique_ptr<SampleStore> SamplesOf(TR2_Nivel& level, TMainSfx* sfx = nullptr);
 std::unique_ptr<const SampleStore> SamplesOf(const TR2_Nivel& level, const TMainSfx* sfx = nullptr);
 
 // For each sample 0 to count - 1, the slots whose entries use it, in rising slot order.

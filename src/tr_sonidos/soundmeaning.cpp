@@ -97,6 +97,22 @@ int ToPercent(const SoundLayout& layout, int value) {
                                   : ByteToPercent(static_cast<std::uint8_t>(value));
 }
 
+// The stored chance that shows both a percentage of the stored full scale and a chance as
+// the game reads it (a sounds.json written from another level gives both readings of one
+// value), the nearest to the percentage's own value; nothing when no value shows both.
+std::optional<int> ChanceShowingBoth(const SoundLayout& layout, int percent, int game) {
+    const int own = PercentToValue(layout, percent);
+    for (int step = 0;; ++step) {
+        bool inside = false;  // a value at this distance still shows the percentage
+        for (int v : {own - step, own + step}) {
+            if (v < 0 || v > layout.FullScale || ToPercent(layout, v) != percent) continue;
+            inside = true;
+            if (PercentOfValue(layout, v) == game) return v;
+        }
+        if (!inside && step > 0) return std::nullopt;
+    }
+}
+
 }  // namespace
 
 const SoundLayout& SoundLayoutOf(std::int32_t kind) {
@@ -172,9 +188,10 @@ std::string RangeWarning(const SoundLayout& layout, const FieldRange& range,
                          "Los niveles %1 no tienen %2: su volumen y su chance son de 16 bits"),
                       layout.Name, name);
     if (range.Field == SoundField::GameChance)
-        return Format(Tr("soundmeaning", "%1 debe estar entre 1 y 100 % (100 es siempre): 0 % no "
-                                         "existe en el juego, y la más pequeña que guarda un "
-                                         "nivel %2 es %3"),
+        return Format(Tr("soundmeaning",
+                         "%1 debe estar entre 1 y 100 % (100 es siempre): 0 % no "
+                         "existe en el juego, y la más pequeña que guarda un "
+                         "nivel %2 es %3"),
                       fieldName.empty() ? Tr("soundmeaning", "La chance") : fieldName, layout.Name,
                       PercentText(SmallestChance(layout) * 100));
     return Format(Tr("soundmeaning", "El valor de %1 debe estar entre %2 y %3"), name, range.Min,
@@ -219,11 +236,20 @@ void ApplyDetailChanges(const SoundLayout& layout, TR2_SoundDetail& d, const Det
         throw ESoundError(refusal);
     if (c.VolumePercent)
         SetValue(layout, d.Volume, d.Radius, PercentToValue(layout, *c.VolumePercent));
-    if (c.ChancePercent)
-        SetValue(layout, d.Chance, d.Pitch, PercentToValue(layout, *c.ChancePercent));
-    if (c.GameChance)
-        SetValue(layout, d.Chance, d.Pitch,
-                 ChanceValueFor(layout, *c.GameChance, ChanceValue(layout, d)));
+    // The percentage of the stored full scale and the game's chance together store the
+    // value that shows both; readings no value shows both of store the game's chance.
+    const std::optional<int> both = c.ChancePercent && c.GameChance
+                                        ? ChanceShowingBoth(layout, *c.ChancePercent, *c.GameChance)
+                                        : std::nullopt;
+    if (both) {
+        SetValue(layout, d.Chance, d.Pitch, *both);
+    } else {
+        if (c.ChancePercent)
+            SetValue(layout, d.Chance, d.Pitch, PercentToValue(layout, *c.ChancePercent));
+        if (c.GameChance)
+            SetValue(layout, d.Chance, d.Pitch,
+                     ChanceValueFor(layout, *c.GameChance, ChanceValue(layout, d)));
+    }
     if (c.Radius) d.Radius = static_cast<std::uint8_t>(*c.Radius);
     if (c.PitchValue) d.Pitch = static_cast<std::uint8_t>(static_cast<std::int8_t>(*c.PitchValue));
     const std::pair<const std::optional<bool>*, std::uint16_t> flags[] = {
@@ -339,20 +365,6 @@ GameSound GameSoundOf(const SoundLayout& layout, const TR2_SoundDetail& d) {
     g.NoPanning = (d.Flags & FlagNoPanning) != 0;
     g.Choices = GameSampleChoices(d);
     return g;
-}
-
-double GainAtDistance(const GameSound& sound, double gain, double blocks) {
-    blocks = std::max(blocks, 0.0);
-    if (blocks > sound.RangeBlocks || gain <= 0) return 0;
-    const double range = sound.RangeBlocks;
-    if (sound.Curve == Falloff::Linear) return std::max(gain - blocks / range, 0.0);
-    const double beyond = std::max(blocks - 1, 0.0);  // full loudness within the first block
-    if (range == 0 || beyond == 0) return gain;
-    const double part = beyond / range;
-    const double factor = sound.Curve == Falloff::Quadratic
-                              ? 1 - part * part
-                              : 1 - std::sin(std::numbers::pi / 2 * part);
-    return std::max(gain * factor, 0.0);
 }
 
 TR2_SoundDetail NewAudibleRecord(const SoundLayout& layout, std::int16_t sample, int count) {

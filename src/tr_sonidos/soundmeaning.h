@@ -11,7 +11,10 @@
 // model calls Radius and Pitch are the high bytes of the volume and the chance.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +27,7 @@ enum class SampleHome {
     None,      // no level read yet
     Records,   // sample records after the level data (TR4, TR5)
     RawBlock,  // one block of WAV images inside the level, with byte offsets (TR1)
-    MainSfx,   // WAV images in the MAIN.SFX beside the level; read only (TR2, TR3)
+    MainSfx,   // WAV images in the MAIN.SFX beside the level, appended to (TR2, TR3)
 };
 
 // How the game plays a record's sound when it is triggered again while it still plays:
@@ -210,7 +213,7 @@ struct GameSound {
     double Chance = 1;   // probability that a trigger plays it (1 when Always)
     double Speed = 1;    // playback speed from the pitch byte
     PlayMode Mode = PlayMode::Normal;
-    bool RandomPitch = false;  // each trigger: speed x (1 + a draw in -PitchSpread..+PitchSpread)
+    bool RandomPitch = false;  // each trigger: speed plus a draw in -PitchSpread..+PitchSpread
     double PitchSpread = 0;
     bool RandomVolume = false;  // each trigger: gain less a draw in 0..VolumeDrop
     double VolumeDrop = 0;
@@ -219,8 +222,21 @@ struct GameSound {
 };
 GameSound GameSoundOf(const SoundLayout& layout, const TR2_SoundDetail& d);
 // The loudness of a sound of the given gain at a distance from the listener, in blocks,
-// by the sound's falloff; 0 beyond its range.
-double GainAtDistance(const GameSound& sound, double gain, double blocks);
+// by the sound's falloff; 0 beyond its range. Defined here: quenvar-cli's audio module,
+// which links no part of the core, plays the game preview with it.
+inline double GainAtDistance(const GameSound& sound, double gain, double blocks) {
+    blocks = std::max(blocks, 0.0);
+    if (blocks > sound.RangeBlocks || gain <= 0) return 0;
+    const double range = sound.RangeBlocks;
+    if (sound.Curve == Falloff::Linear) return std::max(gain - blocks / range, 0.0);
+    const double beyond = std::max(blocks - 1, 0.0);  // full loudness within the first block
+    if (range == 0 || beyond == 0) return gain;
+    const double part = beyond / range;
+    const double factor = sound.Curve == Falloff::Quadratic
+                              ? 1 - part * part
+                              : 1 - std::sin(std::numbers::pi / 2 * part);
+    return std::max(gain * factor, 0.0);
+}
 
 // The record a slot without sound gets with its first samples: as loud as the layout
 // stores, playing on every trigger, within the layout's DefaultRange, pitch 0, playing mode

@@ -36,8 +36,9 @@ void RequireSampleIndex(const SampleStore& store, std::int64_t index) {
 // Refuses a slot past the map the level's file keeps (slots 256 to 369 of a TR1 level).
 void RequireSlotInFile(const TR2_Nivel& level, std::int32_t slot) {
     if (slot >= SlotsInFile(level) && slot < std::int32_t(level.SoundMap.size()))
-        Refuse(Format(Tr("tr_sonidos", "El slot %1 no existe en un nivel %2 (sus slots van de 0 a %3)"),
-                      slot, SoundLayoutOf(level).Name, SlotsInFile(level) - 1));
+        Refuse(Format(
+            Tr("tr_sonidos", "El slot %1 no existe en un nivel %2 (sus slots van de 0 a %3)"), slot,
+            SoundLayoutOf(level).Name, SlotsInFile(level) - 1));
 }
 
 // Refuses an entry whose range of samples runs outside the store.
@@ -57,8 +58,9 @@ const TR2_SoundDetail* SlotEntry(const TR2_Nivel& level, std::int32_t slot) {
     if (e == -1) return nullptr;
     if (e < 0 || std::uint32_t(e) >= level.NumSoundDetails ||
         std::size_t(e) >= level.SoundDetails.size())
-        Refuse(Format(Tr("tr_sonidos", "El slot %1 apunta a la entrada de sonido %2, que no existe"),
-                      slot, e));
+        Refuse(
+            Format(Tr("tr_sonidos", "El slot %1 apunta a la entrada de sonido %2, que no existe"),
+                   slot, e));
     return &level.SoundDetails[static_cast<std::size_t>(e)];
 }
 
@@ -115,8 +117,8 @@ PlayResult PlaySlotSample(const TR2_Nivel& level, std::int32_t slot, std::int32_
     return PlayPlaces(level, *d, slot, sfx, place, 1, playing);
 }
 
-void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
-    auto store = SamplesOf(level);
+void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx) {
+    auto store = SamplesOf(level, sfx);
     RequireWritable(*store);
     const TR2_SoundDetail* entry = SlotEntry(level, slot);
     if (entry != nullptr) {
@@ -139,14 +141,14 @@ void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot) {
         RequireInsertable(level, *store, store->Count(), 1, level.SoundDetails.size());
 }
 
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name) {
-    RequireRoomForSample(level, slot);  // before the file is read
-    AddWavToSlot(level, slot, ZReadWhole(name));
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name, TMainSfx* sfx) {
+    RequireRoomForSample(level, slot, sfx);  // before the file is read
+    AddWavToSlot(level, slot, ZReadWhole(name), sfx);
 }
 
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav) {
-    RequireRoomForSample(level, slot);
-    auto store = SamplesOf(level);
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav, TMainSfx* sfx) {
+    RequireRoomForSample(level, slot, sfx);
+    auto store = SamplesOf(level, sfx);
     std::vector<NewSample> one;
     one.push_back({std::move(wav), std::nullopt});
 
@@ -169,28 +171,31 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav) {
     d.Flags = static_cast<std::uint16_t>((d.Flags & 0xFE03) | ((count + 1) << 2));
 }
 
-SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int32_t place) {
-    RequireWritable(*SamplesOf(level));
+SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int32_t place,
+                                   TMainSfx* sfx) {
+    RequireWritable(*SamplesOf(level, sfx));
     RequireSlotInFile(level, slot);
     const TR2_SoundDetail* entry = SlotEntry(level, slot);
     if (entry == nullptr)
-        Refuse(Format(Tr("tr_sonidos", "El slot %1 está vacío: no tiene muestras que quitar"), slot));
-    RequireRange(*SamplesOf(level), *entry, slot);
+        Refuse(
+            Format(Tr("tr_sonidos", "El slot %1 está vacío: no tiene muestras que quitar"), slot));
+    RequireRange(*SamplesOf(level, sfx), *entry, slot);
     const int count = SampleCount(*entry);
     if (count == 0)
         Refuse(Format(Tr("tr_sonidos", "El slot %1 no tiene muestras que quitar"), slot));
     if (place < 0 || place >= count)
-        Refuse(Format(Tr("tr_sonidos",
-                         "El slot %1 no tiene muestra %2 (las suyas van de la 0 a la %3)"),
-                      slot, place, count - 1));
+        Refuse(Format(
+            Tr("tr_sonidos", "El slot %1 no tiene muestra %2 (las suyas van de la 0 a la %3)"),
+            slot, place, count - 1));
     if (count == 1)
-        Refuse(Format(Tr("tr_sonidos", "No se puede quitar la única muestra del slot %1: un slot "
-                                       "con sonido tiene al menos una muestra"),
+        Refuse(Format(Tr("tr_sonidos",
+                         "No se puede quitar la única muestra del slot %1: un slot "
+                         "con sonido tiene al menos una muestra"),
                       slot));
 
     // On the side, so that a refusal half way leaves the level as it was.
     TR2_Nivel work = SoundSetOf(level);
-    auto store = SamplesOf(work);
+    auto store = SamplesOf(work, sfx);
     const auto e = static_cast<std::size_t>(work.SoundMap[static_cast<std::size_t>(slot)]);
     const auto first = static_cast<std::size_t>(entry->Sample);
     const std::size_t i = first + static_cast<std::size_t>(place);
@@ -241,14 +246,14 @@ SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int
     return r;
 }
 
-void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index) {
-    RequireWritableSamples(level);  // before the file is read
-    RequireSampleIndex(*SamplesOf(level), index);
-    ReplaceSample(level, ZReadWhole(name), index);
+void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index, TMainSfx* sfx) {
+    RequireWritableSamples(level, sfx);  // before the file is read
+    RequireSampleIndex(*SamplesOf(level, sfx), index);
+    ReplaceSample(level, ZReadWhole(name), index, sfx);
 }
 
-void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index) {
-    auto store = SamplesOf(level);
+void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index, TMainSfx* sfx) {
+    auto store = SamplesOf(level, sfx);
     RequireWritable(*store);
     RequireSampleIndex(*store, index);
     store->Replace(static_cast<std::size_t>(index), std::move(wav));
@@ -262,8 +267,8 @@ std::span<const std::uint8_t> SampleImage(const TR2_Nivel& level, std::int32_t i
     return store->Read(static_cast<std::size_t>(index));
 }
 
-void RequireWritableSamples(const TR2_Nivel& level) {
-    RequireWritable(*SamplesOf(level));
+void RequireWritableSamples(const TR2_Nivel& level, const TMainSfx* sfx) {
+    RequireWritable(*SamplesOf(level, sfx));
 }
 
 const TR4_Sample& SampleForExtract(const TR2_Nivel& level, std::int32_t index) {

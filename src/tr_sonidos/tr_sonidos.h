@@ -62,11 +62,13 @@ PlayResult PlaySlotSample(const TR2_Nivel& level, std::int32_t slot, std::int32_
 
 // Adds the WAV file as one more sample of the slot, behind its last sample, creating the
 // slot's entry when the slot is empty; the entries whose samples lie at or behind the new
-// one name them one higher (sampleruns.h), wherever they stand in the array.
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name);
+// one name them one higher (sampleruns.h), wherever they stand in the array. sfx: the
+// level's MAIN.SFX (TR2, TR3), which the new sample's image joins (samplestore.h).
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, const std::string& name,
+                  TMainSfx* sfx = nullptr);
 // The same for a WAV image already in memory (a converted file, a sample of another
 // level).
-void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav);
+void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav, TMainSfx* sfx = nullptr);
 
 // Refuses (ESoundError) everything AddWavToSlot refuses before it reads its file: samples
 // that cannot be changed, a slot outside the map or the level's file, a map value naming
@@ -74,8 +76,8 @@ void AddWavToSlot(TR2_Nivel& level, std::int32_t slot, Block wav);
 // MaxSamplesPerEntry, a place behind the slot's samples that lies inside another entry's
 // run of samples (the new sample would split it), a level with no room for another entry
 // or sample. A command calls it before it reads, asks about or converts a file that could
-// not go in anyway.
-void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot);
+// not go in anyway. sfx: the level's MAIN.SFX (TR2, TR3).
+void RequireRoomForSample(const TR2_Nivel& level, std::int32_t slot, const TMainSfx* sfx = nullptr);
 
 // What RemoveSampleFromSlot did.
 struct SampleRemoval {
@@ -99,14 +101,19 @@ struct SampleRemoval {
 //   began (or at the end for a new entry); samples no other entry uses are moved rather
 //   than copied.
 // Samples keep their recorded sizes. Refuses (ESoundError, the level unchanged) samples
-// that cannot be changed (TR2 and TR3: the store's reason), a slot outside the map, an
-// empty slot, a place the slot does not have, the slot's only sample, and a result beyond
-// the level's limits.
-SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int32_t place);
+// that cannot be changed (the store's reason: TR2 and TR3 without a MAIN.SFX that can be
+// written), a slot outside the map, an empty slot, a place the slot does not have, the
+// slot's only sample, and a result beyond the level's limits. sfx: the level's MAIN.SFX
+// (TR2, TR3), which stays as it is: the sample only leaves the level's list.
+SampleRemoval RemoveSampleFromSlot(TR2_Nivel& level, std::int32_t slot, std::int32_t place,
+                                   TMainSfx* sfx = nullptr);
 
-// Puts the WAV file in place of sample index.
-void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index);
-void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index);
+// Puts the WAV file in place of sample index. For TR2 and TR3 the image joins sfx and only
+// the level's number of the sample changes: the old image stays for the levels that use
+// it.
+void ReplaceSample(TR2_Nivel& level, const std::string& name, std::int32_t index,
+                   TMainSfx* sfx = nullptr);
+void ReplaceSample(TR2_Nivel& level, Block wav, std::int32_t index, TMainSfx* sfx = nullptr);
 
 // Writes the sample (a WAV image) to the named file, adding ".wav" when the name has no
 // extension.
@@ -121,7 +128,7 @@ std::span<const std::uint8_t> SampleImage(const TR2_Nivel& level, std::int32_t i
 // Refuses, with the store's reason, a level whose samples cannot be added or replaced, so
 // that a command can say so before it asks for a file (RequireRoomForSample does the same
 // for an addition to one slot).
-void RequireWritableSamples(const TR2_Nivel& level);
+void RequireWritableSamples(const TR2_Nivel& level, const TMainSfx* sfx = nullptr);
 
 // The TR4 sample record with the given index; refuses other layouts and an index outside
 // Samples. SampleImage serves every layout.

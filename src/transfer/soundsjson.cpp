@@ -1,11 +1,9 @@
 #include "transfer/soundsjson.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <optional>
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
@@ -62,10 +60,13 @@ std::string Join(const std::string& path, const std::string& key) {
 
 // Bounds that keep a hostile file from taking the memory or the time of the program: an
 // export of the largest level is a few MiB, its deepest value lies six lists and objects
-// down, and its objects have at most nine keys.
+// down, and its objects have at most nine keys. No level has more slots than a 16-bit
+// count holds, and the exports of the largest levels name a few thousand files in all.
 constexpr std::uint64_t kMaxFileBytes = 64u << 20;
 constexpr std::size_t kMaxDepth = 64;
 constexpr std::size_t kMaxKeys = 64;
+constexpr std::size_t kMaxSlots = 65535;
+constexpr std::size_t kMaxFiles = 65536;
 // At most this much of a key, or of the parser's own account of a syntax error, goes into
 // a message.
 constexpr std::size_t kMaxQuoted = 80;
@@ -79,53 +80,41 @@ std::string Shortened(const std::string& text, std::size_t max) {
     return text.substr(0, end) + "…";
 }
 
-// Where a value of the document stands, in the order the parser meets the values (a list
-// or an object before what it holds): the line of its key (of the value itself for an
-// element of a list and for the whole document) and how many values it spans, itself
-// included. A value's contents follow it, so the values a list or an object holds are
-// found by stepping from one to the next by their spans.
-struct Place {
-    int Line = 0;
-    std::uint32_t Span = 1;
-};
-
-// Builds the document as the parser reads it and notes where every value stands. Reading
-// stops at a key that stands twice in one object, at an object with more than kMaxKeys
-// keys and at a list or an object nested deeper than kMaxDepth. Memory stays a small
-// multiple of the file's size: no value keeps its key path; a path is made only for a
-// message, from the lists and objects open at that moment.
-class LinedBuilder final : public nlohmann::json_sax<Json> {
+// The first of the two readings of the file: the text is JSON, no list or object lies
+// deeper than kMaxDepth, none has more than kMaxKeys keys and none holds a key twice.
+// Nothing of the values is kept, only the keys of the objects open at the moment, so its
+// memory is small whatever the file holds.
+class BoundsCheck final : public nlohmann::json_sax<Json> {
   public:
-    explicit LinedBuilder(const Cursor& c) : c_(c) {}
+    explicit BoundsCheck(const Cursor& c) : c_(c) {}
 
-    Json Root;
-    std::vector<Place> Places;
     // Why the reading stopped early, where (line and key path), when it did.
     std::string StopWhat, StopKey;
     int StopLine = 0;
 
-    bool null() override { return Put(nullptr); }
-    bool boolean(bool v) override { return Put(v); }
-    bool number_integer(number_integer_t v) override { return Put(v); }
-    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
-    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
-    bool string(string_t& v) override { return Put(std::move(v)); }
-    bool binary(binary_t&) override { return Put(nullptr); }  // not produced by JSON text
-    bool start_object(std::size_t) override { return Open(Json::object()); }
-    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }  // not produced by JSON text
+    bool start_object(std::size_t) override { return Open(true); }
+    bool start_array(std::size_t) override { return Open(false); }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
 
     bool key(string_t& k) override {
-        Frame& top = frames_.back();
+        Frame& top = frames_[depth_ - 1];
         top.Key = k;
         top.KeyLine = c_.LastLine;
-        if (top.Node->contains(k))
+        if (std::find(top.Keys.begin(), top.Keys.end(), k) != top.Keys.end())
             return Stop(Tr("soundsjson", "esta clave ya estaba en el mismo objeto"), true);
-        if (top.Node->size() == kMaxKeys)
+        if (top.Keys.size() == kMaxKeys)
             return Stop(
                 Format(Tr("soundsjson", "hay más de %1 claves en un mismo objeto"), kMaxKeys),
                 true);
+        top.Keys.push_back(k);
         return true;
     }
 
@@ -145,8 +134,9 @@ class LinedBuilder final : public nlohmann::json_sax<Json> {
 
   private:
     struct Frame {
-        Json* Node;
-        std::size_t Place;
+        bool Object = false;
+        std::size_t Elements = 0;       // a list: the values begun in it so far
+        std::vector<std::string> Keys;  // an object: its keys so far
         // For an object: its last key read (the key of the value being read or last read)
         // and that key's line (0 before the first key).
         std::string Key;
@@ -157,11 +147,11 @@ class LinedBuilder final : public nlohmann::json_sax<Json> {
     // read now; withKey adds the last key read in that one, when it is an object.
     std::string Path(bool withKey) const {
         std::string path;
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
+        for (std::size_t i = 0; i < depth_; ++i) {
             const Frame& f = frames_[i];
-            const bool top = i + 1 == frames_.size();
-            if (f.Node->is_array()) {
-                if (!top) path += "[" + std::to_string(f.Node->size() - 1) + "]";
+            const bool top = i + 1 == depth_;
+            if (!f.Object) {
+                if (!top) path += "[" + std::to_string(f.Elements - 1) + "]";
             } else if ((!top || withKey) && f.KeyLine != 0) {
                 path = Join(path, Shortened(f.Key, kMaxQuoted));
             }
@@ -176,202 +166,362 @@ class LinedBuilder final : public nlohmann::json_sax<Json> {
         return false;
     }
 
-    // Puts a value in its place: the root, the end of the open list, or the open object
-    // under the key just read. Parents are never changed while a child is open, so the
-    // pointers on the stack stay valid.
-    bool Put(Json v) {
-        if (frames_.empty()) {
-            Root = std::move(v);
-            last_ = &Root;
-            Places.push_back({c_.LastLine, 1});
-            return true;
-        }
-        Frame& top = frames_.back();
-        if (top.Node->is_array()) {
-            top.Node->push_back(std::move(v));
-            last_ = &top.Node->back();
-            Places.push_back({c_.LastLine, 1});
-        } else {
-            last_ = &((*top.Node)[top.Key] = std::move(v));
-            Places.push_back({top.KeyLine, 1});
-        }
+    bool Value() {
+        if (depth_ > 0 && !frames_[depth_ - 1].Object) frames_[depth_ - 1].Elements++;
         return true;
     }
-    bool Open(Json empty) {
-        Put(std::move(empty));
-        frames_.push_back({last_, Places.size() - 1, {}, 0});
-        if (frames_.size() > kMaxDepth)
-            return Stop(Format(Tr("soundsjson", "hay más de %1 listas u objetos uno dentro de otro"),
-                               kMaxDepth),
-                        false);
+    bool Open(bool object) {
+        Value();
+        // A frame stays in place when its list or object closes, so that the next one to
+        // open reuses it and its strings instead of allocating anew.
+        if (depth_ == frames_.size()) frames_.emplace_back();
+        Frame& f = frames_[depth_++];
+        f.Object = object;
+        f.Elements = 0;
+        f.Keys.clear();
+        f.KeyLine = 0;
+        if (depth_ > kMaxDepth)
+            return Stop(
+                Format(Tr("soundsjson", "hay más de %1 listas u objetos uno dentro de otro"),
+                       kMaxDepth),
+                false);
         return true;
     }
     bool Close() {
-        const std::size_t at = frames_.back().Place;
-        Places[at].Span = static_cast<std::uint32_t>(Places.size() - at);
-        frames_.pop_back();
+        --depth_;
         return true;
     }
 
     const Cursor& c_;
     std::vector<Frame> frames_;
-    Json* last_ = nullptr;
+    std::size_t depth_ = 0;  // the frames in use
 };
 
-// A value of the document, where it stands and its key path ("slots[2].volume_percent").
-struct Node {
-    const Json* V;
-    std::size_t Place;
-    std::string Key;
+// The lists and objects of the format.
+enum class Part { Root, Slots, Slot, Flags, Files, Shared, SharedItem, AlsoInSlots };
+
+// What a value must be: a text, a whole number, true or false, or one of the lists and
+// objects of the format.
+struct Want {
+    // Number: any number, written for the reader and not read back (only its type is checked).
+    enum Kind { Text, Int, Number, Bool, Object, List } What;
+    Part Holds = Part::Root;  // for Object and List
 };
 
-// Walks the document and refuses, with the place, what the format does not have.
-class Checker {
+// A key of one of the format's objects, and what its value must be.
+struct Member {
+    const char* Key;
+    Want Value;
+    bool Required = false;
+};
+
+const std::vector<Member>& MembersOf(Part part) {
+    static const std::vector<Member> root = {{"layout", {Want::Text}, true},
+                                             {"map_length", {Want::Int}},
+                                             {"note", {Want::Text}},
+                                             {"slots", {Want::List, Part::Slots}, true}};
+    static const std::vector<Member> slot = {{"slot", {Want::Int}, true},
+                                             {"name", {Want::Text}},
+                                             {"volume_percent", {Want::Int}},
+                                             {"volume_in_game_percent", {Want::Number}},
+                                             {"chance_percent", {Want::Int}},
+                                             {"chance_in_game_percent", {Want::Int}},
+                                             {"radius", {Want::Int}},
+                                             {"range_blocks", {Want::Number}},
+                                             {"pitch", {Want::Int}},
+                                             {"speed", {Want::Number}},
+                                             {"mode", {Want::Text}},
+                                             {"flags", {Want::Object, Part::Flags}},
+                                             {"files", {Want::List, Part::Files}},
+                                             {"shared", {Want::List, Part::Shared}}};
+    static const std::vector<Member> flags = {{"loop", {Want::Bool}},
+                                              {"radio", {Want::Bool}},
+                                              {"variable", {Want::Bool}},
+                                              {"pitch", {Want::Bool}},
+                                              {"no_panning", {Want::Bool}}};
+    static const std::vector<Member> sharedItem = {
+        {"file", {Want::Text}},
+        {"sample", {Want::Int}},
+        {"also_in_slots", {Want::List, Part::AlsoInSlots}}};
+    static const std::vector<Member> none;
+    switch (part) {
+        case Part::Root:
+            return root;
+        case Part::Slot:
+            return slot;
+        case Part::Flags:
+            return flags;
+        case Part::SharedItem:
+            return sharedItem;
+        default:
+            return none;
+    }
+}
+
+// What each element of a list must be.
+Want ElementOf(Part list) {
+    switch (list) {
+        case Part::Slots:
+            return {Want::Object, Part::Slot};
+        case Part::Files:
+            return {Want::Text};
+        case Part::Shared:
+            return {Want::Object, Part::SharedItem};
+        default:
+            return {Want::Int};  // also_in_slots
+    }
+}
+
+// Why a value is not what the format wants there.
+std::string WrongType(const Want& want) {
+    switch (want.What) {
+        case Want::Text:
+            return Tr("soundsjson", "debe ser un texto entre comillas");
+        case Want::Int:
+            return Tr("soundsjson", "debe ser un número entero");
+        case Want::Number:
+            return Tr("soundsjson", "debe ser un número");
+        case Want::Bool:
+            return Tr("soundsjson", "debe ser true o false");
+        case Want::Object:
+            return Tr("soundsjson", "debe ser un objeto ({...})");
+        case Want::List:
+            return Tr("soundsjson", "debe ser una lista ([...])");
+    }
+    return {};
+}
+
+// The second reading, of text the first has passed: every value is checked against what
+// the format wants in its place as it comes, and stored straight into the description.
+// Keys the format does not have are refused at once, so nothing else is ever kept; the
+// "shared" notes are checked but not kept (they are not read back). The description holds
+// no more than kMaxSlots slots and kMaxFiles file names, so memory stays a small multiple
+// of the file's size however long its lists.
+class ShapeReader final : public nlohmann::json_sax<Json> {
   public:
-    Checker(const std::string& path, const LinedBuilder& doc) : path_(path), doc_(doc) {}
+    ShapeReader(const Cursor& c, const std::string& path) : c_(c), path_(path) {}
 
-    Node Root() const { return {&doc_.Root, 0, ""}; }
+    SoundsFile File;
+    std::string Refusal;  // the first refusal, which stopped the reading
 
-    [[noreturn]] void Refuse(const Node& n, const std::string& what) const {
-        throw ESoundError(WhereText(path_, Line(n), n.Key, what));
+    bool null() override { return Wrong(Next()); }
+    bool binary(binary_t&) override { return Wrong(Next()); }
+    bool boolean(bool v) override {
+        const Where w = Next();
+        if (w.Value.What != Want::Bool) return Wrong(w);
+        const Placed<bool> placed{v, w.Line, w.Key()};
+        SoundsFileSlot& s = File.Slots.Value.back();  // flags are a slot's only booleans
+        const std::string& key = Top().Key;
+        (key == "loop"         ? s.Loop
+         : key == "radio"      ? s.Radio
+         : key == "variable"   ? s.Variable
+         : key == "no_panning" ? s.NoPanning
+                               : s.PitchFlag) = placed;
+        return true;
     }
-
-    void Object(const Node& n) const {
-        if (!n.V->is_object()) Refuse(n, Tr("soundsjson", "debe ser un objeto ({...})"));
-    }
-    void List(const Node& n) const {
-        if (!n.V->is_array()) Refuse(n, Tr("soundsjson", "debe ser una lista ([...])"));
-    }
-
-    // Calls fn(child, key) for every value the list or object n holds, in the file's
-    // order (key: its key in an object, empty in a list).
-    template <typename Fn>
-    void EachChild(const Node& n, Fn fn) const {
-        std::size_t place = n.Place + 1;
-        if (n.V->is_array()) {
-            for (std::size_t k = 0; k < n.V->size(); ++k) {
-                fn(Node{&(*n.V)[k], place, n.Key + "[" + std::to_string(k) + "]"}, std::string());
-                place += doc_.Places[place].Span;
-            }
-        } else {
-            for (const auto& item : n.V->items()) {
-                fn(Node{&item.value(), place, Join(n.Key, item.key())}, item.key());
-                place += doc_.Places[place].Span;
-            }
+    bool number_integer(number_integer_t v) override { return Int(v); }
+    bool number_unsigned(number_unsigned_t v) override {
+        if (v > number_unsigned_t(std::numeric_limits<std::int64_t>::max())) {
+            const Where w = Next();
+            if (w.Value.What == Want::Number) return true;
+            return w.Value.What == Want::Int
+                       ? Refuse(w, Tr("soundsjson", "el número es demasiado grande"))
+                       : Wrong(w);
         }
+        return Int(static_cast<std::int64_t>(v));
     }
-
-    // Refuses the first key of object n that is not among known.
-    void OnlyKeys(const Node& n, std::initializer_list<const char*> known) const {
-        EachChild(n, [&](const Node& child, const std::string& key) {
-            if (std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
-                return;
-            std::string list;
-            for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-            Refuse(child, Format(Tr("soundsjson", "clave desconocida (aquí solo valen: %1)"), list));
-        });
+    bool number_float(number_float_t, const string_t&) override {
+        const Where w = Next();
+        return w.Value.What == Want::Number ? true : Wrong(w);
     }
-
-    // The member named key of object n, or nothing when it is absent (refused when
-    // required, at the object's own line). Called after OnlyKeys, so n has few members.
-    std::optional<Node> Member(const Node& n, const char* key, bool required) const {
-        std::optional<Node> found;
-        EachChild(n, [&](const Node& child, const std::string& k) {
-            if (!found && k == key) found = child;
-        });
-        if (!found && required)
-            throw ESoundError(
-                WhereText(path_, Line(n), Join(n.Key, key), Tr("soundsjson", "falta esta clave")));
-        return found;
+    bool string(string_t& v) override {
+        const Where w = Next();
+        if (w.Value.What != Want::Text) return Wrong(w);
+        const Frame& top = Top();
+        if (top.Holds == Part::Files) {
+            if (files_ == kMaxFiles)
+                return Refuse(w, Format(Tr("soundsjson",
+                                           "las listas \"files\" nombran más de "
+                                           "%1 archivos entre todas"),
+                                        kMaxFiles));
+            ++files_;
+            File.Slots.Value.back().Files->Value.push_back({std::move(v), w.Line, w.Key()});
+        } else if (top.Holds == Part::Root) {
+            if (top.Key == "layout")
+                File.Layout = {std::move(v), w.Line, w.Key()};
+            else
+                File.Note = std::move(v);
+        } else if (top.Holds == Part::Slot) {
+            SoundsFileSlot& s = File.Slots.Value.back();
+            if (top.Key == "mode")
+                s.Mode = Placed<std::string>{std::move(v), w.Line, w.Key()};
+            else
+                s.Name = std::move(v);
+        }
+        return true;
     }
-
-    Placed<std::int64_t> Int(const Node& n) const {
-        const Json& v = *n.V;
-        if (!v.is_number_integer()) Refuse(n, Tr("soundsjson", "debe ser un número entero"));
-        if (v.is_number_unsigned() &&
-            v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            Refuse(n, Tr("soundsjson", "el número es demasiado grande"));
-        return Placed<std::int64_t>{v.get<std::int64_t>(), Line(n), n.Key};
+    bool start_object(std::size_t) override {
+        const Where w = Next();
+        if (w.Value.What != Want::Object) return Wrong(w);
+        if (w.Value.Holds == Part::Slot) {
+            if (File.Slots.Value.size() == kMaxSlots)
+                return Refuse(w, Format(Tr("soundsjson",
+                                           "hay más de %1 slots, más de los que "
+                                           "tiene cualquier nivel"),
+                                        kMaxSlots));
+            File.Slots.Value.emplace_back();
+        }
+        return Open(w);
     }
-    Placed<bool> Bool(const Node& n) const {
-        if (!n.V->is_boolean()) Refuse(n, Tr("soundsjson", "debe ser true o false"));
-        return Placed<bool>{n.V->get<bool>(), Line(n), n.Key};
+    bool start_array(std::size_t) override {
+        const Where w = Next();
+        if (w.Value.What != Want::List) return Wrong(w);
+        if (w.Value.Holds == Part::Slots)
+            File.Slots = {{}, w.Line, w.Key()};
+        else if (w.Value.Holds == Part::Files)
+            File.Slots.Value.back().Files =
+                Placed<std::vector<Placed<std::string>>>{{}, w.Line, w.Key()};
+        return Open(w);
     }
-    Placed<std::string> Text(const Node& n) const {
-        if (!n.V->is_string()) Refuse(n, Tr("soundsjson", "debe ser un texto entre comillas"));
-        return Placed<std::string>{n.V->get<std::string>(), Line(n), n.Key};
+    bool end_object() override {
+        const Frame& top = Top();
+        const std::vector<Member>& members = MembersOf(top.Holds);
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (members[i].Required && (top.Given & (1u << i)) == 0)
+                return Refuse(top.Line, Join(top.Path, members[i].Key),
+                              Tr("soundsjson", "falta esta clave"));
+        --depth_;
+        return true;
     }
-    int Line(const Node& n) const { return doc_.Places[n.Place].Line; }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
+    bool key(string_t& k) override {
+        Frame& top = Top();
+        top.Key = k;
+        top.KeyLine = c_.LastLine;
+        const std::vector<Member>& members = MembersOf(top.Holds);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (k != members[i].Key) continue;
+            top.Member = i;
+            top.Given |= 1u << i;
+            return true;
+        }
+        std::string list;
+        for (const Member& m : members) list += (list.empty() ? "" : ", ") + std::string(m.Key);
+        return Refuse(top.KeyLine, Join(top.Path, k),
+                      Format(Tr("soundsjson", "clave desconocida (aquí solo valen: %1)"), list));
+    }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        // Not met: the first reading has passed the text.
+        return Refuse(c_.LastLine, "", Format(Tr("soundsjson", "no es JSON válido: %1"), e.what()));
+    }
 
   private:
-    const std::string& path_;
-    const LinedBuilder& doc_;
-};
+    struct Frame {
+        Part Holds = Part::Root;
+        int Line = 0;              // of the list or object itself
+        std::string Path;          // its key path
+        std::size_t Elements = 0;  // a list: the values begun in it so far
+        // An object: its last key, that key's line and place among the object's members,
+        // and (a bit for each member) the members it has had so far.
+        std::string Key;
+        int KeyLine = 0;
+        std::size_t Member = 0;
+        std::uint32_t Given = 0;
 
-SoundsFileSlot ReadSlot(const Checker& c, const Node& v) {
-    c.Object(v);
-    c.OnlyKeys(v, {"slot", "name", "volume_percent", "chance_percent", "radius", "pitch", "flags",
-                   "files", "shared"});
-    SoundsFileSlot s;
-    s.Slot = c.Int(*c.Member(v, "slot", true));
-    if (auto name = c.Member(v, "name", false)) s.Name = c.Text(*name).Value;
-    auto optionalInt = [&](const char* key, std::optional<Placed<std::int64_t>>& to) {
-        if (auto m = c.Member(v, key, false)) to = c.Int(*m);
+        bool Object() const {
+            return Holds == Part::Root || Holds == Part::Slot || Holds == Part::Flags ||
+                   Holds == Part::SharedItem;
+        }
     };
-    optionalInt("volume_percent", s.VolumePercent);
-    optionalInt("chance_percent", s.ChancePercent);
-    optionalInt("radius", s.Radius);
-    optionalInt("pitch", s.Pitch);
 
-    if (auto flags = c.Member(v, "flags", false)) {
-        c.Object(*flags);
-        c.OnlyKeys(*flags, {"loop", "radio", "variable", "pitch"});
-        auto flag = [&](const char* key, std::optional<Placed<bool>>& to) {
-            if (auto m = c.Member(*flags, key, false)) to = c.Bool(*m);
-        };
-        flag("loop", s.Loop);
-        flag("radio", s.Radio);
-        flag("variable", s.Variable);
-        flag("pitch", s.PitchFlag);
+    // A value about to be read: what it must be, its line, and where it stands (the member
+    // under the last key of the open object, an element of the open list, or the whole
+    // document). Its key path is made only when it is stored or refused, not for every
+    // element of a long list; it is good until the next list or object opens.
+    struct Where {
+        Want Value;
+        int Line = 0;
+        const Frame* In = nullptr;
+        std::size_t Index = 0;  // in a list
+
+        std::string Key() const {
+            if (In == nullptr) return "";
+            if (In->Object()) return Join(In->Path, In->Key);
+            return In->Path + "[" + std::to_string(Index) + "]";
+        }
+    };
+
+    Frame& Top() { return frames_[depth_ - 1]; }
+
+    Where Next() {
+        if (depth_ == 0) return {{Want::Object, Part::Root}, c_.LastLine};
+        Frame& top = Top();
+        if (top.Object()) return {MembersOf(top.Holds)[top.Member].Value, top.KeyLine, &top};
+        return {ElementOf(top.Holds), c_.LastLine, &top, top.Elements++};
     }
 
-    if (auto files = c.Member(v, "files", false)) {
-        c.List(*files);
-        Placed<std::vector<Placed<std::string>>> list{{}, c.Line(*files), files->Key};
-        c.EachChild(*files,
-                    [&](const Node& f, const std::string&) { list.Value.push_back(c.Text(f)); });
-        s.Files = std::move(list);
+    bool Int(std::int64_t v) {
+        const Where w = Next();
+        if (w.Value.What == Want::Number) return true;
+        if (w.Value.What != Want::Int) return Wrong(w);
+        const Frame& top = Top();
+        if (top.Holds == Part::Root) {
+            File.MapLength = Placed<std::int64_t>{v, w.Line, w.Key()};
+        } else if (top.Holds == Part::Slot) {
+            SoundsFileSlot& s = File.Slots.Value.back();
+            const Placed<std::int64_t> placed{v, w.Line, w.Key()};
+            if (top.Key == "slot")
+                s.Slot = placed;
+            else
+                (top.Key == "volume_percent"           ? s.VolumePercent
+                 : top.Key == "chance_percent"         ? s.ChancePercent
+                 : top.Key == "chance_in_game_percent" ? s.GameChance
+                 : top.Key == "radius"                 ? s.Radius
+                                                       : s.Pitch) = placed;
+        }
+        return true;
     }
 
-    // Written for the reader; only its shape is checked.
-    if (auto shared = c.Member(v, "shared", false)) {
-        c.List(*shared);
-        c.EachChild(*shared, [&](const Node& item, const std::string&) {
-            c.Object(item);
-            c.OnlyKeys(item, {"file", "sample", "also_in_slots"});
-            SoundsFileShared note;
-            if (auto f = c.Member(item, "file", false)) note.File = c.Text(*f).Value;
-            if (auto n = c.Member(item, "sample", false)) note.Sample = c.Int(*n).Value;
-            if (auto also = c.Member(item, "also_in_slots", false)) {
-                c.List(*also);
-                c.EachChild(*also, [&](const Node& slot, const std::string&) {
-                    note.AlsoInSlots.push_back(c.Int(slot).Value);
-                });
-            }
-            s.Shared.push_back(std::move(note));
-        });
+    // The frames stay in place when their list or object closes, so that opening the next
+    // one reuses them and their strings instead of allocating anew.
+    bool Open(const Where& w) {
+        std::string path = w.Key();
+        if (depth_ == frames_.size()) frames_.emplace_back();
+        Frame& f = frames_[depth_++];
+        f.Holds = w.Value.Holds;
+        f.Line = w.Line;
+        f.Path = std::move(path);
+        f.Elements = 0;
+        f.KeyLine = 0;
+        f.Member = 0;
+        f.Given = 0;
+        return true;
     }
-    return s;
-}
+    bool Wrong(const Where& w) { return Refuse(w, WrongType(w.Value)); }
+    bool Refuse(const Where& w, const std::string& what) { return Refuse(w.Line, w.Key(), what); }
+    bool Refuse(int line, const std::string& key, const std::string& what) {
+        Refusal = WhereText(path_, line, key, what);
+        return false;
+    }
+
+    const Cursor& c_;
+    const std::string& path_;
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;  // the frames in use
+    std::size_t files_ = 0;  // file names read, in all slots
+};
 
 }  // namespace
 
 std::string WhereText(const std::string& path, int line, const std::string& key,
                       const std::string& what) {
-    return key.empty()
-               ? Format(Tr("soundsjson", "%1, línea %2: %3"), path, line, what)
-               : Format(Tr("soundsjson", "%1, línea %2, clave \"%3\": %4"), path, line,
-                        Shortened(key, kMaxQuoted), what);
+    return key.empty() ? Format(Tr("soundsjson", "%1, línea %2: %3"), path, line, what)
+                       : Format(Tr("soundsjson", "%1, línea %2, clave \"%3\": %4"), path, line,
+                                Shortened(key, kMaxQuoted), what);
 }
 
 SoundsFile ReadSoundsFile(const std::string& path) {
@@ -386,33 +536,26 @@ SoundsFile ReadSoundsFile(const std::string& path) {
     } catch (const EInOutError& e) {
         throw EInOutError(e.ErrorCode, path + ": " + e.what());
     } catch (const EOutOfMemory&) {  // also a file beyond what the reader opens at all
-        throw ESoundError(Format(Tr("soundsjson", "%1: el archivo pasa de %2 MiB, mucho más de lo "
-                                                  "que ocupa la descripción de un nivel"),
+        throw ESoundError(Format(Tr("soundsjson",
+                                    "%1: el archivo pasa de %2 MiB, mucho más de lo "
+                                    "que ocupa la descripción de un nivel"),
                                  path, kMaxFileBytes >> 20));
     }
     const char* text = reinterpret_cast<const char*>(bytes.data());
+    const char* end = text + bytes.size();
+    {
+        Cursor cursor;
+        BoundsCheck check(cursor);
+        const bool read = Json::sax_parse(CountingIterator(text, &cursor),
+                                          CountingIterator(end, &cursor), &check);
+        if (!read || !check.StopWhat.empty())
+            throw ESoundError(WhereText(path, check.StopLine, check.StopKey, check.StopWhat));
+    }
     Cursor cursor;
-    LinedBuilder doc(cursor);
-    const bool read = Json::sax_parse(CountingIterator(text, &cursor),
-                                      CountingIterator(text + bytes.size(), &cursor), &doc);
-    if (!read || !doc.StopWhat.empty())
-        throw ESoundError(WhereText(path, doc.StopLine, doc.StopKey, doc.StopWhat));
-
-    const Checker c(path, doc);
-    const Node root = c.Root();
-    c.Object(root);
-    c.OnlyKeys(root, {"layout", "map_length", "note", "slots"});
-    SoundsFile f;
-    f.Layout = c.Text(*c.Member(root, "layout", true));
-    if (auto n = c.Member(root, "map_length", false)) f.MapLength = c.Int(*n);
-    if (auto n = c.Member(root, "note", false)) f.Note = c.Text(*n).Value;
-    const Node slots = *c.Member(root, "slots", true);
-    c.List(slots);
-    f.Slots = {{}, c.Line(slots), slots.Key};
-    c.EachChild(slots, [&](const Node& slot, const std::string&) {
-        f.Slots.Value.push_back(ReadSlot(c, slot));
-    });
-    return f;
+    ShapeReader shape(cursor, path);
+    Json::sax_parse(CountingIterator(text, &cursor), CountingIterator(end, &cursor), &shape);
+    if (!shape.Refusal.empty()) throw ESoundError(shape.Refusal);
+    return std::move(shape.File);
 }
 
 std::string SoundsFileText(const SoundsFile& file) {
@@ -428,10 +571,18 @@ std::string SoundsFileText(const SoundsFile& file) {
         auto put = [&j](const char* key, const auto& value) {
             if (value) j[key] = value->Value;
         };
+        auto shown = [&j](const char* key, const auto& value) {
+            if (value) j[key] = *value;
+        };
         put("volume_percent", s.VolumePercent);
+        shown("volume_in_game_percent", s.GameVolume);
         put("chance_percent", s.ChancePercent);
+        put("chance_in_game_percent", s.GameChance);
         put("radius", s.Radius);
+        shown("range_blocks", s.RangeBlocks);
         put("pitch", s.Pitch);
+        shown("speed", s.Speed);
+        put("mode", s.Mode);
         Json flags = Json::object();
         auto flag = [&flags](const char* key, const std::optional<Placed<bool>>& value) {
             if (value) flags[key] = value->Value;
@@ -440,6 +591,7 @@ std::string SoundsFileText(const SoundsFile& file) {
         flag("radio", s.Radio);
         flag("variable", s.Variable);
         flag("pitch", s.PitchFlag);
+        flag("no_panning", s.NoPanning);
         j["flags"] = std::move(flags);
         Json files = Json::array();
         if (s.Files)

@@ -1,6 +1,7 @@
 #include "transfer/transfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,8 +34,9 @@ template <typename T>
 // Refuses a record whose samples run outside the store.
 void RequireRange(const SampleStore& store, const TR2_SoundDetail& d, const std::string& who) {
     if (d.Sample < 0 || std::uint64_t(RunEnd(d)) > store.Count())
-        Refuse(Format(Tr("transfer", "%1 usa muestras que el nivel no tiene (de la %2 a la %3; el "
-                                     "nivel tiene %4)"),
+        Refuse(Format(Tr("transfer",
+                         "%1 usa muestras que el nivel no tiene (de la %2 a la %3; el "
+                         "nivel tiene %4)"),
                       who, d.Sample, RunEnd(d) - 1, store.Count()));
 }
 
@@ -42,10 +44,12 @@ void RequireRange(const SampleStore& store, const TR2_SoundDetail& d, const std:
 // the one copied to).
 void RequireSlot(const TR2_Nivel& l, std::int32_t slot, bool source) {
     if (slot < 0 || slot >= SlotsInFile(l))
-        Refuse(Format(source ? Tr("transfer", "El slot %1 no existe en el nivel de origen (sus "
-                                              "slots van de 0 a %2)")
-                             : Tr("transfer", "El slot %1 no existe en el nivel de destino (sus "
-                                              "slots van de 0 a %2)"),
+        Refuse(Format(source ? Tr("transfer",
+                                  "El slot %1 no existe en el nivel de origen (sus "
+                                  "slots van de 0 a %2)")
+                             : Tr("transfer",
+                                  "El slot %1 no existe en el nivel de destino (sus "
+                                  "slots van de 0 a %2)"),
                       slot, SlotsInFile(l) - 1));
 }
 
@@ -61,6 +65,29 @@ Block Apply(const WavRule& rule, Block image, const std::string& what) {
     return rule ? rule(std::move(image), what) : image;
 }
 
+// What stands in a folder's way, as the export's refusals say it.
+std::string KindName(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Regular:
+            return Tr("transfer", "un archivo");
+        case NodeKind::Folder:
+            return Tr("transfer", "una carpeta");
+        case NodeKind::Link:
+            return Tr("transfer", "un enlace simbólico");
+        case NodeKind::Fifo:
+            return Tr("transfer", "una FIFO (tubería con nombre)");
+        case NodeKind::CharDevice:
+            return Tr("transfer", "un dispositivo de caracteres");
+        case NodeKind::BlockDevice:
+            return Tr("transfer", "un dispositivo de bloques");
+        case NodeKind::Socket:
+            return Tr("transfer", "un socket");
+        case NodeKind::Missing:
+            break;
+    }
+    return Tr("transfer", "otra cosa");
+}
+
 // Whether name is made of digits only (and at least one).
 bool Digits(std::string_view name) {
     return !name.empty() &&
@@ -73,7 +100,8 @@ bool Digits(std::string_view name) {
 // an export that failed half way, which leaves no sounds.json, can be done again.
 std::string NotFromAnExport(const fs::path& root) {
     auto temporary = [](const fs::directory_entry& e, const std::string& name) {
-        return name.rfind(".quenvar-", 0) == 0 && e.is_regular_file() && !e.is_symlink();
+        return IsTemporaryName(e.path().parent_path().string(), name) && e.is_regular_file() &&
+               !e.is_symlink();
     };
     std::error_code ec;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
@@ -98,13 +126,15 @@ std::string NotFromAnExport(const fs::path& root) {
 }  // namespace
 
 CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
-                    std::int32_t dstSlot, const WavRule& rule) {
+                    std::int32_t dstSlot, const WavRule& rule, const TMainSfx* srcSfx,
+                    TMainSfx* dstSfx) {
     const SoundLayout& layout = SoundLayoutOf(dst);
     if (layout.Kind == 0 || SoundLayoutOf(src).Kind == 0)
         Refuse(Tr("transfer", "Falta uno de los dos niveles"));
     if (!SoundsMoveBetween(SoundLayoutOf(src), layout))
-        Refuse(Format(Tr("transfer", "El nivel de origen es %1 y el de destino %2: solo se copian "
-                                     "sonidos entre niveles de la misma versión, o entre TR4 y TR5"),
+        Refuse(Format(Tr("transfer",
+                         "El nivel de origen es %1 y el de destino %2: solo se copian "
+                         "sonidos entre niveles de la misma versión, o entre TR4 y TR5"),
                       SoundLayoutOf(src).Name, layout.Name));
     RequireSlot(src, srcSlot, true);
     RequireSlot(dst, dstSlot, false);
@@ -115,7 +145,7 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
 
     CopyResult r;
     TR2_Nivel work = SoundSetOf(dst);
-    auto store = SamplesOf(work);
+    auto store = SamplesOf(work, dstSfx);
     // Other slots that name the target's record keep it as it is: the target gets a record
     // of its own, appended.
     if (to != nullptr) {
@@ -123,38 +153,12 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
         r.KeptBy = OtherSlotsOfRecord(dst, static_cast<std::size_t>(r.OldEntry), dstSlot);
     }
     const bool ownRecord = to == nullptr || !r.KeptBy.empty();
-    if (!store->Writable()) {
-        if (layout.Samples != SampleHome::MainSfx) Refuse(store->WhyNotWritable());
-        // The samples stay where they are (in MAIN.SFX): only the details move, onto a
-        // record that already names samples.
-        if (to == nullptr)
-            Refuse(Format(Tr("transfer", "El slot %1 del nivel de destino está vacío: en un nivel %2 "
-                                         "los sonidos están en MAIN.SFX, que comparten todos los "
-                                         "niveles del juego, así que solo se copian los detalles "
-                                         "sobre un slot que ya tiene sonido"),
-                          dstSlot, layout.Name));
-        TR2_SoundDetail d = *from;
-        d.Sample = to->Sample;
-        d.Flags = static_cast<std::uint16_t>((from->Flags & ~FlagCountMask) |
-                                             (to->Flags & FlagCountMask));
-        r.DetailsOnly = true;
-        if (ownRecord) {
-            r.NewRecord = true;
-            r.Entry = static_cast<std::int32_t>(
-                AppendRecord(work, dstSlot, d, Tr("transfer", "El nivel de destino")));
-        } else {
-            r.Entry = r.OldEntry;
-            work.SoundDetails[static_cast<std::size_t>(r.Entry)] = d;
-        }
-        r.FirstSample = static_cast<std::size_t>(std::max<int>(d.Sample, 0));
-        r.SampleCount = static_cast<std::size_t>(SampleCount(d));
-        PutSoundSet(dst, work);
-        return r;
-    }
+    if (!store->Writable()) Refuse(store->WhyNotWritable());
 
-    auto srcStore = SamplesOf(src);
+    auto srcStore = SamplesOf(src, srcSfx);
     if (std::string why = srcStore->WhyNotReadable(); !why.empty())
-        Refuse(Format(Tr("transfer", "Las muestras del nivel de origen no se pueden leer: %1"), why));
+        Refuse(
+            Format(Tr("transfer", "Las muestras del nivel de origen no se pueden leer: %1"), why));
     RequireRange(*srcStore, *from,
                  Format(Tr("transfer", "El slot %1 del nivel de origen"), srcSlot));
     const int count = SampleCount(*from);
@@ -177,9 +181,8 @@ CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
         copy.Sample = static_cast<std::int16_t>(at);
         // The record first, so that a level with no room for one is refused before the
         // samples are copied in.
-        r.Entry =
-            static_cast<std::int32_t>(
-                AppendRecord(work, dstSlot, copy, Tr("transfer", "El nivel de destino")));
+        r.Entry = static_cast<std::int32_t>(
+            AppendRecord(work, dstSlot, copy, Tr("transfer", "El nivel de destino")));
         InsertSamples(work, *store, at, std::move(samples), std::size_t(r.Entry));
         r.NewRecord = true;
         r.FirstSample = at;
@@ -224,23 +227,24 @@ std::string SlotFolderName(std::int32_t slot, const std::string& name, std::size
 
 std::vector<CopyResult> CopySlots(const TR2_Nivel& src,
                                   const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs,
-                                  TR2_Nivel& dst, const WavRule& rule) {
+                                  TR2_Nivel& dst, const WavRule& rule, const TMainSfx* srcSfx,
+                                  TMainSfx* dstSfx) {
     std::set<std::int32_t> targets;
     for (const auto& [from, to] : pairs)
         if (!targets.insert(to).second)
-            Refuse("El slot " + std::to_string(to) +
-                   " del nivel de destino es el destino de más de un slot: cada destino recibe "
-                   "uno solo");
+            Refuse(Format(Tr("transfer",
+                             "El slot %1 del nivel de destino es el destino de más "
+                             "de un slot: cada destino recibe uno solo"),
+                          to));
     // On the side, so that a refused pair leaves dst as it was.
     TR2_Nivel work = SoundSetOf(dst);
     std::vector<CopyResult> results;
     for (const auto& [from, to] : pairs) {
         try {
-            results.push_back(CopySlot(src, from, work, to, rule));
+            results.push_back(CopySlot(src, from, work, to, rule, srcSfx, dstSfx));
         } catch (const ESoundError& e) {
             if (pairs.size() == 1) throw;
-            Refuse("Copia del slot " + std::to_string(from) + " al slot " + std::to_string(to) +
-                   ": " + e.what());
+            Refuse(Format(Tr("transfer", "Copia del slot %1 al slot %2: %3"), from, to, e.what()));
         }
     }
     PutSoundSet(dst, work);
@@ -262,7 +266,10 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
         "Al importar, los slots que no figuran en \"slots\" quedan como están. Un archivo igual a "
         "la muestra que ocupa su lugar la deja intacta; uno distinto la reemplaza. \"shared\" "
         "dice qué archivos son muestras que también usan otros slots: cambiarlas cambia también "
-        "su sonido.";
+        "su sonido. \"chance_in_game_percent\" es la probabilidad con que el juego lo toca (100: "
+        "siempre) y \"mode\" cómo lo vuelve a tocar (normal, wait, rewind, loop); "
+        "\"volume_in_game_percent\", \"range_blocks\" y \"speed\" dicen lo que el juego hace "
+        "con los valores y no se leen al importar.";
     struct Out {
         std::string Rel;
         std::span<const std::uint8_t> Bytes;
@@ -281,14 +288,21 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
         SoundsFileSlot e;
         e.Slot.Value = s;
         e.Name = name;
+        const GameSound game = GameSoundOf(layout, *d);
         e.VolumePercent = Given<std::int64_t>(VolumePercent(layout, *d));
+        e.GameVolume = std::round(game.Gain * 1000) / 10;
         e.ChancePercent = Given<std::int64_t>(ChancePercent(layout, *d));
+        e.GameChance = Given<std::int64_t>(GameChancePercent(layout, *d));
         if (layout.HasRadius) e.Radius = Given<std::int64_t>(d->Radius);
+        e.RangeBlocks = game.RangeBlocks;
         if (layout.HasPitch) e.Pitch = Given<std::int64_t>(d->Pitch);
+        if (layout.HasPitch) e.Speed = game.Speed;
+        e.Mode = Given<std::string>(ModeWord(game.Mode));
         e.Loop = Given<bool>((d->Flags & FlagLoop) != 0);
         e.Radio = Given<bool>((d->Flags & FlagRadio) != 0);
         e.Variable = Given<bool>((d->Flags & FlagVariable) != 0);
         e.PitchFlag = Given<bool>((d->Flags & FlagPitch) != 0);
+        e.NoPanning = Given<bool>(game.NoPanning);
         e.Files.emplace();
         for (int k = 0; k < SampleCount(*d); ++k) {
             const auto i = static_cast<std::size_t>(d->Sample + k);
@@ -315,16 +329,24 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
         if (!fs::is_directory(root, ec))
             Refuse(Format(Tr("transfer", "No se puede exportar a %1: existe y no es una carpeta"),
                           dir));
-        // What the export writes stays inside the folder.
-        if (const std::string link = FirstLinkInside(dir, written); !link.empty())
-            Refuse(Format(Tr("transfer", "No se puede exportar a %1: %2 es un enlace simbólico, y la "
-                                         "exportación solo escribe dentro de la carpeta"),
-                          dir, (root / link).string()));
+        // What the export writes stays inside the folder, and replaces only regular files
+        // that an earlier export wrote: a link, a FIFO or a device in the way stays.
+        if (const InTheWay in = FirstInTheWay(dir, written); !in.Name.empty())
+            Refuse(Format(in.Kind == NodeKind::Link
+                              ? Tr("transfer",
+                                   "No se puede exportar a %1: %2 es %3, y la "
+                                   "exportación solo escribe dentro de la carpeta")
+                              : Tr("transfer",
+                                   "No se puede exportar a %1: %2 es %3, y la "
+                                   "exportación solo escribe carpetas y archivos "
+                                   "normales"),
+                          dir, (root / in.Name).string(), KindName(in.Kind)));
         if (!fs::exists(fs::symlink_status(root / SoundsJsonName, ec))) {
             if (const std::string other = NotFromAnExport(root); !other.empty())
-                Refuse(Format(Tr("transfer", "No se puede exportar a %1: la carpeta no está vacía y "
-                                             "no tiene %2 (%3 no es de una exportación; elige una "
-                                             "carpeta nueva o vacía)"),
+                Refuse(Format(Tr("transfer",
+                                 "No se puede exportar a %1: la carpeta no está vacía y "
+                                 "no tiene %2 (%3 no es de una exportación; elige una "
+                                 "carpeta nueva o vacía)"),
                               dir, SoundsJsonName, (root / other).string()));
         }
     }
@@ -346,7 +368,9 @@ ExportResult ExportSounds(const TR2_Nivel& level, const std::vector<std::string>
     // rewritten it would describe samples that are no longer there. The folder, holding
     // only what an export writes, can take the export again.
     named((root / SoundsJsonName).string(), [&] {
-        if (!fs::remove(root / SoundsJsonName, ec) && ec) RaiseOSError(ec.value());
+        if (fs::symlink_status(root / SoundsJsonName, ec).type() == fs::file_type::regular &&
+            !fs::remove(root / SoundsJsonName, ec) && ec)
+            RaiseOSError(ec.value());
     });
     for (const Out& o : outs) {
         write(o.Rel, o.Bytes);
@@ -401,7 +425,8 @@ fs::path InsideFolder(const std::string& json, const fs::path& root,
     if (!e1 && !e2) {
         auto [a, b] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
         if (a != realRoot.end())
-            RefuseAt(json, rel, Tr("transfer", "la ruta lleva fuera de la carpeta (por un enlace)"));
+            RefuseAt(json, rel,
+                     Tr("transfer", "la ruta lleva fuera de la carpeta (por un enlace)"));
     }
     return full;
 }
@@ -439,25 +464,32 @@ Wanted WantedDetails(const SoundLayout& layout, const TR2_SoundDetail& d, const 
                        std::optional<int>& into) {
         if (given && given->Value != now) {
             into = static_cast<int>(given->Value);
-            w.Report.push_back({field, now, *into});
+            w.Report.push_back({field, std::to_string(now), std::to_string(*into)});
         }
     };
     number("volume_percent", s.VolumePercent, VolumePercent(layout, d), w.Changes.VolumePercent);
     number("chance_percent", s.ChancePercent, ChancePercent(layout, d), w.Changes.ChancePercent);
+    number("chance_in_game_percent", s.GameChance, GameChancePercent(layout, d),
+           w.Changes.GameChance);
     if (layout.HasRadius) number("radius", s.Radius, d.Radius, w.Changes.Radius);
     if (layout.HasPitch) number("pitch", s.Pitch, d.Pitch, w.Pitch);
+    if (s.Mode && s.Mode->Value != ModeWord(ModeOf(layout, d))) {
+        w.Changes.Mode = ModeFromWord(s.Mode->Value);  // CheckValues took only known words
+        w.Report.push_back({"mode", ModeWord(ModeOf(layout, d)), s.Mode->Value});
+    }
     auto flag = [&w, &d](const char* field, const std::optional<Placed<bool>>& given,
                          std::uint16_t bit, std::optional<bool>& into) {
         const bool now = (d.Flags & bit) != 0;
         if (given && given->Value != now) {
             into = given->Value;
-            w.Report.push_back({field, now, given->Value});
+            w.Report.push_back({field, now ? "1" : "0", given->Value ? "1" : "0"});
         }
     };
     flag("flags.loop", s.Loop, FlagLoop, w.Changes.Loop);
     flag("flags.radio", s.Radio, FlagRadio, w.Changes.Radio);
     flag("flags.variable", s.Variable, FlagVariable, w.Changes.Variable);
     flag("flags.pitch", s.PitchFlag, FlagPitch, w.Changes.Pitch);
+    flag("flags.no_panning", s.NoPanning, FlagNoPanning, w.Changes.NoPanning);
     return w;
 }
 
@@ -480,12 +512,23 @@ void CheckValues(const std::string& json, const SoundLayout& layout, const TR2_S
     };
     check(s.VolumePercent, SoundField::Volume, d ? VolumePercent(layout, *d) : 0);
     check(s.ChancePercent, SoundField::Chance, d ? ChancePercent(layout, *d) : 0);
+    check(s.GameChance, SoundField::GameChance, d ? GameChancePercent(layout, *d) : 100);
     check(s.Radius, SoundField::Radius, d ? d->Radius : 0);
+    if (s.Mode && !(d != nullptr && s.Mode->Value == ModeWord(ModeOf(layout, *d)))) {
+        const std::optional<PlayMode> mode = ModeFromWord(s.Mode->Value);
+        if (!mode)
+            RefuseAt(
+                json, *s.Mode,
+                Tr("transfer", "el modo debe ser \"normal\", \"wait\", \"rewind\" o \"loop\""));
+        if (std::string refusal = ChangesRefusal(layout, {.Mode = mode}); !refusal.empty())
+            RefuseAt(json, *s.Mode, refusal);
+    }
     if (s.Pitch) {
         if (!layout.HasPitch)
             RefuseAt(json, *s.Pitch,
-                     Format(Tr("transfer", "Los niveles %1 no tienen byte de pitch: su volumen y "
-                                           "su chance son de 16 bits"),
+                     Format(Tr("transfer",
+                               "Los niveles %1 no tienen byte de pitch: su volumen y "
+                               "su chance son de 16 bits"),
                             layout.Name));
         if (s.Pitch->Value < 0 || s.Pitch->Value > 255)
             RefuseAt(json, *s.Pitch, Tr("transfer", "El valor de pitch debe estar entre 0 y 255"));
@@ -500,7 +543,8 @@ bool SameRequest(const SlotPlan& a, const SlotPlan& b) {
     const SoundsFileSlot &x = *a.Entry, &y = *b.Entry;
     if (!eq(x.VolumePercent, y.VolumePercent) || !eq(x.ChancePercent, y.ChancePercent) ||
         !eq(x.Radius, y.Radius) || !eq(x.Pitch, y.Pitch) || !eq(x.Loop, y.Loop) ||
-        !eq(x.Radio, y.Radio) || !eq(x.Variable, y.Variable) || !eq(x.PitchFlag, y.PitchFlag))
+        !eq(x.Radio, y.Radio) || !eq(x.Variable, y.Variable) || !eq(x.PitchFlag, y.PitchFlag) ||
+        !eq(x.GameChance, y.GameChance) || !eq(x.Mode, y.Mode) || !eq(x.NoPanning, y.NoPanning))
         return false;
     if (a.HasFiles != b.HasFiles || a.Files.size() != b.Files.size()) return false;
     for (std::size_t k = 0; k < a.Files.size(); ++k)
@@ -561,8 +605,9 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
                      Format(Tr("transfer", "el slot %1 no existe en este nivel (0 a %2)"),
                             s.Slot.Value, slots - 1));
         if (!plan.Seen.insert(s.Slot.Value).second)
-            RefuseAt(json, s.Slot,
-                     Format(Tr("transfer", "el slot %1 ya figura antes en la lista"), s.Slot.Value));
+            RefuseAt(
+                json, s.Slot,
+                Format(Tr("transfer", "el slot %1 ya figura antes en la lista"), s.Slot.Value));
         p.Slot = static_cast<std::int32_t>(s.Slot.Value);
         p.Report.Slot = p.Slot;
         const TR2_SoundDetail* d = nullptr;
@@ -575,11 +620,14 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
         CheckValues(json, layout, d, s);
         if (s.Files) {
             p.HasFiles = true;
-            if (s.Files->Value.empty())
+            // "files": [] says that the slot has no samples: true of a record whose sample
+            // count is 0, which an export lists so; a slot with samples cannot lose them all.
+            if (s.Files->Value.empty() && (d == nullptr || SampleCount(*d) != 0))
                 RefuseAt(json, *s.Files,
-                         Tr("transfer", "un slot con sonido tiene al menos una muestra: \"files\" "
-                                        "no puede estar vacío (sin \"files\", las muestras del "
-                                        "slot quedan como están)"));
+                         Tr("transfer",
+                            "un slot con sonido tiene al menos una muestra: \"files\" "
+                            "no puede estar vacío (sin \"files\", las muestras del "
+                            "slot quedan como están)"));
             if (s.Files->Value.size() > std::size_t(MaxSamplesPerEntry))
                 RefuseAt(json, *s.Files,
                          Format(Tr("transfer", "un slot tiene como mucho %1 muestras"),
@@ -600,8 +648,9 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
                                 store.WhyNotWritable()));
             if (p.Files.empty())
                 RefuseAt(json, s.Slot,
-                         Format(Tr("transfer", "el slot %1 está vacío en el nivel: para darle "
-                                               "sonido, nombra sus archivos en \"files\""),
+                         Format(Tr("transfer",
+                                   "el slot %1 está vacío en el nivel: para darle "
+                                   "sonido, nombra sus archivos en \"files\""),
                                 p.Slot));
         }
         plans.push_back(std::move(p));
@@ -614,8 +663,9 @@ void ReadAndCheck(ImportPlan& plan, const TR2_Nivel& level, const std::string& d
         if (first) continue;
         if (!SameRequest(*it->second, p))
             RefuseAt(json, p.Entry->Slot,
-                     Format(Tr("transfer", "los slots %1 y %2 usan la misma entrada de sonido, y la "
-                                           "carpeta les da detalles o archivos distintos"),
+                     Format(Tr("transfer",
+                               "los slots %1 y %2 usan la misma entrada de sonido, y la "
+                               "carpeta les da detalles o archivos distintos"),
                             it->second->Slot, p.Slot));
         plan.Sharers.push_back(&p);
     }
@@ -630,7 +680,8 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
     const SampleStore& store = *plan.Store;
     std::map<std::size_t, std::vector<std::pair<SlotPlan*, std::size_t>>> changed;  // by sample
     for (SlotPlan& p : plan.Plans) {
-        if (!plan.Speaks(p) || !p.HasFiles || p.Record < 0) continue;
+        // No files: a record without samples that stays so. Its Sample names nothing.
+        if (!plan.Speaks(p) || !p.HasFiles || p.Record < 0 || p.Files.empty()) continue;
         const TR2_SoundDetail& d = level.SoundDetails[std::size_t(p.Record)];
         const auto& where = *p.Entry->Files;
         if (std::string why = store.WhyNotReadable(); !why.empty()) RefuseAt(json, where, why);
@@ -650,17 +701,19 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
         if (same) continue;
         if (!plan.Writable)
             RefuseAt(json, where,
-                     Format(Tr("transfer", "los archivos deben ser las muestras del slot tal como "
-                                           "están: %1; aquí solo se pueden cambiar los detalles"),
+                     Format(Tr("transfer",
+                               "los archivos deben ser las muestras del slot tal como "
+                               "están: %1; aquí solo se pueden cambiar los detalles"),
                             store.WhyNotWritable()));
         if (p.Files.size() > count) {
             // Added behind the record's last sample; a place inside another record's run
             // would split it.
             if (auto j = RunSplitAt(level, first + count, std::size_t(p.Record)))
                 RefuseAt(json, where,
-                         Format(Tr("transfer", "las muestras de este slot se solapan con las de la "
-                                               "entrada %1 del nivel: no se pueden agregar "
-                                               "muestras detrás de ellas"),
+                         Format(Tr("transfer",
+                                   "las muestras de este slot se solapan con las de la "
+                                   "entrada %1 del nivel: no se pueden agregar "
+                                   "muestras detrás de ellas"),
                                 *j));
         }
     }
@@ -670,9 +723,10 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
         for (const auto& [p, k] : voters)
             if (!(p->Files[k].Bytes == chosen.Bytes))
                 RefuseAt(json, *p->Files[k].Where,
-                         Format(Tr("transfer", "la muestra %1 la comparten los slots %2 y %3, y sus "
-                                               "archivos %4 y %5 son distintos: cambia solo uno o "
-                                               "ponles el mismo archivo"),
+                         Format(Tr("transfer",
+                                   "la muestra %1 la comparten los slots %2 y %3, y sus "
+                                   "archivos %4 y %5 son distintos: cambia solo uno o "
+                                   "ponles el mismo archivo"),
                                 sample, voters.front().first->Slot, p->Slot, chosen.Where->Value,
                                 p->Files[k].Where->Value));
         for (const auto& [p, k] : voters) {
@@ -715,7 +769,7 @@ void PlanSamples(ImportPlan& plan, const TR2_Nivel& level, const WavRule& rule,
 }
 
 // The planned changes made to a copy of the level's sound set, which is returned.
-TR2_Nivel ApplyPlan(ImportPlan& plan, const TR2_Nivel& level, const TMainSfx* sfx) {
+TR2_Nivel ApplyPlan(ImportPlan& plan, const TR2_Nivel& level, TMainSfx* sfx) {
     const std::string& json = plan.Json;
     const SoundLayout& layout = *plan.Layout;
     TR2_Nivel work = SoundSetOf(level);
@@ -821,7 +875,7 @@ ImportResult ReportImport(ImportPlan& plan, const TR2_Nivel& level) {
 // In three phases: everything read and checked, then planned, before the level changes;
 // the changes are made on a copy of the sound set that replaces the level's only whole.
 ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule,
-                          const TMainSfx* sfx, const WavConversion& conversion) {
+                          TMainSfx* sfx, const WavConversion& conversion) {
     ImportPlan plan;
     ReadAndCheck(plan, level, dir, sfx);
     PlanSamples(plan, level, rule, conversion);

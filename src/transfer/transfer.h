@@ -6,9 +6,10 @@
 // sound set (map, records, samples) and puts the copy in place only when every step has
 // succeeded, so a refusal leaves the level exactly as it was.
 //
-// Layouts whose samples can be written (TR1, TR4, TR5) move samples; for TR2 and TR3,
-// whose samples live in the MAIN.SFX all levels of a game share, only the details of
-// records that already exist move (volume, chance, radius, pitch and flags).
+// Samples move in every layout. For TR2 and TR3, whose samples live in the MAIN.SFX all
+// levels of a game share, a sample that goes in is an image of the level's MAIN.SFX: the
+// one with the same bytes, or the image appended (mainsfx.h); the callers pass the
+// MAIN.SFX of each level of these layouts.
 //
 // WAV files that go into a level pass a rule the caller gives (WavRule), which decides
 // whether a file fits the level's sample format and may convert it; this unit itself
@@ -42,7 +43,6 @@ using WavConversion = std::function<std::optional<Block>(const Block& file)>;
 
 // What CopySlot did.
 struct CopyResult {
-    bool DetailsOnly = false;  // TR2/TR3: only the details moved, the samples stayed
     // The target slot got a record of its own: it was empty, or its record is shared.
     bool NewRecord = false;
     std::int32_t Entry = -1;     // the target slot's record
@@ -70,23 +70,26 @@ struct CopyResult {
 //   taken out when no other record uses them (the samples behind them move down, and the
 //   records that name them) and kept when another record does, and the copies go in
 //   where its samples were.
-// Nothing else in dst changes. For TR2 and TR3 only the details move: the target must
-// have sound, and its record (or its new record, when the old one is shared) keeps its
-// Sample and sample count.
+// Nothing else in dst changes. srcSfx and dstSfx: the levels' MAIN.SFX (TR2, TR3); the
+// copies join dstSfx, in memory until the level is saved with it (SaveLevelWithSfx).
 // Refuses (ESoundError, dst unchanged) different layouts, a slot outside either level's
 // map, an empty source slot, a map value that names no record, source samples that
-// cannot be read, and a result beyond 32767 samples or records.
+// cannot be read, target samples that cannot be written (a TR2/TR3 level without a
+// MAIN.SFX that can be written), and a result beyond 32767 samples or records.
 CopyResult CopySlot(const TR2_Nivel& src, std::int32_t srcSlot, TR2_Nivel& dst,
-                    std::int32_t dstSlot, const WavRule& rule = {});
+                    std::int32_t dstSlot, const WavRule& rule = {},
+                    const TMainSfx* srcSfx = nullptr, TMainSfx* dstSfx = nullptr);
 
 // Copies several slots of src into dst as one change: each pair (source slot, target
 // slot) in order, as CopySlot copies it, so that a later pair sees what the earlier ones
 // did (its record and sample numbers are those after them). Refuses (ESoundError, dst
 // unchanged) a target slot that two pairs name, and every pair that CopySlot refuses,
-// naming the pair when there are several.
+// naming the pair when there are several. srcSfx and dstSfx as for CopySlot: copies that
+// joined dstSfx for a refused pair stay there unnamed, and a save never writes them.
 std::vector<CopyResult> CopySlots(const TR2_Nivel& src,
                                   const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs,
-                                  TR2_Nivel& dst, const WavRule& rule = {});
+                                  TR2_Nivel& dst, const WavRule& rule = {},
+                                  const TMainSfx* srcSfx = nullptr, TMainSfx* dstSfx = nullptr);
 
 // What ExportSounds wrote.
 struct ExportResult {
@@ -118,8 +121,8 @@ std::string SlotFolderName(std::int32_t slot, const std::string& name, std::size
 
 // One change ImportSounds made to a detail; volume and chance in percent, flags 0 or 1.
 struct DetailChange {
-    std::string Field;  // as in sounds.json: "volume_percent", "radius", "flags.loop", ...
-    int Old = 0, New = 0;
+    std::string Field;     // as in sounds.json: "volume_percent", "radius", "flags.loop", ...
+    std::string Old, New;  // "80"; a flag "1" or "0"; a mode "loop"
 };
 
 // What ImportSounds did to one slot.
@@ -145,7 +148,8 @@ struct ImportResult {
 // - the details given are stored through the layout's meaning (soundmeaning.h); a
 //   percentage equal to the one the level shows leaves the stored value as it is (the
 //   conversion to percent loses precision), others must lie in range;
-// - "files", when given (at least one), become the slot's samples in order: a file equal
+// - "files", when given, become the slot's samples in order (an empty list only for a
+//   record without samples, as an export lists it: it stays so): a file equal
 //   to the sample in its place, byte for byte or once converted (conversion), leaves it
 //   untouched; a different one replaces it (through the rule); more files than samples
 //   are added behind them (through the rule); fewer drop the slot's last samples, taking
@@ -157,11 +161,13 @@ struct ImportResult {
 // be given the same details and files; a sample that several listed records share may be
 // changed through one of them, or through several with the same file.
 // Paths in "files" are relative to DIR and must stay inside it (no absolute paths, no
-// "..", no link that leads out). For TR2 and TR3 the files must be the slot's samples as
-// they are (they can only be read, from sfx).
+// "..", no link that leads out). For TR2 and TR3 the samples are read from sfx and the
+// files that go in join it (in memory until the level is saved with it); without a
+// MAIN.SFX that can be written, the files must be the slot's samples as they are.
 // Every refusal names sounds.json with the line and key: a file that is not JSON, keys
 // and values sounds.json does not have, a layout other than the level's, slots twice or
-// outside the map, values out of range, an empty "files", files that cannot be read and
+// outside the map, values out of range, an empty "files" for a slot that has samples or
+// none at all, files that cannot be read and
 // refusals of the rule. The level is unchanged by a refusal.
 ImportResult ImportSounds(TR2_Nivel& level, const std::string& dir, const WavRule& rule = {},
-                          const TMainSfx* sfx = nullptr, const WavConversion& conversion = {});
+                          TMainSfx* sfx = nullptr, const WavConversion& conversion = {});

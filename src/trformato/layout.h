@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/block.h"
@@ -71,6 +72,8 @@ class LevelReader {
         v.assign(static_cast<std::size_t>(count), T{});
         for (auto& r : v) fn(r);
     }
+    // Every byte left, as one block.
+    void rest(Block& b) { block(b, Left()); }
 
   private:
     std::span<const std::uint8_t> data_;
@@ -124,12 +127,15 @@ class LevelWriter {
         if (v.size() < count) Inconsistent();
         for (std::size_t i = 0; i < count; ++i) fn(v[i]);
     }
+    void rest(Block& b) { raw(b.data(), b.size()); }
 
   private:
     std::uint8_t* Grow(std::size_t n) {
         // Level data never outgrows a signed 32-bit size: the memory file and the TR4 chunk
         // that carry it could not hold more. Refused before anything is copied.
-        if (n > kMaxLevelBytes - size_) throw EOutOfMemory();
+        if (n > kMaxLevelBytes - size_)
+            throw ETooLarge("Level too large to save: its level data would pass " +
+                            std::to_string(kMaxLevelBytes) + " bytes");
         if (size_ + n > buf_.size())
             buf_.ResizeUninit(std::min(std::max(buf_.size() * 2, size_ + n), kMaxLevelBytes));
         std::uint8_t* p = buf_.data() + size_;
@@ -167,6 +173,19 @@ template <class IO>
 void Expect(bool ok) {
     if constexpr (IO::Reading)
         if (!ok) throw EMarkMissing();
+}
+
+// A count that the file stores in 16 bits, held in a wider field of the model. The writer
+// refuses a value that 16 bits cannot hold rather than cut it.
+template <class IO>
+void u16Count(IO& io, std::uint32_t& v) {
+    if constexpr (!IO::Reading)
+        if (v > UINT16_MAX)
+            throw Exception(
+                "The level in memory is inconsistent: a count does not fit in its 16-bit field");
+    std::uint16_t n = static_cast<std::uint16_t>(v);
+    io.u16(n);
+    v = n;
 }
 
 // TR4 and TR5 share most sections; TR5 differs in the shape of a few.
@@ -274,7 +293,11 @@ template <class IO>
 void LevelDataToSoundMap(IO& io, TR2_Nivel& L, std::int32_t kind) {
     using u64 = std::uint64_t;
     io.bytes(L.Reserved32);
-    io.u16(L.NumRooms);
+    // TR5 counts its rooms in 32 bits, the older layouts in 16.
+    if (kind == 5)
+        io.u32(L.NumRooms);
+    else
+        u16Count(io, L.NumRooms);
     if (kind == 5)
         io.list(L.NumRooms, L.RoomsTR5, 8, [&](TR5_Room& r) { RoomTR5(io, r); });
     else
@@ -445,6 +468,15 @@ void Head(IO& io, TR2_Nivel& L, std::int32_t kind) {
     const std::uint64_t textiles = static_cast<std::uint32_t>(L.NumTextiles);
     io.block(L.Textiles8, textiles * 65536);
     if (kind > 1) io.block(L.Textiles16, textiles * 131072);
+}
+
+// A TR1 to TR3 file after its version tag: the head, the level data and the bytes that
+// follow it.
+template <class IO>
+void ClassicFile(IO& io, TR2_Nivel& L, std::int32_t kind) {
+    Head(io, L, kind);
+    LevelData(io, L, kind);
+    io.rest(L.Appended);
 }
 
 }  // namespace layout

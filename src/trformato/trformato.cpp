@@ -36,7 +36,10 @@ std::int32_t KindOfTag(std::uint32_t tag) {
 // A length or count that goes into a signed 32-bit field (or through the memory file),
 // checked in 64 bits: a level too large for its layout is refused, never cut short.
 std::int32_t Fits32(std::uint64_t n) {
-    if (n > INT32_MAX) throw EOutOfMemory();
+    if (n > INT32_MAX)
+        throw ETooLarge("Level too large to save: a size of " + std::to_string(n) +
+                        " bytes would pass " + std::to_string(INT32_MAX) +
+                        ", the most its file can hold");
     return static_cast<std::int32_t>(n);
 }
 
@@ -376,8 +379,9 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
                 ShowReadError();
                 return LoadDone;
             case TR4Read::OutsideSounds:
-                MessageBoxA(Tr("trformato", "Este nivel guarda sus sonidos fuera del archivo y no "
-                                            "se puede abrir"),
+                MessageBoxA(Tr("trformato",
+                               "Este nivel guarda sus sonidos fuera del archivo y no "
+                               "se puede abrir"),
                             Tr("trformato", "Wrong File"), MB_ICONWARNING | MB_OK);
                 return LoadDone;
         }
@@ -385,8 +389,7 @@ std::int32_t LoadLevel(TR2_Nivel& level, const std::string& fileName) {
         Block file = src.ReadAll();
         LevelReader in(file.span());
         in.Take(4);  // the tag
-        layout::Head(in, fresh, kind);
-        layout::LevelData(in, fresh, kind);
+        layout::ClassicFile(in, fresh, kind);
     }
     if (kind == 1) {
         // The slot list works on SoundMap: show the TR1 map there, the rest as empty slots.
@@ -422,9 +425,10 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         LevelWriter out;  // refuses to grow past the 32-bit limit
         if (kind < 4) {
             out.u32(level.VersionTag);
-            layout::Head(out, level, kind);
+            layout::ClassicFile(out, level, kind);
+        } else {
+            layout::LevelData(out, level, kind);
         }
-        layout::LevelData(out, level, kind);
         ZBlockWrite(f, out.Data(), Fits32(out.Size()));
         ZClose(f, true);
         return;
@@ -443,8 +447,9 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     auto held = [](const Block& b, std::uint32_t size) {
         Fits32(size);
         if (b.size() < size)
-            throw Exception(Tr("trformato", "El nivel en memoria no es coherente: un bloque de "
-                                            "texturas es más corto que su tamaño"));
+            throw Exception(Tr("trformato",
+                               "El nivel en memoria no es coherente: un bloque de "
+                               "texturas es más corto que su tamaño"));
         return Source{b.data(), size};
     };
     std::array<Source, 4> sources = {
@@ -452,8 +457,9 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
         held(level.Textiles16, level.Textiles16Chunk.UncompressedSize),
         held(level.MiscTextilesChunk.Data, level.MiscTextilesChunk.UncompressedSize), Source{}};
     if (level.Samples.size() < level.NumSamples)
-        throw Exception(Tr("trformato", "El nivel en memoria no es coherente: tiene menos muestras "
-                                        "que NumSamples"));
+        throw Exception(Tr("trformato",
+                           "El nivel en memoria no es coherente: tiene menos muestras "
+                           "que NumSamples"));
     // The file's length without the streams: head, chunk headers, samples, block (TR4);
     // head, chunk headers, the part before the level data, samples (TR5).
     std::uint64_t fileBytes = tr5 ? 10 + 3 * 8 + kTR5MiddleSize + 4
@@ -461,8 +467,9 @@ void SaveLevel(TR2_Nivel& level, const std::string& fileName, std::int32_t kind)
     for (std::uint32_t i = 0; i < level.NumSamples; ++i) {
         const TR4_Sample& s = level.Samples[i];
         if (s.Data.size() < s.CompressedSize)
-            throw Exception(Tr("trformato", "El nivel en memoria no es coherente: una muestra es "
-                                            "más corta que su tamaño"));
+            throw Exception(Tr("trformato",
+                               "El nivel en memoria no es coherente: una muestra es "
+                               "más corta que su tamaño"));
         fileBytes += 8 + std::uint64_t{s.CompressedSize};
     }
     Fits32(fileBytes);

@@ -253,7 +253,7 @@ struct TR2_Nivel {
     Block Textiles8;
     Block Textiles16;
     std::array<std::uint8_t, 4> Reserved32{};
-    std::uint16_t NumRooms = 0;
+    std::uint32_t NumRooms = 0;      // 16 bits in the file for TR1 to TR4, 32 bits for TR5
     std::vector<TR2_Room> Rooms;     // TR1 to TR4
     std::vector<TR5_Room> RoomsTR5;  // TR5
     std::uint32_t NumFloorData = 0;
@@ -322,8 +322,11 @@ struct TR2_Nivel {
     std::uint32_t NumSampleIndices = 0;
     Block SampleIndices;  // x 4
     std::uint32_t NumRawSampleBytes = 0;
-    SharedBlock RawSamples;  // TR1: the WAV images back to back, shared by copies
+    SharedBlock RawSamples;                 // TR1: the WAV images back to back, shared by copies
     std::array<std::uint8_t, 6> Trailer{};  // TR4, TR5 (six 0xCD bytes)
+    // TR1 to TR3: whatever follows the last section of the level, kept byte for byte (tools
+    // for newer engines append data there); empty when the file ends with the level.
+    Block Appended;
     // TR4: the engine-extension block that some levels carry after their last sample,
     // kept byte for byte (empty when the level has none). With it, a NumDemoData other
     // than 0 is the length of SoundMap and the level stores no demo bytes.

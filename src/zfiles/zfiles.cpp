@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/diskio.h"
 #include "base/le.h"
+#include "platform/diskio.h"
 
 namespace {
 
@@ -90,7 +90,9 @@ void ZBlockRead(TZfile& f, void* dest, std::int32_t count) {
 void ZBlockWrite(TZfile& f, const void* source, std::int32_t count) {
     std::int64_t n = static_cast<std::int64_t>(std::max(count, 0)) * f.ElementSize;
     if (n == 0) return;
-    if (f.Position + n > kMaxSize) throw EOutOfMemory();
+    if (f.Position + n > kMaxSize)
+        throw ETooLarge("File too large (more than " + std::to_string(kMaxSize) +
+                        " bytes, the most a file held in memory may take)");
     if (n > f.Capacity - f.Position) {
         std::int64_t capacity = std::min<std::int64_t>(f.Position + n + ZGrowthStep, kMaxSize);
         // The allocation may fail: nothing of the memory file has changed before it.
@@ -182,12 +184,22 @@ Block ZLoadFile(Block fileBytes, bool& wrapped) {
     if (fileBytes.size() <= 12 || GetU32(fileBytes.data()) != kZlibMagic) return fileBytes;
     std::uint32_t compressedSize = GetU32(fileBytes.data() + 4);
     std::uint32_t uncompressedSize = GetU32(fileBytes.data() + 8);
-    if (compressedSize > fileBytes.size() - 12) RaiseInOutError(IOERR_READ_BEYOND_EOF);
+    if (compressedSize > fileBytes.size() - 12)
+        RaiseInOutError(IOERR_READ_BEYOND_EOF,
+                        "the \"ZLIB\" container's stream is " + std::to_string(compressedSize) +
+                            " bytes long, and " + std::to_string(fileBytes.size() - 12) +
+                            " follow its header");
     // The stored size is only a first guess; one that does not fit 32 bits is no guess.
     std::int32_t guess =
         uncompressedSize > kMaxSize ? 0 : static_cast<std::int32_t>(uncompressedSize);
-    Block contents =
-        ZDecompressBuffer(fileBytes.data() + 12, static_cast<std::int32_t>(compressedSize), guess);
+    Block contents;
+    try {
+        contents = ZDecompressBuffer(fileBytes.data() + 12,
+                                     static_cast<std::int32_t>(compressedSize), guess);
+    } catch (const EDecompressionError& e) {
+        if (e.Cause.empty()) throw;
+        throw EDecompressionError("the \"ZLIB\" container holds a " + e.Cause);
+    }
     wrapped = true;
     return contents;
 }
@@ -242,6 +254,18 @@ Block ZCompressBuffer(const std::uint8_t* input, std::int32_t inputSize) {
 
 namespace {
 
+// What went wrong in an inflate call that returned r without filling its output.
+EDecompressionError InflateError(int r, const z_stream& s) {
+    if (r == Z_DATA_ERROR || r == Z_NEED_DICT)
+        return EDecompressionError(std::string("damaged zlib stream: ") +
+                                   (r == Z_NEED_DICT   ? "it asks for a preset dictionary"
+                                    : s.msg != nullptr ? s.msg
+                                                       : "invalid data"));
+    if (r == Z_BUF_ERROR || r == Z_OK)  // no input left before the end of the stream
+        return EDecompressionError("zlib stream cut short before its end");
+    return EDecompressionError();
+}
+
 // The most a zlib stream of n bytes can inflate to: deflate's best ratio is about 1032:1.
 std::int64_t MostInflated(std::int64_t n) {
     return n * 1032 + 256;
@@ -287,15 +311,17 @@ Block Inflate(const std::uint8_t* input, std::int32_t inputSize, std::int32_t si
         int r = inflate(&z.s, Z_FINISH);
         // What came out counts against the limits before anything else happens.
         const auto total = static_cast<std::int64_t>(z.s.total_out);
-        if (total > kMaxSize) throw EDecompressionError();
+        const std::string tooLong =
+            "zlib stream of more than " + std::to_string(kMaxSize) + " bytes of contents";
+        if (total > kMaxSize) throw EDecompressionError(tooLong);
         if (budget != nullptr) {
             const std::int64_t fresh = total - counted;
             counted = total;
-            if (budget->fetch_sub(fresh) < fresh) throw EDecompressionError();
+            if (budget->fetch_sub(fresh) < fresh) throw EDecompressionError(tooLong);
         }
         if (r == Z_STREAM_END) break;
         // A full output is never a failure, whatever code zlib returns for it.
-        if (z.s.avail_out != 0 || (r != Z_OK && r != Z_BUF_ERROR)) throw EDecompressionError();
+        if (z.s.avail_out != 0 || (r != Z_OK && r != Z_BUF_ERROR)) throw InflateError(r, z.s);
         if (total < room) continue;  // the block holds room not yet offered
         room = std::min(room + step, kMaxSize + 1);
         if (static_cast<std::size_t>(room) > out.size()) {

@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
+#include "base/block.h"
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
-#include "base/block.h"
 
 // Spare room left behind every growth of a memory file's buffer.
 inline constexpr std::int32_t ZGrowthStep = 262144;
@@ -45,6 +45,11 @@ class ECompressionError : public EZlibError {
 class EDecompressionError : public EZlibError {
   public:
     EDecompressionError() : EZlibError("error") {}
+    // "error (cause)": what was wrong with the stream ("damaged zlib stream: invalid block
+    // type", "zlib stream cut short before its end").
+    explicit EDecompressionError(const std::string& cause)
+        : EZlibError("error (" + cause + ")"), Cause(cause) {}
+    std::string Cause;
 };
 
 void ZAssign(TZfile& f, const std::string& name);

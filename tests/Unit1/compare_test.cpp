@@ -139,7 +139,7 @@ void CompareTest::listsTheDifferencesAndSelectsTheirSlots() {
                                "registro usa: 0 → 0; son distintos"),
             }));
         QVERIFY(d->Summary->text().contains(QStringLiteral("idéntico byte a byte")));
-        QVERIFY(d->Summary->text().contains(QStringLiteral("3 slot(s) distinto(s).")));
+        QVERIFY(d->Summary->text().contains(QStringLiteral("3 slots distintos.")));
 
         // Read only: F2 and typing on a line open no editor.
         h->ClickRow(d->Differences, 1);
@@ -213,7 +213,9 @@ void CompareTest::noDialogWithoutTwoLevels() {
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QVERIFY2(h->errors.shown[0].message.find("falta.tr4") != std::string::npos,
              h->errors.shown[0].message.c_str());
-    QCOMPARE(h->boxes.shown.size(), std::size_t(1));  // the reader's refusal
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));  // the reader's refusal, naming the file
+    QCOMPARE(h->boxes.shown[0].text,
+             "No se pudo abrir \"" + h->Path("basura.tr4") + "\": Error Reading File");
 }
 
 QTEST_MAIN(CompareTest)

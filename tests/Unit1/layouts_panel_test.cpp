@@ -1,8 +1,10 @@
 // The panel and the sample commands on levels of every layout, driven through the real
 // widgets: TR1 and TR2 records with 16-bit volume and chance and no radius, TR1 samples
 // inside the level, TR2 and TR3 samples read from the MAIN.SFX beside the level, TR5
-// levels with their 450 slots, and the names file of each layout.
+// levels with their 450 slots, and the names file of each layout. Guardar of a TR2 or TR3
+// level writes MAIN.SFX too.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +93,13 @@ void LayoutsPanelTest::sixteenBitRecords() {
     QVERIFY(!form()->Edit3->isEnabled());
     QVERIFY(form()->Edit1->isEnabled() && form()->Edit4->isEnabled());
     QVERIFY(form()->CheckBox1->isChecked() && form()->CheckBox1->isEnabled());
+    // The same bit is another mode in TR1, which has three; the range is fixed.
+    QCOMPARE(form()->ComboBox1->count(), kind == 1 ? 3 : 4);
+    QCOMPARE(form()->ComboBox1->currentText(),
+             kind == 1 ? QStringLiteral("Reiniciar") : QStringLiteral("Esperar"));
+    QCOMPARE(form()->Label8->text(),
+             kind == 1 ? QStringLiteral("8 bloques") : QStringLiteral("10 bloques"));
+    QCOMPARE(form()->Label7->text(), QStringLiteral("juego 99 %"));  // 0x7F00 of 0x7FFF
 
     h->Type(form()->Edit1, QStringLiteral("50"));
     h->Type(form()->Edit4, QStringLiteral("1"));
@@ -115,10 +124,10 @@ void LayoutsPanelTest::sixteenBitRecords() {
     QVERIFY(form()->Level == applied);
 
     fx::Spec expected = SixteenBit(kind);
-    expected.Details[0] = {0, 0x00, 0x40, 0x48, 0x01, (2 << 2) | FlagLoop | FlagVariable};
+    expected.Details[0] = {0, 0x00, 0x40, 0x47, 0x01, (2 << 2) | FlagLoop | FlagVariable};
     const std::string edited = h->Path("edited.lvl");
     Save(edited);
-    QVERIFY(fx::ReadFile(edited) == fx::Build(expected).Bytes);  // 16384 and 328
+    QVERIFY(fx::ReadFile(edited) == fx::Build(expected).Bytes);  // 16384 and 327
 
     h->boxes.answers.push_back(IDYES);
     h->Click(form()->Button1);
@@ -177,41 +186,80 @@ void LayoutsPanelTest::mainSfxSampleCommands_data() {
     QTest::newRow("TR3 Main.sfx") << 3 << "Main.sfx";
 }
 
-// Play and extract read MAIN.SFX beside the level; add and replace say why they cannot.
+// Play and extract read MAIN.SFX beside the level; add, replace and remove change the
+// level's list of its images, and Guardar appends to MAIN.SFX the new images the saved
+// level names, then writes the level. An added sample taken back by Ctrl+Z is never
+// written. A MAIN.SFX that cannot be written is named before any file is chosen.
 void LayoutsPanelTest::mainSfxSampleCommands() {
     QFETCH(int, kind);
     QFETCH(QString, sfxName);
     fs::create_directory(h->Path("game"));
     const std::string sfx = h->Path("game/" + sfxName.toStdString());
-    fx::WriteFile(sfx, fx::MainSfx(SfxWavs()));
+    const std::vector<fx::Bytes> w = SfxWavs();
+    fx::WriteFile(sfx, fx::MainSfx(w));
     const std::string level = h->WriteLevel("game/level.tr2", SfxLevel(kind));
+    const fx::Bytes levelBytes = fx::ReadFile(level);
     h->Open(level);
     QVERIFY(form()->LevelSfx.Loaded());
 
     h->ClickSlot(1);
     QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"0.wav", "1.wav"}));
     h->Click(form()->Button3);
-    QCOMPARE(h->player.Played, (std::vector<fx::Bytes>{SfxWavs()[2], SfxWavs()[0]}));
+    QCOMPARE(h->player.Played, (std::vector<fx::Bytes>{w[2], w[0]}));
     h->ClickSample(1);
     const std::string extracted = h->Path("uno.wav");
     h->dialogs.choices.push_back(extracted);
     h->Click(form()->Button5);
-    QCOMPARE(fx::ReadFile(extracted), SfxWavs()[0]);
-    QVERIFY(h->errors.shown.empty());
+    QCOMPARE(fx::ReadFile(extracted), w[0]);
 
+    // Added, taken back, saved: neither file has anything new.
+    // The level's format (its first sample's: its three differ), so nothing is asked.
+    const fx::Bytes taken = fx::Wav(41, 11025, 7);
+    h->dialogs.choices.push_back(h->WriteBytes("quitado.wav", taken));
+    h->Click(form()->Button4);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 3"));
+    QTest::keyClick(form(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 2"));
+    Save(level);
+    QCOMPARE(fx::ReadFile(sfx), fx::MainSfx(w));
+    QVERIFY(fx::ReadFile(level) == levelBytes);
+
+    // Added, replaced and removed, then saved: MAIN.SFX gains the images the level names.
+    const fx::Bytes added = fx::Wav(42, 11025, 8), replacing = fx::Wav(43, 11025, 9);
+    h->dialogs.choices.push_back(h->WriteBytes("nuevo.wav", added));
+    h->Click(form()->Button4);
+    h->ClickSample(0);
+    h->dialogs.choices.push_back(h->WriteBytes("otro.wav", replacing));
+    h->Click(form()->Button6);
+    h->ClickSample(1);
+    h->Click(form()->Button7);
+    QCOMPARE(WindowHarness::Lines(form()->ListBox3), (QStringList{"0.wav", "1.wav"}));
+    QVERIFY(h->errors.shown.empty());
+    QCOMPARE(fx::ReadFile(sfx), fx::MainSfx(w));  // nothing written before Guardar
+    Save(level);
+    QCOMPARE(fx::ReadFile(sfx), fx::MainSfx({w[0], w[1], w[2], added, replacing}));
+    fx::Spec expected = SfxLevel(kind);
+    expected.SampleIndices = std::vector<std::uint32_t>{4, 3, 1};
+    QVERIFY(fx::ReadFile(level) == fx::Build(expected).Bytes);
+    h->player.Played.clear();
+    h->Click(form()->Button3);
+    QCOMPARE(h->player.Played, (std::vector<fx::Bytes>{replacing, added}));
+
+    // A read-only MAIN.SFX: each sample command names it, before a dialog is shown.
+    fs::permissions(sfx, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const TR2_Nivel before = form()->Level;
     const std::size_t dialogs = h->dialogs.shown.size();
+    h->ClickSample(0);
     h->Click(form()->Button4);
     h->Click(form()->Button6);
-    const std::string why = "No se pueden agregar, reemplazar ni quitar sonidos en un nivel TR" +
-                            std::to_string(kind) +
-                            ": sus sonidos están en MAIN.SFX, que comparten todos los niveles "
-                            "del juego.";
-    QCOMPARE(h->errors.shown.size(), std::size_t(2));
+    h->Click(form()->Button7);
+    const std::string why =
+        "Los sonidos de este nivel están en " + sfx +
+        ", que no se puede escribir: File access denied (the file is read-only).";
+    QCOMPARE(h->errors.shown.size(), std::size_t(3));
     for (const ShownError& e : h->errors.shown) QCOMPARE(e.message, why);
-    QCOMPARE(h->dialogs.shown.size(), dialogs);  // refused before any file is chosen
+    QCOMPARE(h->dialogs.shown.size(), dialogs);
     QVERIFY(form()->Level == before);
-    QCOMPARE(fx::ReadFile(sfx), fx::MainSfx(SfxWavs()));
 }
 
 void LayoutsPanelTest::mainSfxMissingOrDamaged() {

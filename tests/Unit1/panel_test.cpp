@@ -1,6 +1,8 @@
 // The sound details panel and the sample commands, driven through the real widgets:
 // select slots and sample lines, type into the fields, tick boxes, press the buttons.
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +78,7 @@ class PanelTest : public QObject {
     void applyStores();
     void applyUnchangedRoundTrips();
     void applyOnlyVariable();
+    void modeChoiceFollowsTheBoxes();
     void applyRefusesOutOfRange_data();
     void applyRefusesOutOfRange();
     void applyChecksEveryFieldFirst_data();
@@ -109,6 +112,11 @@ void PanelTest::slotWithSound() {
     QCOMPARE(form()->Edit1->text(), QStringLiteral("0"));
     QCOMPARE(form()->Edit3->text(), QStringLiteral("255"));
     QCOMPARE(form()->Edit4->text(), QStringLiteral("50"));  // Chance 128
+    // Beside the fields, what the game makes of them.
+    QCOMPARE(form()->Label7->text(), QStringLiteral("juego 0 %"));
+    QCOMPARE(form()->Label8->text(), QStringLiteral("256 bloques"));  // radius 255, plus one
+    QCOMPARE(form()->Label9->text(), QString());
+    QCOMPARE(form()->ComboBox1->currentText(), QStringLiteral("Normal"));
     QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 5"));
     QCOMPARE(WindowHarness::Lines(form()->ListBox3),
              (QStringList{"40.wav", "41.wav", "42.wav", "43.wav", "44.wav"}));
@@ -121,7 +129,10 @@ void PanelTest::slotWithSound() {
 
     h->ClickSlot(0);
     QCOMPARE(form()->Edit1->text(), QStringLiteral("100"));  // Volume 255
-    QCOMPARE(form()->Edit4->text(), QStringLiteral("0"));
+    QCOMPARE(form()->Edit4->text(), QStringLiteral("100"));  // Chance 0: every time
+    QCOMPARE(form()->Label9->text(), QStringLiteral("siempre"));
+    QCOMPARE(form()->Label7->text(), QStringLiteral("juego 50 %"));         // TR4: byte x 64
+    QCOMPARE(form()->ComboBox1->currentText(), QStringLiteral("Esperar"));  // Loop Sound alone
     QCOMPARE(form()->Edit3->text(), QStringLiteral("10"));
     QVERIFY(form()->CheckBox1->isChecked());
     QVERIFY(!form()->CheckBox2->isChecked());
@@ -233,7 +244,7 @@ void PanelTest::enterInFieldApplies() {
     const TR2_SoundDetail& d = saved.SoundDetails[std::size_t(saved.SoundMap[1])];
     QCOMPARE(int(d.Volume), 102);
     QCOMPARE(int(d.Radius), 33);
-    QCOMPARE(int(d.Chance), 26);
+    QCOMPARE(int(d.Chance), 25);  // 26 draws of 256: 10 %
     QVERIFY(h->errors.shown.empty());
 }
 
@@ -247,10 +258,16 @@ void PanelTest::applyStores_data() {
                               << "0" << 0;
     QTest::newRow("volume 37") << "Edit1"
                                << "37" << 94;
+    // The chance as the game reads it: 100 stores "always" (0), others the value whose
+    // draws give the percentage, never 0.
     QTest::newRow("chance 100") << "Edit4"
-                                << "100" << 255;
+                                << "100" << 0;
     QTest::newRow("chance 10") << "Edit4"
-                               << "10" << 26;
+                               << "10" << 25;
+    QTest::newRow("chance 1") << "Edit4"
+                              << "1" << 2;
+    QTest::newRow("chance 99") << "Edit4"
+                               << "99" << 252;
     QTest::newRow("radius 201") << "Edit3"
                                 << "201" << 201;
     QTest::newRow("radius 0") << "Edit3"
@@ -284,7 +301,9 @@ void PanelTest::applyRefusesOutOfRange_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("warning");
     const QString volume = "El valor de Volume debe estar entre 0 y 100";
-    const QString chance = "El valor de Chance debe estar entre 0 y 100";
+    const QString chance =
+        "La chance debe estar entre 1 y 100 % (100 es siempre): 0 % no existe en el juego, y "
+        "la más pequeña que guarda un nivel TR4 es 0,78 %";
     const QString radius = "El valor de Radio debe estar entre 0 y 255";
     QTest::newRow("volume 101") << "Edit1"
                                 << "101" << volume;
@@ -294,6 +313,8 @@ void PanelTest::applyRefusesOutOfRange_data() {
                                 << "300" << volume;
     QTest::newRow("chance 200") << "Edit4"
                                 << "200" << chance;
+    QTest::newRow("chance 0") << "Edit4"
+                              << "0" << chance;
     QTest::newRow("radius 256") << "Edit3"
                                 << "256" << radius;
     QTest::newRow("radius 300") << "Edit3"
@@ -335,7 +356,7 @@ void PanelTest::applyUnchangedRoundTrips() {
     h->Type(form()->Edit4, QStringLiteral("50"));
     h->Click(form()->Button8);
     TR2_SoundDetail expected = before;
-    expected.Chance = 128;
+    expected.Chance = 127;  // 128 draws of 256
     QVERIFY(Entry(1) == expected);
     QCOMPARE(form()->Edit1->text(), QStringLiteral("78"));
     h->Click(form()->Button8);  // again, untouched: still nothing
@@ -395,7 +416,8 @@ void PanelTest::applyChecksEveryFieldFirst_data() {
         << "101"
         << "x"
         << ""
-        << "El valor de Chance debe estar entre 0 y 100";
+        << "La chance debe estar entre 1 y 100 % (100 es siempre): 0 % no existe en el juego, "
+           "y la más pequeña que guarda un nivel TR4 es 0,78 %";
 }
 
 void PanelTest::applyChecksEveryFieldFirst() {
@@ -422,6 +444,42 @@ void PanelTest::applyChecksEveryFieldFirst() {
     QVERIFY(form()->Level == before);  // nothing at all stored
     // The window goes on: the fields keep what was typed.
     QCOMPARE(form()->Edit4->text(), chance);
+}
+
+// The playing mode is one choice beside "Aplicar cambios", in step with "Loop Sound" and
+// "Radio" (its two bits), and stored with the rest by "Aplicar cambios". The boxes'
+// tooltips say what they do in the game.
+void PanelTest::modeChoiceFollowsTheBoxes() {
+    OpenPanelLevel();
+    h->ClickSlot(3);  // flags: five samples, mode normal
+    QComboBox* mode = form()->ComboBox1;
+    QVERIFY(mode->isEnabled());
+    QTest::mouseClick(mode, Qt::LeftButton);
+    QAbstractItemView* list = mode->view();
+    QTRY_VERIFY(list->isVisible());
+    // The list opened by a press takes a release only after a double click's time, so the
+    // choice is made with the keys: the last mode, Bucle.
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(form()->CheckBox1->isChecked() && form()->CheckBox2->isChecked());
+    QCOMPARE(Entry(3).Flags, std::uint16_t(5 << 2));  // stored only when applied
+    h->Click(form()->Button8);
+    QCOMPARE(Entry(3).Flags, std::uint16_t((5 << 2) | 3));
+    QCOMPARE(mode->currentText(), QStringLiteral("Bucle"));
+
+    h->Click(form()->CheckBox1);  // Radio alone: value 2
+    QCOMPARE(mode->currentText(), QStringLiteral("Reiniciar"));
+    h->Click(form()->CheckBox2);
+    QCOMPARE(mode->currentText(), QStringLiteral("Normal"));
+    QVERIFY(form()->CheckBox1->toolTip().contains("solo Loop Sound: Esperar"));
+    QVERIFY(form()->CheckBox3->toolTip().startsWith("Volumen aleatorio"));
+    QVERIFY(form()->CheckBox4->toolTip().startsWith("Tono aleatorio"));
+
+    // No slot selected: nothing to choose.
+    h->ClickSlot(2);
+    QVERIFY(!mode->isEnabled());
+    QCOMPARE(mode->count(), 0);
 }
 
 void PanelTest::applyOnEmptySlotWarns() {
@@ -572,6 +630,12 @@ void PanelTest::addToEmptySlot() {
     QCOMPARE(form()->Label2->text(), QStringLiteral("Wav samples usados = 1"));
     QCOMPARE(WindowHarness::Lines(form()->ListBox3), QStringList{"45.wav"});
     for (QWidget* w : PanelControls()) QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    // The panel shows the new record's values, which the game plays.
+    QCOMPARE(form()->Edit1->text(), QStringLiteral("100"));
+    QCOMPARE(form()->Edit4->text(), QStringLiteral("100"));
+    QCOMPARE(form()->Edit3->text(), QStringLiteral("9"));
+    QCOMPARE(form()->Label8->text(), QStringLiteral("10 bloques"));
+    QCOMPARE(form()->Label9->text(), QStringLiteral("siempre"));
     QCOMPARE(fx::ReadFile(file), wav);  // the file is left as it was
     QVERIFY(h->errors.shown.empty());
 }

@@ -1,10 +1,14 @@
 // The window with the program's own player (SDL on a worker thread), in processes of their
 // own so that each chooses SDL's audio driver before SDL starts: the "disk" driver, which
 // writes what the device plays to a file, shows that a double click plays exactly one
-// sample; a driver that does not exist shows what "Play >" says without a sound device.
+// sample and that a looped game preview plays until stopped; a driver that does not exist
+// shows what "Play >" says without a sound device.
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -58,6 +62,7 @@ class SdlWindowTest : public QObject {
   private slots:
     void doubleClickPlaysOneSample();
     void playWithoutSoundDevice();
+    void gameLoopPlaysUntilStopped();
 };
 
 // A double click on the second sample line plays that sample and nothing else: the device
@@ -114,6 +119,43 @@ void SdlWindowTest::playWithoutSoundDevice() {
     }
     QCOMPARE(h.form->Button3->text(), QStringLiteral("Play >"));
     QVERIFY(h.errors.shown.empty());
+}
+
+// "Escuchar como en el juego" on a looped slot plays until its button, which reads
+// "Detener" meanwhile, is clicked; the line of the sample that sounds is marked while it
+// plays, and everything is as before afterwards. The device sounded the loop all along.
+void SdlWindowTest::gameLoopPlaysUntilStopped() {
+    if (qEnvironmentVariable("SDL_AUDIODRIVER") != QLatin1String("disk"))
+        QSKIP("needs SDL_AUDIODRIVER=disk before SDL starts");
+    WindowHarness h;
+    const std::string out = h.Path("device.raw");
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    SdlInstalled sdl;
+    fx::Spec spec = ThreeSamples();
+    spec.Details[0].Flags = (1 << 2) | 3;  // one sample, looped
+    h.Open(h.WriteLevel("bucle.tr4", spec));
+    h.ClickSlot(0);
+    QString during;
+    bool marked = false;
+    QTimer::singleShot(600, [&] {
+        during = h.form->Button9->text();
+        marked = h.form->ListBox3->item(0)->font().bold();
+        h.Click(h.form->Button9);
+    });
+    QElapsedTimer took;
+    took.start();
+    h.Click(h.form->Button9);
+    QCOMPARE(during, QStringLiteral("Detener"));
+    QVERIFY(marked);
+    QVERIFY(took.elapsed() < 2000);
+    QCOMPARE(h.form->Button9->text(), QStringLiteral("Escuchar como en el juego"));
+    QVERIFY(!h.form->ListBox3->item(0)->font().bold());
+    QVERIFY(h.boxes.shown.empty());
+    QVERIFY(h.errors.shown.empty());
+    const std::vector<float> played = ReadFloats(out);
+    const auto loud =
+        std::count_if(played.begin(), played.end(), [](float v) { return std::fabs(v) > 0.05f; });
+    QVERIFY2(loud > 44100 / 4, std::to_string(loud).c_str());
 }
 
 QTEST_MAIN(SdlWindowTest)

@@ -252,11 +252,11 @@ void SoundsTest::removeRefused_data() {
     QTest::addColumn<QString>("says");
     QTest::newRow("only sample TR4") << 4 << 0 << "No se puede quitar la única muestra del slot 0";
     QTest::newRow("only sample TR1") << 1 << 3 << "No se puede quitar la única muestra del slot 3";
-    QTest::newRow("TR2") << 2 << 1 << "MAIN.SFX";
+    QTest::newRow("only sample TR2") << 2 << 0 << "No se puede quitar la única muestra del slot 0";
 }
 
-// A slot's only sample, and any sample of a TR2 level, stay: the error box says why, and
-// the level is unchanged (no step of undo).
+// A slot's only sample stays: the error box says why, and the level is unchanged (no step
+// of undo).
 void SoundsTest::removeRefused() {
     QFETCH(int, kind);
     QFETCH(int, slot);

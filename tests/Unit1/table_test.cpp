@@ -2,9 +2,11 @@
 // sorting and filtering, editing cells one or many at once (refused as the panel refuses),
 // flags, undo of each, the selection shared with the classic view, and the settings kept
 // between two starts of the window (also when they cannot be written).
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +126,8 @@ class TableTest : public QObject {
     void editCell();
     void bulkEditLeavesEmptySlotsAlone();
     void flagsOneAndMany();
+    void modeChosenFromTheList();
+    void noPanningFlag();
     void selectionFollowsBetweenViews();
     void playAndSamplePane();
     void paneNeedsSelectedVisibleRow_data();
@@ -170,9 +174,21 @@ void TableTest::rowsShowTheLevel() {
     QCOMPARE(Text(0, ColSlot), QStringLiteral("0"));
     QCOMPARE(Text(0, ColName), QStringLiteral("NAME_0"));
     QCOMPARE(Text(0, ColVolume), QStringLiteral("100"));
-    QCOMPARE(Text(0, ColChance), QStringLiteral("0"));
+    QCOMPARE(Text(0, ColChance), QStringLiteral("siempre"));  // stored 0
+    QCOMPARE(Cell(0, ColChance).data(Qt::EditRole), QVariant(100));
     QCOMPARE(Text(0, ColRadius), QStringLiteral("10"));
     QCOMPARE(Text(0, ColPitch), QStringLiteral("-10"));  // 0xF6 read signed
+    // Beside the stored values, what the game makes of them: TR4's loudest byte is about
+    // half of the engine's scale, the range is the radius plus one block, the pitch a
+    // speed, flag bits 0 and 1 one playing mode.
+    QCOMPARE(Text(0, ColGameVolume), QStringLiteral("49,8 %"));
+    QCOMPARE(Text(0, ColRange), QStringLiteral("11"));
+    QCOMPARE(Text(0, ColSpeed), QStringLiteral("×0,92"));
+    QCOMPARE(Text(0, ColMode), QStringLiteral("Esperar"));  // Loop Sound alone
+    QCOMPARE(Text(1, ColMode), QStringLiteral("Normal"));
+    QCOMPARE(Text(1, ColChance), QStringLiteral("siempre"));  // 255: every draw passes
+    QCOMPARE(Text(3, ColChance), QStringLiteral("50"));       // 128: 129 draws of 256
+    QCOMPARE(Cell(0, ColNoPanning).data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
     QCOMPARE(Cell(0, ColLoop).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     QCOMPARE(Cell(0, ColPitchFlag).data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
     QCOMPARE(Text(1, ColSamples), QStringLiteral("3"));
@@ -221,7 +237,13 @@ void TableTest::editCell_data() {
     QTest::addColumn<int>("stored");  // -1: refused
     QTest::addColumn<QString>("message");
     QTest::newRow("volume in range") << int(ColVolume) << "40" << 102 << "";
-    QTest::newRow("chance in range") << int(ColChance) << "100" << 255 << "";
+    // The chance as the game reads it: 100 stores "always"; 0 % is no chance the game has.
+    QTest::newRow("chance always") << int(ColChance) << "100" << 0 << "";
+    QTest::newRow("chance in range") << int(ColChance) << "25" << 63 << "";
+    QTest::newRow("chance 0 refused")
+        << int(ColChance) << "0" << -1
+        << "La chance debe estar entre 1 y 100 % (100 es siempre): 0 % no existe en el juego, y "
+           "la más pequeña que guarda un nivel TR4 es 0,78 %";
     QTest::newRow("radius in range") << int(ColRadius) << "200" << 200 << "";
     QTest::newRow("pitch negative") << int(ColPitch) << "-3" << 0xFD << "";
     QTest::newRow("volume out of range")
@@ -340,6 +362,75 @@ void TableTest::flagsOneAndMany() {
     form()->f1->trigger();
     const TR2_Nivel saved = LoadFile(level);
     QCOMPARE(saved.SoundDetails, changed.SoundDetails);
+}
+
+// The playing mode is chosen from the layout's modes in a list that opens on the cell; the
+// choice sets flag bits 0 and 1 alone, as one step of undo. TR1 offers its three modes.
+void TableTest::modeChosenFromTheList() {
+    OpenTableLevel();
+    ShowTable();
+    const TR2_Nivel opened = form()->Level;
+    // Opens the cell's list with F2 and clicks the named mode in it; the names offered go
+    // to *offered.
+    QStringList offered;
+    auto choose = [this, &offered](int slot, const QString& name) {
+        table()->setCurrentIndex(Cell(slot, ColMode));
+        QTest::keyClick(table(), Qt::Key_F2);
+        auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        QVERIFY(box != nullptr);
+        QTRY_VERIFY(box->view()->isVisible());  // the list opens by itself
+        offered.clear();
+        for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+        const int row = box->findText(name);
+        QVERIFY2(row >= 0, qPrintable(offered.join(',')));
+        QAbstractItemView* view = box->view();
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!view->isVisible());
+    };
+    // Slot 3: five samples, mode normal. Bucle sets both bits and nothing else.
+    choose(3, QStringLiteral("Bucle"));
+    QCOMPARE(offered, (QStringList{"Normal", "Esperar", "Reiniciar", "Bucle"}));
+    QCOMPARE(Entry(3).Flags, std::uint16_t((1 << 2) | 3));
+    QCOMPARE(Text(3, ColMode), QStringLiteral("Bucle"));
+    QCOMPARE(Cell(3, ColLoop).data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    QCOMPARE(Cell(3, ColRadio).data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    QCOMPARE(form()->Deshacer1->text(), QStringLiteral("Deshacer modo del slot 3"));
+    // Choosing the mode it has changes nothing and makes no step.
+    choose(3, QStringLiteral("Bucle"));
+    QCOMPARE(form()->UndoStack->count(), 1);
+    QTest::keyClick(form(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(form()->Level == opened);
+
+    fx::Spec tr1 = TableSpec();
+    tr1.Kind = 1;
+    tr1.SoundMap.resize(SlotCountTR1);
+    tr1.Details[0] = {0, 0xFF, 0x7F, 0, 0, (1 << 2) | 3};  // value 3: no mode in TR1
+    h->Open(h->WriteLevel("tr1.phd", tr1));
+    ShowTable();
+    QCOMPARE(Text(0, ColMode), QStringLiteral("Sin uso"));
+    choose(0, QStringLiteral("Esperar"));
+    QCOMPARE(offered, (QStringList{"Esperar", "Reiniciar", "Bucle"}));
+    QCOMPARE(Entry(0).Flags, std::uint16_t(1 << 2));  // TR1's wait is value 0
+    QVERIFY(table()->isColumnHidden(ColSpeed));
+    QVERIFY(!table()->isColumnHidden(ColNoPanning));
+}
+
+// "Sin paneo" is a flag like the others: toggled by its box, one step, saved.
+void TableTest::noPanningFlag() {
+    OpenTableLevel();
+    ShowTable();
+    ClickCell(0, ColSlot);
+    ClickBox(0, ColNoPanning);
+    QCOMPARE(Entry(0).Flags, std::uint16_t((1 << 2) | FlagLoop | FlagNoPanning));
+    QCOMPARE(form()->Deshacer1->text(), QStringLiteral("Deshacer flag sin paneo del slot 0"));
+    QCOMPARE(Cell(0, ColNoPanning).data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    h->dialogs.choices.push_back(level);
+    form()->f1->trigger();
+    QCOMPARE(LoadFile(level).SoundDetails[0].Flags,
+             std::uint16_t((1 << 2) | FlagLoop | FlagNoPanning));
+    ClickBox(0, ColNoPanning);
+    QCOMPARE(Entry(0).Flags, std::uint16_t((1 << 2) | FlagLoop));
 }
 
 void TableTest::selectionFollowsBetweenViews() {

@@ -413,7 +413,8 @@ void UndoTest::stepWithEditorOpen() {
 
     QLineEdit* editor = OpenEditor(10, ColChance);
     QVERIFY(editor != nullptr);
-    QCOMPARE(editor->text(), kind == 1 ? QStringLiteral("1") : QStringLiteral("78"));
+    // The chance as the game reads it: TR4's 200 plays 201 times in 256.
+    QCOMPARE(editor->text(), kind == 1 ? QStringLiteral("1") : QStringLiteral("79"));
     if (typed) QTest::keyClicks(editor, QStringLiteral("33"));
     AskFor(ask, undo);
 
@@ -446,7 +447,7 @@ void UndoTest::keysTakeTypingInEditorFirst() {
     QTest::keyClicks(editor, QStringLiteral("33"));
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(EditorOn(10, ColChance), static_cast<QWidget*>(editor));
-    QCOMPARE(editor->text(), QStringLiteral("78"));
+    QCOMPARE(editor->text(), QStringLiteral("79"));  // the game's chance of the stored 200
     QVERIFY(form()->Level == changed);
     QCOMPARE(form()->UndoStack->index(), 1);
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);

@@ -1,6 +1,8 @@
 // The main window: start state, size, menu, slot list, and the file commands Open, Save,
 // About and Exit with the question about unsaved changes, driven through the real widgets
 // and keys with scripted dialogs and message boxes.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "Unit1/preview.h"
+#include "Unit1/tableview.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
 #include "window_harness.h"
@@ -100,6 +104,8 @@ class WindowTest : public QObject {
     void openEmptyName();
     void openRefusedTag();
     void openTrailingBytes();
+    void refusalsNameTheFile_data();
+    void refusalsNameTheFile();
     void openUnreadableFile();
     void openWithoutNamesFile();
     void secondOpenClearsPanel();
@@ -228,6 +234,7 @@ void WindowTest::largerWindow() {
     expected["GroupBox3"] = QRect(8, 128 + 150, 169, 241);
     expected["GroupBox5"] = QRect(192, 128 + 150, 153, 233);
     expected["Button3"] = QRect(8, 376 + 150, 105, 33);
+    expected["Button9"] = QRect(120, 376 + 150, 145, 33);
     QCOMPARE(geometries(), expected);
 
     form()->showMaximized();
@@ -252,33 +259,56 @@ void WindowTest::startModel() {
     QCOMPARE(form()->ListBox2->ItemIndex(), -1);
 }
 
-// Every text must be readable in full: a wider fallback font would cut captions off.
+// Every text must be readable in full: a wider fallback font would cut captions off. The
+// widgets are measured as shown (a hidden view or a closed menu is not laid out yet): the
+// classic view, the table, and the "Escuchar" menu open.
 void WindowTest::captionsFitTheirControls() {
-    for (QWidget* w : form()->findChildren<QWidget*>()) {
-        const QString caption = CaptionOf(w);
-        if (caption.isEmpty() || qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w))
-            continue;
-        const QFontMetrics fm(w->font());
-        int room = w->width();
-        if (qobject_cast<QPushButton*>(w)) room -= 4;  // the button's bevel
-        if (qobject_cast<QGroupBox*>(w)) room -= 16;   // title inset and the frame beyond it
-        if (qobject_cast<QCheckBox*>(w))
-            room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
-                    w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
-        QVERIFY2(fm.horizontalAdvance(caption) <= room, qPrintable(w->objectName()));
-        QVERIFY2(fm.height() <= w->height(), qPrintable(w->objectName()));
-    }
+    auto check = [this] {
+        for (QWidget* w : form()->findChildren<QWidget*>()) {
+            const QString caption = CaptionOf(w);
+            if (!w->isVisible() || caption.isEmpty() || qobject_cast<QLineEdit*>(w) ||
+                qobject_cast<QListWidget*>(w))
+                continue;
+            const QFontMetrics fm(w->font());
+            int room = w->width();
+            if (qobject_cast<QPushButton*>(w)) room -= 4;  // the button's bevel
+            if (qobject_cast<QGroupBox*>(w)) room -= 16;   // title inset and the frame beyond it
+            if (qobject_cast<QCheckBox*>(w))
+                room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                        w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+            QVERIFY2(fm.horizontalAdvance(caption) <= room, qPrintable(w->objectName()));
+            QVERIFY2(fm.height() <= w->height(), qPrintable(w->objectName()));
+        }
+    };
+    check();
+    QVERIFY(form()->Button9->isVisible());
+    QTest::keyClick(form(), Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(form()->TablePage->GamePlay->isVisible());
+    check();
+    form()->Clasica1->trigger();
+    QMenuBar* bar = form()->MainMenu1;
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(form()->Escuchar1->menuAction()).center());
+    QTRY_VERIFY(form()->PreviewControls1->Range->isVisible());
+    check();
+    form()->Escuchar1->close();
 }
 
 // The captions as laid out, each with an underlined access letter ("&"), and the usual
 // shortcuts for Open, Save, Exit, Undo and Redo.
 void WindowTest::menu() {
     QMenuBar* bar = form()->MainMenu1;
-    QCOMPARE(bar->actions().size(), 4);
+    QCOMPARE(bar->actions().size(), 5);
     QCOMPARE(bar->actions()[0]->menu(), form()->d1);
     QCOMPARE(bar->actions()[1]->menu(), form()->Edicion1);
     QCOMPARE(bar->actions()[2]->menu(), form()->Ver1);
-    QCOMPARE(bar->actions()[3]->menu(), form()->N3);
+    QCOMPARE(bar->actions()[3]->menu(), form()->Escuchar1);
+    QCOMPARE(bar->actions()[4]->menu(), form()->N3);
+    QCOMPARE(form()->Escuchar1->title(), QStringLiteral("Es&cuchar"));
+    QCOMPARE(form()->Escuchar1->actions().front(), form()->EscucharJuego1);
+    QCOMPARE(form()->EscucharJuego1->text(), QStringLiteral("Escuchar como en el juego"));
+    QCOMPARE(form()->EscucharJuego1->shortcut(), QKeySequence(QStringLiteral("Shift+Space")));
+    QVERIFY(!form()->EscucharJuego1->isEnabled());  // no slot with sound yet
     QCOMPARE(form()->Ver1->title(), QStringLiteral("&Ver"));
     // The two views, then the language.
     const QList<QAction*> ver = form()->Ver1->actions();
@@ -345,11 +375,12 @@ void WindowTest::shortcuts() {
 }
 
 void WindowTest::tabOrder() {
-    const QStringList expected = {"ListBox2",  "Button3",   "Edit1",     "Edit3",
-                                  "Edit4",     "CheckBox1", "CheckBox2", "CheckBox3",
-                                  "CheckBox4", "Button8",   "ListBox3",  "Button4",
-                                  "Button5",   "Button6",   "Button7",   "Button1"};
-    form()->Button1->setEnabled(true);  // a disabled button takes no focus
+    const QStringList expected = {"ListBox2", "Button3",   "Button9",   "Edit1",     "Edit3",
+                                  "Edit4",    "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4",
+                                  "Button8",  "ComboBox1", "ListBox3",  "Button4",   "Button5",
+                                  "Button6",  "Button7",   "Button1"};
+    // Disabled buttons take no focus.
+    for (QPushButton* b : {form()->Button1, form()->Button9}) b->setEnabled(true);
     QStringList order;
     QWidget* w = form()->ListBox2;
     for (int i = 0; i < 200 && order.size() < expected.size(); ++i, w = w->nextInFocusChain())
@@ -466,9 +497,10 @@ void WindowTest::openEmptyName() {
 // A refused file: the reader shows its message and keeps the empty level, whose map of
 // zeros names entries that do not exist; every such slot is listed as empty.
 void WindowTest::openRefusedTag() {
-    h->Open(h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4}));
+    const std::string junk = h->WriteBytes("junk.tr4", fx::Bytes{'J', 'U', 'N', 'K', 1, 2, 3, 4});
+    h->Open(junk);
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));
-    QCOMPARE(h->boxes.shown[0].text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown[0].text, "No se pudo abrir \"" + junk + "\": Error Reading File");
     QCOMPARE(form()->Level, TR2_Nivel{});
     QVERIFY(form()->Button1->isEnabled());
     QCOMPARE(form()->SoundNames[1], std::string("NAME_1"));
@@ -491,9 +523,10 @@ void WindowTest::openTrailingBytes() {
     h->ClickSlot(1);
     fx::Spec spec = fx::TypicalTR4();
     spec.Trailing = {0xAA, 0xBB};
-    h->Open(h->WriteLevel("trailing.tr4", spec));
+    const std::string trailing = h->WriteLevel("trailing.tr4", spec);
+    h->Open(trailing);
     QCOMPARE(h->boxes.shown.size(), std::size_t(1));
-    QCOMPARE(h->boxes.shown[0].text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown[0].text, "No se pudo abrir \"" + trailing + "\": Error Reading File");
     QVERIFY(form()->Level == before);
     // The command went on: list rebuilt, no selection.
     QCOMPARE(WindowHarness::Lines(form()->ListBox2), ListSpecLines());
@@ -501,15 +534,96 @@ void WindowTest::openTrailingBytes() {
     QVERIFY(h->errors.shown.empty());
 }
 
+// Whatever the reader says about a file it refuses, opened with Ctrl+O or chosen to copy
+// sounds from, the message names the file; its caption and icon are the reader's.
+void WindowTest::refusalsNameTheFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("caption");
+    fx::Spec trailing = fx::TypicalTR4();
+    trailing.Trailing = {0xAA};
+    fx::Spec outside = fx::TypicalTR4();
+    outside.OutsideSounds = true;
+    outside.DemoBytes = 0;
+    outside.ExtensionBlock = fx::NgBlock(2);
+    auto bytes = [](const fx::Bytes& b) {
+        return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+    };
+    QTest::newRow("unknown tag") << bytes({'J', 'U', 'N', 'K', 1, 2, 3, 4}) << "Error Reading File"
+                                 << "Error";
+    QTest::newRow("textures only")
+        << bytes({0x34, 0x00, 0x18, 0xFF, 0, 0, 0, 0}) << "This level only contains Textures"
+        << "Wrong File";
+    QTest::newRow("bytes after the samples")
+        << bytes(fx::Build(trailing).Bytes) << "Error Reading File"
+        << "Error";
+    QTest::newRow("sounds outside the file")
+        << bytes(fx::Build(outside).Bytes)
+        << "Este nivel guarda sus sonidos fuera del archivo y no se puede abrir"
+        << "Wrong File";
+}
+
+void WindowTest::refusalsNameTheFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    QFETCH(QString, caption);
+    const std::string refused =
+        h->WriteBytes("refused level.tr4", fx::Bytes(file.begin(), file.end()));
+    const std::string message = "No se pudo abrir \"" + refused + "\": " + says.toStdString();
+    QApplication::setActiveWindow(form());
+    QVERIFY(QTest::qWaitForWindowActive(form()));
+    h->dialogs.choices.push_back(refused);
+    QTest::keyClick(form()->ListBox2, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(h->boxes.shown.size(), std::size_t(1));
+    QCOMPARE(h->boxes.shown[0].text, message);
+    QCOMPARE(h->boxes.shown[0].caption, caption.toStdString());
+
+    h->Open(h->WriteLevel("good.tr4", fx::TypicalTR4()));
+    const TR2_Nivel open = form()->Level;
+    h->dialogs.choices.push_back(refused);
+    form()->Copiar1->trigger();
+    QCOMPARE(h->boxes.shown.size(), std::size_t(2));
+    QCOMPARE(h->boxes.shown[1].text, message);
+    QCOMPARE(h->boxes.shown[1].caption, caption.toStdString());
+    QVERIFY(form()->Level == open);
+    QVERIFY(h->errors.shown.empty());
+    // The message box the program installed is back: later boxes say only their own text.
+    h->Click(form()->Button1);  // Silenciar sonidos asks first
+    QCOMPARE(h->boxes.shown.size(), std::size_t(3));
+    QCOMPARE(h->boxes.shown[2].text.rfind("No se pudo abrir", 0), std::string::npos);
+}
+
+// The error box names the file and says what is wrong with it.
 void WindowTest::openUnreadableFile() {
-    h->Open(h->Path("missing.tr4"));
-    QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message,
-             "No se pudo abrir \"" + h->Path("missing.tr4") + "\": el archivo no existe.");
-    QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
-    QVERIFY(!form()->Button1->isEnabled());
-    QCOMPARE(form()->ListBox2->count(), 0);
-    QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+    const std::string folder = h->Path("folder.tr4"), fifo = h->Path("fifo.tr4");
+    QVERIFY(std::filesystem::create_directory(folder));
+    QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
+    fx::Spec wrapped = fx::TypicalTR4();
+    wrapped.Wrapped = true;
+    fx::Bytes damaged = fx::Build(wrapped).Bytes;
+    damaged.back() ^= 0xFF;  // the stream's checksum, its last byte
+    const std::string container = h->Path("damaged.tr4");
+    fx::WriteFile(container, damaged);
+    const std::pair<std::string, std::string> cases[] = {
+        {h->Path("missing.tr4"), "el archivo no existe"},
+        {folder, "File access denied (it is a folder, not a file)"},
+        {fifo, "File access denied (it is a FIFO, not a regular file)"},
+        {container,
+         "error (the \"ZLIB\" container holds a damaged zlib stream: incorrect data check)"},
+    };
+    for (const auto& [path, said] : cases) {
+        h->errors.shown.clear();
+        h->Open(path);
+        QCOMPARE(h->errors.shown.size(), std::size_t(1));
+        const std::string& message = h->errors.shown[0].message;
+        QVERIFY2(message.rfind("No se pudo abrir \"" + path + "\": " + said, 0) == 0,
+                 message.c_str());
+        QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
+        QVERIFY(!form()->Button1->isEnabled());
+        QCOMPARE(form()->ListBox2->count(), 0);
+        QCOMPARE(form()->SoundNames, std::vector<std::string>(501));
+    }
+    QCOMPARE(h->errors.shown[0].message.back(), '.');
 }
 
 void WindowTest::openWithoutNamesFile() {
@@ -757,7 +871,8 @@ void WindowTest::saveProposesTheOpenLevel() {
     h->Click(form()->Button8);
     h->boxes.answers.push_back(IDNO);  // keep the change unsaved, go on to open
     h->Open(refused);
-    QCOMPARE(h->boxes.shown.back().text, std::string("Error Reading File"));
+    QCOMPARE(h->boxes.shown.back().text,
+             "No se pudo abrir \"" + refused + "\": Error Reading File");
     QCOMPARE(form()->LevelFileName(), tr2);
     QVERIFY(form()->Modified());
     h->dialogs.choices.push_back(tr2);  // accept what is proposed
@@ -792,8 +907,9 @@ void WindowTest::saveFailure() {
     form()->f1->trigger();
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
     QCOMPARE(h->errors.shown[0].title, std::string("quenvar"));
-    QCOMPARE(h->errors.shown[0].message,
-             "No se pudo guardar \"" + chosen + ".tr4\": el archivo no existe.");
+    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + chosen +
+                                             ".tr4\": File not found (the folder " +
+                                             h->Path("no/such/folder") + " does not exist).");
     QVERIFY(h->boxes.shown.empty());  // no "Guardado"
     QCOMPARE(form()->OpenDialog1.FileName, chosen + ".tr4");
     // The window goes on.
@@ -902,8 +1018,9 @@ void WindowTest::questionSaveFails() {
     QVERIFY(form()->isVisible());
     QVERIFY(form()->Modified());
     QCOMPARE(h->errors.shown.size(), std::size_t(1));
-    QCOMPARE(h->errors.shown[0].message,
-             "No se pudo guardar \"" + level + "\": el archivo no existe.");
+    QCOMPARE(h->errors.shown[0].message, "No se pudo guardar \"" + level +
+                                             "\": File not found (the folder " +
+                                             h->Path("carpeta") + " does not exist).");
 }
 
 // How another program changes the level's file after the window opened it.

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
-#include "encode.h"
+#include "audio/gamepreview.h"
 #include "audio/sdl_player.h"
 #include "audio/wavformat.h"
+#include "encode.h"
 
 namespace {
 
@@ -20,6 +25,27 @@ std::vector<float> ReadFloats(const std::string& path) {
     std::vector<float> v(raw.size() / sizeof(float));
     std::memcpy(v.data(), raw.data(), v.size() * sizeof(float));
     return v;
+}
+
+// The device sounded exactly the expected frames, in order, with silence allowed between
+// them, and closed soon after the last. The disk driver sounds in real time: when the player's
+// thread is kept waiting (a busy machine), the queue runs dry and the device writes a block of
+// silence before the next frames. That is heard as a gap; what the test checks is that every
+// frame comes, in order, and nothing but silence besides. The device waits one buffer after the
+// last frame; a second allows for a busy machine, and is still far below the two seconds
+// after which a device counts as stalled.
+void ExpectHeard(const std::vector<float>& heard, const std::vector<float>& expected, int rate) {
+    std::size_t next = 0;  // the next expected frame
+    for (std::size_t i = 0; i < heard.size() && next < expected.size(); ++i) {
+        if (heard[i] == expected[next])
+            ++next;
+        else if (heard[i] != 0.0f)
+            FAIL() << "frame " << i << " of the output is " << heard[i] << ", not expected frame "
+                   << next << " (" << expected[next] << ")";
+    }
+    ASSERT_EQ(next, expected.size()) << "the output ends before the sound";
+    const auto last = std::find_if(heard.rbegin(), heard.rend(), [](float v) { return v != 0; });
+    EXPECT_LT(last - heard.rbegin(), rate);
 }
 
 TEST(SdlDiskDriver, PlayedSamplesReachTheOutput) {
@@ -42,21 +68,81 @@ TEST(SdlDiskDriver, PlayedSamplesReachTheOutput) {
     SdlSoundPlayer player;
     ASSERT_TRUE(player.PlayWav(image.data(), image.size()));
 
-    // The device plays the sound's own format, so the decoded values appear unchanged,
-    // after whatever silence the device sounded before the queue reached it.
-    std::vector<float> played = ReadFloats(out);
-    auto start = std::find_if(played.begin(), played.end(), [](float v) { return v != 0.0f; });
-    auto firstSound = std::find_if(decoded->Samples.begin(), decoded->Samples.end(),
-                                   [](float v) { return v != 0.0f; });
-    ASSERT_NE(start, played.end()) << "the output is silent";
-    std::size_t lead = std::size_t(firstSound - decoded->Samples.begin());
-    ASSERT_GE(std::size_t(start - played.begin()), lead);
-    start -= static_cast<std::ptrdiff_t>(lead);
-    ASSERT_GE(std::size_t(played.end() - start), decoded->Samples.size())
-        << "the output ends before the sound";
-    EXPECT_TRUE(std::equal(decoded->Samples.begin(), decoded->Samples.end(), start));
-    // Beyond the sound only the few device buffers (1024 frames) sounded while it drained.
-    EXPECT_LE(played.size(), decoded->Samples.size() + 8 * 1024);
+    // The device plays the sound's own format, so the decoded values appear unchanged.
+    ExpectHeard(ReadFloats(out), decoded->Samples, 22050);
+    std::filesystem::remove_all(dir);
+}
+
+// A preview played through the device sounds what the same preview renders: the frames
+// made while it plays reach the output in order, the same for the same seed.
+TEST(SdlDiskDriver, PlayedPreviewMatchesItsRendering) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("quenvar-preview-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "out.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+
+    auto sample = std::make_shared<audio::PreviewSample>();
+    sample->Rate = 22050;
+    for (int i = 0; i < 2205; ++i)
+        sample->Frames.push_back(float(0.5 * std::sin(2 * 3.14159265358979 * 300 * i / 22050)));
+    GameSound sound;
+    sound.Gain = 1;
+    sound.RangeBlocks = 10;
+    sound.RandomPitch = true;
+    sound.PitchSpread = 0.09;
+    sound.RandomVolume = true;
+    sound.VolumeDrop = 0.25;
+    audio::PreviewPlan plan;
+    plan.Times = 3;
+    plan.IntervalSeconds = 0.07;
+    plan.Seed = 4;
+    audio::GamePreview rendered({sample}, sound, plan);
+    const std::vector<float> expected = audio::RenderPreview(rendered);
+
+    audio::GamePreview played({sample}, sound, plan);
+    SdlSoundPlayer player;
+    ASSERT_TRUE(player.PlaySource(played)) << player.WhyNotPlayed();
+    ExpectHeard(ReadFloats(out), expected, audio::PreviewRate);
+    std::filesystem::remove_all(dir);
+}
+
+// A loop that never ends plays until Stop() from another thread, and then ends at once;
+// longer than the two seconds after which a device that takes nothing counts as stalled.
+TEST(SdlDiskDriver, EndlessLoopPlaysUntilStopped) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("quenvar-loop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "out.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+
+    auto sample = std::make_shared<audio::PreviewSample>();
+    sample->Rate = 22050;
+    sample->Frames.assign(2205, 0.25f);
+    GameSound sound;
+    sound.Gain = 1;
+    sound.RangeBlocks = 10;
+    sound.Mode = PlayMode::Loop;
+    audio::GamePreview loop({sample}, sound, audio::PreviewPlan{});
+    SdlSoundPlayer player;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+        player.Stop();
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const bool played = player.PlaySource(loop);
+    const auto took = std::chrono::steady_clock::now() - began;
+    stopper.join();
+    EXPECT_FALSE(played);
+    EXPECT_EQ(player.LastFailure(), SdlSoundPlayer::Failure::Stopped);
+    EXPECT_LT(took, std::chrono::milliseconds(3700));
+    // The loop went on past its 0.1 s sample, pass after pass (how many depends on how
+    // much processor time the player's thread got on a busy machine).
+    std::vector<float> heard = ReadFloats(out);
+    const auto loud = std::count_if(heard.begin(), heard.end(), [](float v) { return v > 0.2f; });
+    EXPECT_GT(loud, 3 * 4410);
     std::filesystem::remove_all(dir);
 }
 

@@ -420,6 +420,54 @@ TEST(ConvertLimits, FoundFilesAreHandledAtOnceAndSilently) {
     }
 }
 
+// RF64 files whose ds64 sizes, and a Wave64 file whose chunk size, make libsndfile seek past
+// the largest signed 64-bit position: the seek is refused without working that position
+// out (the sanitizers stop on the overflow), and each file is inspected, decided on,
+// converted to every level format and decoded as a file of its header's format, or
+// refused as no sound throughout.
+TEST(ConvertLimits, SeeksPastTheLargestPositionAreRefused) {
+    struct Case {
+        const char* file;
+        bool audio;
+        WavFormat format;  // when audio
+    };
+    WavFormat rf64 = Wav(WavCodec::Pcm16, 22050, 1);
+    rf64.Container = WavContainer::Other;
+    rf64.ContainerName = "RF64";
+    WavFormat w64 = Wav(WavCodec::Other, 12608, 1);
+    w64.Container = WavContainer::Other;
+    w64.ContainerName = "W64";
+    w64.CodecName = "GSM 6.10";
+    const Case cases[] = {{"rf64-ds64-overflow-a.wav", false, {}},
+                          {"rf64-ds64-overflow-b.wav", true, rf64},
+                          {"w64-gsm-overflow.wav", true, w64}};
+    const WavFormat targets[] = {audio::DefaultLevelFormat(1), audio::DefaultLevelFormat(4),
+                                 Wav(WavCodec::MsAdpcm, 22050, 1)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes image = fx::ReadFile(std::string(QUENVAR_FINDINGS) + "/" + c.file);
+        const audio::WavInfo info = audio::InspectWav(image);
+        ASSERT_EQ(info.Audio, c.audio) << info.Reason;
+        for (const WavFormat& target : targets) {
+            const audio::WavDecision d = audio::DecideWav(image, target);
+            EXPECT_EQ(d.Fit == WavFit::NotAudio, !c.audio);
+            if (!c.audio) {
+                EXPECT_THROW(audio::ConvertWav(image, target), audio::EWavError);
+                continue;
+            }
+            EXPECT_EQ(info.Format, c.format) << audio::DescribeFormat(info.Format);
+            const audio::WavInfo converted = audio::InspectWav(audio::ConvertWav(image, target));
+            EXPECT_TRUE(converted.Audio) << converted.Reason;
+            EXPECT_EQ(converted.Format, target);
+        }
+        const auto sound = audio::DecodeWav(image.data(), image.size());
+        EXPECT_EQ(sound.has_value(), c.audio);
+        if (sound) {
+            EXPECT_LE(sound->Frames(), info.Frames);
+        }
+    }
+}
+
 // ---- The level's format ----
 
 // A level's format comes from the samples its store holds, whatever the layout; a store
@@ -439,6 +487,34 @@ TEST(LevelFormat, OfALevelsSamples) {
     tr4.NumSamples = 3;
     EXPECT_EQ(audio::InspectSamples(*SamplesOf(tr4)).size(), 3u);
     EXPECT_EQ(audio::LevelSampleFormat(*SamplesOf(tr4), 4), Wav(WavCodec::MsAdpcm, 22050, 1));
+
+    // It stops looking once a format has more than half of the samples; before that, and on
+    // ties, every sample counts as LevelFormat counts it.
+    const Bytes junk = {'n', 'o', 'p', 'e'};
+    const WavFormat P = Wav(WavCodec::Pcm16, 22050, 1), A = Wav(WavCodec::MsAdpcm, 22050, 1);
+    const std::pair<std::vector<const Bytes*>, WavFormat> orders[] = {
+        {{&pcm16, &adpcm}, P},                                 // a tie: the first
+        {{&pcm16, &adpcm, &adpcm, &pcm16}, P},                 // half is no majority
+        {{&adpcm, &adpcm, &pcm16, &pcm16, &pcm16}, P},         // the majority comes last
+        {{&junk, &adpcm, &adpcm, &pcm16, &pcm16, &pcm16}, P},  // most, not more than half
+        {{&junk, &junk, &junk, &adpcm}, A},                    // sounds among no sounds
+        {{&adpcm, &adpcm, &pcm16, &junk, &junk}, A},
+    };
+    for (const auto& [order, expected] : orders) {
+        TR2_Nivel l;
+        l.FormatKind = 4;
+        for (const Bytes* b : order) {
+            TR4_Sample s;
+            s.UncompressedSize = s.CompressedSize = std::uint32_t(b->size());
+            s.Data = Block(b->data(), b->size());
+            l.Samples.push_back(std::move(s));
+        }
+        l.NumSamples = std::uint32_t(order.size());
+        EXPECT_EQ(audio::LevelSampleFormat(*SamplesOf(l), 4), expected) << order.size();
+        EXPECT_EQ(
+            audio::LevelFormat(audio::InspectSamples(*SamplesOf(l)), audio::DefaultLevelFormat(4)),
+            expected);
+    }
 
     TR2_Nivel tr1;
     tr1.FormatKind = 1;

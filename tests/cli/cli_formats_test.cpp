@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "audio/encode.h"
+#include "audio/wavformat.h"
 #include "cli_harness.h"
 #include "fixtures/fixtures.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/tr_sonidos.h"
-#include "audio/wavformat.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST_F(CliFormats, AMissingModuleFailsOnlyTheCommandsThatNeedIt) {
     EXPECT_TRUE(fx::ReadFile(dir / "back.tr4") == before);
     r = RunProgram(exe, {"copy", level, "3", level, "--to", "4"}, dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quenvar-cli: error: El slot 3 del nivel de origen está vacío\n");
+    EXPECT_EQ(r.err, "quenvar-cli: error: Slot 3 of the source level is empty\n");
     // A file that differs from its sample must be looked at.
     std::ifstream in(folder + "/sounds.json");
     const std::string first = nlohmann::json::parse(in)["slots"][0]["files"][0];
@@ -161,18 +161,18 @@ TEST_F(CliFormats, SamplesListFormatsDurationsAndSlots) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 8u) << r.out;
-    EXPECT_EQ(lines[0], "0  140 bytes  22050 Hz mono 16 bits    0.002 s  slot 0");
-    EXPECT_EQ(lines[1], "1  172 bytes  11025 Hz mono 16 bits    0.006 s  slot 1");
-    EXPECT_EQ(lines[3].rfind("3    9 bytes  no es audio (", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[0], "0  140 bytes  22050 Hz mono 16-bit    0.002 s  slot 0");
+    EXPECT_EQ(lines[1], "1  172 bytes  11025 Hz mono 16-bit    0.006 s  slot 1");
+    EXPECT_EQ(lines[3].rfind("3    9 bytes  not audio (", 0), 0u) << lines[3];
     EXPECT_TRUE(EndsWith(lines[3], ")          -  slot 1")) << lines[3];
     EXPECT_TRUE(EndsWith(lines[6], "  no slot")) << lines[6];  // only an unused entry
-    EXPECT_EQ(lines[7], "level format: 22050 Hz mono 16 bits; 3 of 7 samples differ (1 not audio)");
+    EXPECT_EQ(lines[7], "level format: 22050 Hz mono 16-bit; 3 of 7 samples differ (1 not audio)");
 
     r = Run({"samples", level, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     Json j = Json::parse(r.out);
     EXPECT_EQ(j["layout"], "TR4");
-    EXPECT_EQ(j["level_format"], (Json{{"description", "22050 Hz mono 16 bits"},
+    EXPECT_EQ(j["level_format"], (Json{{"description", "22050 Hz mono 16-bit"},
                                        {"container", "wav"},
                                        {"codec", "pcm16"},
                                        {"rate", 22050},
@@ -189,8 +189,7 @@ TEST_F(CliFormats, SamplesListFormatsDurationsAndSlots) {
     EXPECT_EQ(s1["differs"], true);
     EXPECT_EQ(s1["slots"], Json::array({1}));
     EXPECT_EQ(j["samples"][3]["audio"], false);
-    EXPECT_NE(j["samples"][3]["format"].get<std::string>().find("no es audio ("),
-              std::string::npos);
+    EXPECT_NE(j["samples"][3]["format"].get<std::string>().find("not audio ("), std::string::npos);
     EXPECT_FALSE(j["samples"][3]["reason"].get<std::string>().empty());
     EXPECT_EQ(j["samples"][4]["differs"], false);
     EXPECT_EQ(j["samples"][4]["slots"], Json::array({5}));
@@ -209,9 +208,9 @@ TEST_F(CliFormats, SamplesListFormatsDurationsAndSlots) {
     ASSERT_EQ(r.status, 0) << r.err;
     lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 4u) << r.out;
-    EXPECT_EQ(lines[0], "0  2249 bytes  22050 Hz mono 8 bits     0.100 s  slot 0");
-    EXPECT_EQ(lines[2], "2   204 bytes  22050 Hz mono 16 bits    0.004 s  slots 7, 9");
-    EXPECT_EQ(lines[3], "level format: 22050 Hz mono 8 bits; 1 of 3 samples differ");
+    EXPECT_EQ(lines[0], "0  2249 bytes  22050 Hz mono 8-bit     0.100 s  slot 0");
+    EXPECT_EQ(lines[2], "2   204 bytes  22050 Hz mono 16-bit    0.004 s  slots 7, 9");
+    EXPECT_EQ(lines[3], "level format: 22050 Hz mono 8-bit; 1 of 3 samples differ");
     tr1.Samples.clear();
     tr1.SampleIndices = std::vector<std::uint32_t>{};
     tr1.SoundMap.assign(256, -1);
@@ -219,12 +218,12 @@ TEST_F(CliFormats, SamplesListFormatsDurationsAndSlots) {
     r = Run({"samples", Level(tr1, "empty.phd"), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     j = Json::parse(r.out);
-    EXPECT_EQ(j["level_format"]["description"], "22050 Hz mono 8 bits");
+    EXPECT_EQ(j["level_format"]["description"], "22050 Hz mono 8-bit");
     EXPECT_EQ(j["level_format_is_default"], true);
     EXPECT_EQ(j["samples"], Json::array());
     r = Run({"samples", dir / "empty.phd"});
     EXPECT_EQ(r.out,
-              "level format: 22050 Hz mono 8 bits (the TR1 default: no sample is audio); 0 of 0 "
+              "level format: 22050 Hz mono 8-bit (the TR1 default: no sample is audio); 0 of 0 "
               "samples differ\n");
 }
 
@@ -242,17 +241,17 @@ TEST_F(CliFormats, SamplesOfMainSfxLayouts) {
     fx::WriteFile(level, fx::Build(spec).Bytes);
     Result r = Run({"samples", level});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(MainSfxNotFound), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(MainSfxNotFoundInEnglish), std::string::npos) << r.err;
 
     fx::WriteFile(game / "MAIN.SFX", fx::MainSfx({fx::Wav(50, 22050, 1), fx::Wav8(30, 11025, 2)}));
     r = Run({"samples", level, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     Json j = Json::parse(r.out);
     ASSERT_EQ(j["samples"].size(), 2u);
-    EXPECT_EQ(j["samples"][0]["format"], "11025 Hz mono 8 bits");  // index 1 of MAIN.SFX
-    EXPECT_EQ(j["samples"][1]["format"], "22050 Hz mono 16 bits");
+    EXPECT_EQ(j["samples"][0]["format"], "11025 Hz mono 8-bit");  // index 1 of MAIN.SFX
+    EXPECT_EQ(j["samples"][1]["format"], "22050 Hz mono 16-bit");
     EXPECT_EQ(j["samples"][1]["slots"], Json::array({4}));
-    EXPECT_EQ(j["level_format"]["description"], "11025 Hz mono 8 bits");  // a tie: the first
+    EXPECT_EQ(j["level_format"]["description"], "11025 Hz mono 8-bit");  // a tie: the first
 }
 
 // add and replace, file by file: what is stored, or why nothing is.
@@ -282,16 +281,15 @@ TEST_F(CliFormats, AddAndReplaceStoreFittingFilesAndConvertOrRefuseTheRest) {
          &stereo,
          {},
          Refused,
-         "stereo.wav es 44100 Hz estéreo 16 bits; las muestras de este nivel son 22050 Hz mono 16 "
-         "bits (con --convert se convierte, con --as-is se guarda tal como es)"},
+         "stereo.wav is 44100 Hz stereo 16-bit; the samples of this level are 22050 Hz mono 16-bit "
+         "(--convert converts it, --as-is stores it as it is)"},
         {"differs TR1",
          1,
          "replace",
          &fits16,
          {},
          Refused,
-         "input.wav es 22050 Hz mono 16 bits; las muestras de este nivel son 22050 Hz mono 8 "
-         "bits"},
+         "input.wav is 22050 Hz mono 16-bit; the samples of this level are 22050 Hz mono 8-bit"},
         {"differs, converted", 4, "add", &stereo, {"--convert"}, Converted, ""},
         {"differs, converted", 4, "replace", &floating, {"--convert"}, Converted, ""},
         {"differs, converted to 8 bits", 1, "add", &stereo, {"--convert"}, Converted, ""},
@@ -302,14 +300,14 @@ TEST_F(CliFormats, AddAndReplaceStoreFittingFilesAndConvertOrRefuseTheRest) {
          &text,
          {},
          Refused,
-         "notaudio.wav no es un archivo WAV que se pueda reproducir ("},
+         "notaudio.wav is not a WAV file that can be played ("},
         {"not audio, --convert",
          4,
          "replace",
          &text,
          {"--convert"},
          Refused,
-         ") ni se puede convertir; con --as-is se guarda igualmente"},
+         ") and cannot be converted; with --as-is it is stored anyway"},
         {"not audio, as it is", 4, "add", &text, {"--as-is"}, Stored, ""},
         {"both flags", 4, "add", &stereo, {"--convert", "--as-is"}, Usage, "excludes"},
     };
@@ -342,7 +340,7 @@ TEST_F(CliFormats, AddAndReplaceStoreFittingFilesAndConvertOrRefuseTheRest) {
         // add puts the file behind slot 0's samples; replace puts it in sample 0.
         const int index = add ? (c.kind == 4 ? 1 : 2) : 0;
         const fx::Bytes stored = Sample(level, index);
-        EXPECT_EQ(r.out.find("se convirtió de") != std::string::npos, c.expect == Converted)
+        EXPECT_EQ(r.out.find("converted from") != std::string::npos, c.expect == Converted)
             << r.out;
         if (c.expect == Stored) {
             EXPECT_TRUE(stored == *c.file);
@@ -355,13 +353,14 @@ TEST_F(CliFormats, AddAndReplaceStoreFittingFilesAndConvertOrRefuseTheRest) {
         EXPECT_EQ(out.Format, level16);
         EXPECT_NEAR(out.Duration(), in.Duration(), in.Duration() / 100);
         // The conversion is told on a line of its own, before the line of the change.
-        EXPECT_EQ(r.out.rfind(file + ": se convirtió de " +
-                                  std::string(c.file == &stereo ? "44100 Hz estéreo 16 bits"
-                                                                : "48000 Hz mono 32 bits coma "
-                                                                  "flotante") +
-                                  " a " + audio::DescribeFormat(level16) + "\n",
-                              0),
-                  0u)
+        EXPECT_EQ(
+            r.out.rfind(file + ": converted from " +
+                            std::string(c.file == &stereo ? "44100 Hz stereo 16-bit"
+                                                          : "48000 Hz mono 32-bit float") +
+                            " to " +
+                            (c.kind == 1 ? "22050 Hz mono 8-bit" : "22050 Hz mono 16-bit") + "\n",
+                        0),
+            0u)
             << r.out;
         EXPECT_NE(r.out.find("(" + std::to_string(stored.size()) + " bytes); wrote "),
                   std::string::npos)

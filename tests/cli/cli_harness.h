@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -28,12 +29,32 @@ namespace clitest {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
+// The refusal of a TR2 or TR3 level whose MAIN.SFX is not beside it, as the program says
+// it in English (MainSfxNotFound is its Spanish).
+inline const std::string MainSfxNotFoundInEnglish =
+    "The sounds of this level are in MAIN.SFX, which was not found beside it";
+
 struct Result {
     int status = -1;
     std::string out, err;
-    double seconds = 0;      // from start to end
-    long peakKilobytes = 0;  // the program's peak resident memory
+    double seconds = 0;        // from start to end
+    long peakKilobytes = 0;    // the program's peak resident memory
+    long long readBytes = -1;  // bytes the program read from files and pipes ("rchar")
 };
+
+// What /proc says a process that has ended but is not yet reaped read ("rchar"); -1 where
+// it cannot be told.
+inline long long BytesRead(pid_t pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "r");
+    if (f == nullptr) return -1;
+    long long n = -1;
+    char key[32];
+    long long value = 0;
+    while (std::fscanf(f, "%31s %lld", key, &value) == 2)
+        if (std::string(key) == "rchar:") n = value;
+    std::fclose(f);
+    return n;
+}
 
 inline std::string Text(const fx::Bytes& b) {
     return std::string(b.begin(), b.end());
@@ -82,6 +103,9 @@ inline Result RunProgram(const std::string& exe, const std::vector<std::string>&
     if (rc != 0) return r;
     int wstatus = 0;
     struct rusage usage {};
+    siginfo_t ended{};
+    waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT);  // ended, not yet reaped
+    r.readBytes = BytesRead(pid);
     wait4(pid, &wstatus, 0, &usage);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peakKilobytes = usage.ru_maxrss;
@@ -160,5 +184,13 @@ class Cli : public ::testing::Test {
         return l;
     }
 };
+
+// The stored values of a record of dump --json, without what it says the game makes of them.
+inline Json StoredDetail(const Json& record) {
+    Json stored;
+    for (const char* key : {"sample", "volume", "radius", "chance", "pitch", "flags"})
+        if (record.contains(key)) stored[key] = record[key];
+    return stored;
+}
 
 }  // namespace clitest

@@ -153,7 +153,7 @@ TEST_F(Manual, CompletionOffersTheCommandsAndEachCommandsOptions) {
         {{"quenvar-cli", "ex"}, {"export", "extract"}},
         {{"quenvar-cli", "extract", "--s"}, {"--sample", "--sfx", "--slot"}},
         {{"quenvar-cli", "set", "a.tr4", "b.tr4", "--no-"},
-         {"--no-loop", "--no-pitch", "--no-radio", "--no-variable"}},
+         {"--no-loop", "--no-panning", "--no-pitch", "--no-radio", "--no-variable"}},
         {{"quenvar-cli", "set", "a.tr4", "--volume", ""}, {}},
         {{"quenvar-cli", "--json", "dump", "--j"}, {"--json"}},
         {{"quenvar-cli", "nosuchcommand", "--"}, {}},

@@ -1,8 +1,11 @@
 // quenvar-cli run as a program on level files built by the fixtures: its output, the
 // files it writes, its exit status and its messages on stderr.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "cli_harness.h"
 #include "fixtures/fixtures.h"
@@ -28,14 +31,24 @@ TEST_F(Cli, DumpJsonReportsTheSoundSet) {
     ASSERT_EQ(j["sound_details"].size(), spec.Details.size());
     for (std::size_t i = 0; i < spec.Details.size(); ++i) {
         const fx::Detail& d = spec.Details[i];
-        EXPECT_EQ(j["sound_details"][i], (Json{{"sample", d.Sample},
-                                               {"volume", d.Volume},
-                                               {"radius", d.Radius},
-                                               {"chance", d.Chance},
-                                               {"pitch", d.Pitch},
-                                               {"flags", d.Flags}}))
+        EXPECT_EQ(StoredDetail(j["sound_details"][i]), (Json{{"sample", d.Sample},
+                                                             {"volume", d.Volume},
+                                                             {"radius", d.Radius},
+                                                             {"chance", d.Chance},
+                                                             {"pitch", d.Pitch},
+                                                             {"flags", d.Flags}}))
             << i;
     }
+    // Beside the stored values, what the game makes of them (record 3: volume 64, radius
+    // 5, chance 0, pitch 3, Variable).
+    const Json& r3 = j["sound_details"][3];
+    EXPECT_EQ(r3["volume_in_game_percent"], 12.5);
+    EXPECT_EQ(r3["chance_in_game_percent"], 100);
+    EXPECT_EQ(r3["always"], true);
+    EXPECT_EQ(r3["range_blocks"], 6);
+    EXPECT_EQ(r3["speed"], 1.0234375);
+    EXPECT_EQ(r3["random_volume"], true);
+    EXPECT_EQ(r3["random_pitch"], false);
     ASSERT_EQ(j["samples"].size(), spec.Samples.size());
     for (std::size_t i = 0; i < spec.Samples.size(); ++i) {
         EXPECT_EQ(j["samples"][i]["uncompressed_size"], spec.Samples[i].size());
@@ -68,11 +81,25 @@ TEST_F(Cli, DumpJsonOfEveryKind) {
         if (kind == 1) {
             EXPECT_EQ(j["sound_map_tr1"].size(), 256u);
         }
-        // TR1 and TR2 records hold a 16-bit volume and chance and no radius or pitch.
-        const Json want =
-            kind <= 2 ? Json{{"sample", 0}, {"volume", 0x0201}, {"chance", 0x0403}, {"flags", 4}}
-                      : Json{{"sample", 0}, {"volume", 1}, {"radius", 2},
-                             {"chance", 3}, {"pitch", 4},  {"flags", 4}};
+        // TR1 and TR2 records hold a 16-bit volume and chance and no radius or pitch. Beside
+        // them what each engine makes of the same bytes: volume 513 of 32767, or 1 x 128 (TR3)
+        // or x 64 (TR4); chance 1028 in 32768 or 4 in 256 draws; TR1 8 blocks, TR2 10, TR3
+        // the radius, TR4 the radius + 1; speed 1 + 4/128; bits 0-1 clear: TR1 waits.
+        Json want = kind <= 2
+                        ? Json{{"sample", 0}, {"volume", 0x0201}, {"chance", 0x0403}, {"flags", 4}}
+                        : Json{{"sample", 0}, {"volume", 1}, {"radius", 2},
+                               {"chance", 3}, {"pitch", 4},  {"flags", 4}};
+        const double gain[] = {0, 1.6, 1.6, 0.4, 0.2};
+        const int range[] = {0, 8, 10, 2, 3};
+        want["volume_in_game_percent"] = gain[kind];
+        want["chance_in_game_percent"] = kind <= 2 ? 3 : 2;
+        want["always"] = false;
+        want["range_blocks"] = range[kind];
+        if (kind >= 3) want["speed"] = 1.03125;
+        want["mode"] = kind == 1 ? "wait" : "normal";
+        want["random_pitch"] = false;
+        want["random_volume"] = false;
+        want["no_panning"] = false;
         EXPECT_EQ(j["sound_details"][0], want) << kind;
         EXPECT_EQ(j["samples"].size(), kind == 4 ? 1u : 0u);
     }
@@ -112,6 +139,30 @@ TEST_F(Cli, ResaveGivesTheSameBytes) {
         Result r = Run({"resave", in, out});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(fx::ReadFile(out) == fx::ReadFile(in)) << "kind " << kind;
+    }
+}
+
+// A TR1 to TR3 level with bytes after its end (tools for newer engines append data there)
+// keeps them through an edit: the file stays as long, with the bytes at its end.
+TEST_F(Cli, SetKeepsTheBytesAfterAClassicLevel) {
+    for (int kind = 1; kind <= 3; ++kind) {
+        fx::Spec spec;
+        spec.Kind = kind;
+        spec.Details = {{0, 200, 10, 255, 0, 0x0004}};
+        spec.SoundMap = {-1, -1, -1, 0};
+        spec.Trailing = fx::Bytes(5000, 0xA5);
+        const std::string level = Level(spec, "appended.lvl");
+        const fx::Bytes before = fx::ReadFile(level);
+        Result r = Run({"set", level, "3", "--volume", "50"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const fx::Bytes after = fx::ReadFile(level);
+        ASSERT_EQ(after.size(), before.size()) << "kind " << kind;
+        EXPECT_TRUE(std::equal(after.end() - 5000, after.end(), spec.Trailing.begin()))
+            << "kind " << kind;
+        EXPECT_NE(after, before) << "kind " << kind;
+        Result dump = Run({"dump", level, "--json"});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        EXPECT_EQ(Json::parse(dump.out)["bytes_after_level"], 5000) << "kind " << kind;
     }
 }
 
@@ -158,24 +209,44 @@ TEST_F(Cli, SlotsShowNamesPercentagesFlagsAndRanges) {
         lines.push_back(r.out.substr(p, e - p));
     ASSERT_EQ(lines.size(), 370u);
     // Names come from the SFX_TR4.txt shipped beside the program.
+    // Each value beside what the game makes of it: volume 128 is 25 % of the engine's
+    // loudest, chance 100 plays 101 times in 256, radius 8 reaches 9 blocks, pitch 12 plays
+    // 1.09 times as fast, and Loop Sound alone is the mode "wait".
     EXPECT_EQ(lines[1],
-              "  1  LARA_CLIMB2               vol  50%  chance  39%  radius   8  loop=1 radio=0 "
-              "variable=0 pitch=0  samples 1-3");
+              "  1  LARA_CLIMB2               vol  50% (game  25.0%)  chance    39%  radius   8 "
+              "(9 blocks)  pitch   12 (x1.09)  mode wait  random-pitch=0 random-volume=0 "
+              "no-panning=0  samples 1-3");
     EXPECT_EQ(lines[5].substr(0, 7), "  5  LA");
-    EXPECT_NE(
-        lines[5].find(
-            "vol 100%  chance  20%  radius  20  loop=0 radio=0 variable=0 pitch=1  samples 4-4"),
-        std::string::npos);
+    EXPECT_NE(lines[5].find("vol 100% (game  49.8%)  chance    20%  radius  20 (21 blocks)  pitch "
+                            "   0 (x1.00)  mode normal  random-pitch=1 random-volume=0 "
+                            "no-panning=0  samples 4-4"),
+              std::string::npos)
+        << lines[5];
     EXPECT_EQ(lines[2].substr(lines[2].size() - 7), "  vacio");
-    EXPECT_NE(lines[369].find("variable=1 pitch=0  samples 5-5"), std::string::npos);
+    EXPECT_NE(lines[369].find("chance always"), std::string::npos) << lines[369];  // stored 0
+    EXPECT_NE(lines[369].find("random-pitch=0 random-volume=1 no-panning=0  samples 5-5"),
+              std::string::npos);
 
     Result js = Run({"slots", level, "--json"});
     ASSERT_EQ(js.status, 0) << js.err;
     Json j = Json::parse(js.out);
     ASSERT_EQ(j.size(), 370u);
     EXPECT_EQ(j[0]["name"], "LARA_FEET");
-    EXPECT_EQ(j[0]["volume_percent"], 78);  // 200 of 255
-    EXPECT_EQ(j[0]["chance_percent"], 100);
+    EXPECT_EQ(j[0]["volume_percent"], 78);   // 200 of 255
+    EXPECT_EQ(j[0]["chance_percent"], 100);  // 255 of 255, as it always meant
+    EXPECT_EQ(j[0]["chance_in_game_percent"], 100);
+    EXPECT_EQ(j[0]["always"], true);
+    EXPECT_EQ(j[1]["chance_percent"], 39);
+    EXPECT_EQ(j[1]["chance_in_game_percent"], 39);
+    EXPECT_EQ(j[1]["always"], false);
+    EXPECT_EQ(j[1]["volume_in_game_percent"], 25.0);
+    EXPECT_EQ(j[1]["range_blocks"], 9);
+    EXPECT_EQ(j[1]["pitch_value"], 12);
+    EXPECT_EQ(j[1]["speed"], 1.09375);
+    EXPECT_EQ(j[1]["mode"], "wait");
+    EXPECT_EQ(j[369]["chance_percent"], 0);  // stored 0: the game plays it every time
+    EXPECT_EQ(j[369]["chance_in_game_percent"], 100);
+    EXPECT_EQ(j[369]["random_volume"], true);
     EXPECT_EQ(j[1]["first_sample"], 1);
     EXPECT_EQ(j[1]["sample_count"], 3);
     EXPECT_EQ(j[1]["loop"], true);
@@ -193,8 +264,9 @@ TEST_F(Cli, SlotNamesComeFromTheFileBesideTheProgram) {
     EXPECT_NE(bare.err.find("warning"), std::string::npos);
     EXPECT_NE(bare.err.find("File not found"), std::string::npos);
     EXPECT_EQ(bare.out.substr(0, bare.out.find('\n')),
-              "  0                            vol  78%  chance 100%  radius  10  loop=0 radio=0 "
-              "variable=0 pitch=0  samples 0-0");
+              "  0                            vol  78% (game  39.1%)  chance always  radius  10 "
+              "(11 blocks)  pitch    0 (x1.00)  mode normal  random-pitch=0 random-volume=0 "
+              "no-panning=0  samples 0-0");
 
     // 8-bit names are shown as UTF-8.
     Write("SFX_TR4.txt", {'0', '0', '0', ':', ' ', 'C',  'a', 'f', 0xE9, '\r', '\n', '0',
@@ -255,7 +327,7 @@ TEST_F(Cli, EditsRoundTripThroughFiles) {
     EXPECT_EQ(l.Samples[0].CompressedSize, newWav.size());
     const TR2_SoundDetail& d = l.SoundDetails[0];
     EXPECT_EQ(d.Volume, 128);  // 50 % with ties to even
-    EXPECT_EQ(d.Chance, 26);
+    EXPECT_EQ(d.Chance, 25);   // 26 draws in 256: 10 %
     EXPECT_EQ(d.Radius, 77);
     EXPECT_EQ(d.Flags, (1 << 2) | FlagLoop | FlagRadio | FlagVariable);
     // Clearing and setting flags of another slot leaves its other bits alone.
@@ -300,7 +372,7 @@ TEST_F(Cli, RefusedOperationsExitNonZeroAndChangeNothing) {
         {{"add", level, "-1", wav}, 1, "-1"},
         {{"replace", level, "7", wav}, 1, "7"},
         {{"extract", level, "--sample", "7", "-o", dir / "x.wav"}, 1, "7"},
-        {{"add", level2, "0", wav}, 1, "MAIN.SFX, which every level of the game shares"},
+        {{"add", level2, "0", wav}, 1, "MAIN.SFX, which was not found beside it"},
         {{"extract", level2, "--all", "-o", dir / "none"},
          1,
          "MAIN.SFX, which was not found beside it"},
@@ -314,7 +386,10 @@ TEST_F(Cli, RefusedOperationsExitNonZeroAndChangeNothing) {
         {{"frobnicate", level}, 2, "subcommand"},
         {{"dump"}, 2, "LEVEL"},
         {{"set", level, "0", "--volume", "101"}, 2, "101"},
-        {{"set", level, "0", "--chance", "-1"}, 2, "-1"},
+        {{"set", level, "0", "--chance", "-1"}, 2, "from 1 to 100"},
+        {{"set", level, "0", "--chance", "0"}, 2, "the smallest a TR4 level stores is 0.78%"},
+        {{"set", level, "0", "--mode", "sideways"}, 2, "sideways"},
+        {{"set", level, "0", "--panning", "--no-panning"}, 2, "--no-panning"},
         {{"set", level, "0", "--radius", "256"}, 2, "256"},
         {{"set", level, "0"}, 2, "nothing to change"},
         {{"set", level, "0", "--loop", "--no-loop"}, 2, "--no-loop"},
@@ -427,7 +502,8 @@ TEST_F(Cli, MessagesNameTheFileTheyAreAbout) {
         {{"play", a, "0", "--sfx", nope}, {nope + ": File not found"}},
         {{"dump", cut}, {cut + ": Read beyond end of file"}},
         {{"resave", level, dir / "no/such/folder.tr4"},
-         {dir / "no/such/folder.tr4" + ": File not found"}},
+         {dir / "no/such/folder.tr4" + ": File not found (the folder " + dir / "no/such" +
+          " does not exist)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -437,6 +513,116 @@ TEST_F(Cli, MessagesNameTheFileTheyAreAbout) {
         for (const std::string& m : c.messages) expected += "quenvar-cli: error: " + m + "\n";
         EXPECT_EQ(r.err, expected);
     }
+}
+
+// Each message says what is wrong with which file, where the same few texts once stood for
+// many causes: a folder, a FIFO or a device where a file should be, a read-only file, a
+// size past the 32-bit limit, a damaged "ZLIB" container, a loop of symbolic links, a
+// folder named sounds.json; and where the system lets the test make them, a folder that
+// may not be written and a read-only mount.
+TEST_F(Cli, MessagesSayWhatIsWrongWithTheFile) {
+    const std::string level = Level(fx::TypicalTR4());
+    const std::string folder = dir / "folder.tr4", fifo = dir / "fifo", big = dir / "big.wav",
+                      loop = dir / "loop.tr4", out = dir / "sounds";
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fx::WriteFile(big, fx::Wav(10, 22050, 1));
+    ASSERT_EQ(::truncate(big.c_str(), std::int64_t{1} << 32), 0);  // sparse: no disk used
+    fs::create_symlink("loop.tr4", loop);
+    fx::Spec wrapped = fx::TypicalTR4();
+    wrapped.Wrapped = true;
+    fx::Bytes bytes = fx::Build(wrapped).Bytes;
+    bytes.back() ^= 0xFF;  // the checksum at the end of the container's stream
+    const std::string damaged = Write("damaged.tr4", bytes);
+    const std::string readOnly = Level(fx::TypicalTR4(), "ro.tr4");
+    ::chmod(readOnly.c_str(), 0444);
+    ASSERT_TRUE(fs::create_directories(out + "/sounds.json"));
+    fx::WriteFile(out + "/sounds.json/mine.txt", {'m'});
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"a folder as level",
+         {"dump", folder},
+         folder + ": File access denied (it is a folder, not a file)"},
+        {"a FIFO as level",
+         {"dump", fifo},
+         fifo + ": File access denied (it is a FIFO, not a regular file)"},
+        {"a FIFO as WAV file",
+         {"add", level, "0", fifo},
+         fifo + ": File access denied (it is a FIFO, not a regular file)"},
+        {"a device as level",
+         {"dump", "/dev/zero"},
+         "/dev/zero: File access denied (it is a character device, not a regular file)"},
+        {"a read-only level",
+         {"set", readOnly, "0", "--volume", "10"},
+         readOnly + ": File access denied (the file is read-only)"},
+        {"a sparse 4 GiB WAV file",
+         {"add", level, "0", big},
+         big + ": File too large (4294967296 bytes; at most 2147483647 bytes can be read)"},
+        {"a damaged container",
+         {"dump", damaged},
+         damaged + ": error (the \"ZLIB\" container holds a damaged zlib stream: incorrect "
+                   "data check)"},
+        {"a loop of links",
+         {"dump", loop},
+         loop + ": I/O error 40 (Too many levels of symbolic links)"},
+        {"a folder named sounds.json",
+         {"export", level, out},
+         "Cannot export to " + out + ": " + out +
+             "/sounds.json is a folder, and the export writes only folders and regular files"},
+    };
+    // A folder that may not be written: for the superuser, whom permission bits do not
+    // bind, the command runs as user nobody.
+    const std::string locked = dir / "locked";
+    ASSERT_TRUE(fs::create_directory(locked));
+    const std::string inLocked = Level(fx::TypicalTR4(), "locked/level.tr4");
+    ::chmod(locked.c_str(), 0555);
+    std::string exe = QUENVAR_CLI;
+    std::vector<std::string> prefix;
+    if (::geteuid() == 0) {
+        ::chmod(dir.Path().c_str(), 0755);
+        ::chmod(inLocked.c_str(), 0666);
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", QUENVAR_CLI};
+        exe = "/usr/bin/setpriv";
+    }
+    cases.push_back(
+        {"a folder that may not be written",
+         {"set", inLocked, "0", "--volume", "10"},
+         inLocked + ": File access denied (the folder " + locked + " may not be written)"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        const bool asNobody = std::string(c.what) == "a folder that may not be written";
+        if (asNobody) args.insert(args.begin(), prefix.begin(), prefix.end());
+        Result r = RunProgram(asNobody ? exe : QUENVAR_CLI, args, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quenvar-cli: error: " + c.message + "\n");
+    }
+    EXPECT_TRUE(fs::exists(out + "/sounds.json/mine.txt"));
+    EXPECT_EQ(fs::file_size(big), std::uintmax_t{1} << 32);
+
+    // A read-only mount, where a mount namespace of the test's own can be had (a bind
+    // mount of a folder of the test, read-only, seen only by the command).
+    const std::string mounted = dir / "mounted";
+    ASSERT_TRUE(fs::create_directory(mounted));
+    const std::string onMount = Level(fx::TypicalTR4(), "mounted/level.tr4");
+    if (RunProgram("/usr/bin/unshare", {"-m", "true"}, dir).status != 0) {
+        std::printf("no mount namespace here: the read-only mount was not tried\n");
+        return;
+    }
+    Result r = RunProgram("/usr/bin/unshare",
+                          {"-m", "sh", "-c",
+                           "mount --bind -o ro \"$1\" \"$1\" && exec \"$2\" set \"$3\" 0 "
+                           "--volume 10",
+                           "sh", mounted, QUENVAR_CLI, onMount},
+                          dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quenvar-cli: error: " + onMount +
+                         ": File access denied (the file system is read-only)\n");
 }
 
 // -o naming an existing folder writes the level into it under its own name, for every
@@ -499,7 +685,12 @@ TEST_F(Cli, SixteenBitLayoutsListSetAndMute) {
         EXPECT_EQ(j[20]["name"], kind == 1 ? "WOLF_HURT" : "LARA_TREAD");
         r = Run({"slots", level});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("vol  99%  chance 100%  radius   -  loop=0"), std::string::npos)
+        // No radius and no pitch byte: the layout's fixed range, and TR1's own modes.
+        EXPECT_NE(r.out.find(kind == 1 ? "vol  99% (game  99.2%)  chance always  radius   - (8 "
+                                         "blocks)  pitch    -  mode wait  "
+                                       : "vol  99% (game  99.2%)  chance always  radius   - (10 "
+                                         "blocks)  pitch    -  mode normal  "),
+                  std::string::npos)
             << r.out.substr(0, 200);
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), kind == 1 ? 256 : 370);
 
@@ -515,13 +706,66 @@ TEST_F(Cli, SixteenBitLayoutsListSetAndMute) {
         r = Run({"set", level, "0", "--volume", "50", "--chance", "10", "--loop"});
         ASSERT_EQ(r.status, 0) << r.err;
         fx::Spec expected = spec;
-        expected.Details[0] = {0, 0x00, 0x40, 0xCD, 0x0C, (1 << 2) | 0x0100 | FlagLoop};
-        EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);  // 16384 and 3277
+        // Volume 16384; chance 3276, which plays 3277 times in 32768 draws: 10 %.
+        expected.Details[0] = {0, 0x00, 0x40, 0xCC, 0x0C, (1 << 2) | 0x0100 | FlagLoop};
+        EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);
 
         ASSERT_EQ(Run({"mute", level}).status, 0);
         for (fx::Detail& d : expected.Details) d.Volume = d.Radius = 0;
         EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);
     }
+}
+
+// The chance as the game reads it, the playing mode and no panning, on a TR4 level and on
+// TR1, whose modes differ: shown values applied again keep the stored bytes.
+TEST_F(Cli, SetTakesTheGameChanceModeAndPanning) {
+    const std::string level = Level(fx::TypicalTR4());
+    struct Case {
+        std::vector<std::string> args;
+        int detail, chance;
+        std::uint16_t flags;
+    } cases[] = {
+        // Chance 255 plays every time already: 100 keeps it; chance 100 shows 39 % and
+        // keeps its byte when 39 is set; 100 makes it 0.
+        {{"0", "--chance", "100"}, 0, 255, 1 << 2},
+        {{"1", "--chance", "39"}, 1, 100, (3 << 2) | FlagLoop},
+        {{"1", "--chance", "100"}, 1, 0, (3 << 2) | FlagLoop},
+        {{"1", "--mode", "loop", "--no-panning"}, 1, 0, (3 << 2) | 3 | FlagNoPanning},
+        {{"1", "--mode", "normal", "--panning"}, 1, 0, 3 << 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"set", level};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Run(args);
+        ASSERT_EQ(r.status, 0) << c.args[1] << ' ' << r.err;
+        const TR2_Nivel l = Load(level);
+        const TR2_SoundDetail& d = l.SoundDetails.at(std::size_t(c.detail));
+        EXPECT_EQ(int(d.Chance), c.chance) << c.args[1] << ' ' << c.args[2];
+        EXPECT_EQ(d.Flags, c.flags) << c.args[1] << ' ' << c.args[2];
+    }
+
+    fx::Spec spec;
+    spec.Kind = 1;
+    spec.SoundMap.assign(256, -1);
+    spec.SoundMap[0] = 0;
+    spec.Details = {{0, 0xFF, 0x7F, 0, 0, (1 << 2) | 3}};  // both mode bits: unused in TR1
+    spec.Samples = {fx::Wav8(30)};
+    const std::string tr1 = Level(spec, "tr1");
+    const fx::Bytes before = fx::ReadFile(tr1);
+    Result r = Run({"set", tr1, "0", "--mode", "normal"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--mode normal: TR1 levels have no such mode; theirs are wait, rewind, "
+                         "loop"),
+              std::string::npos)
+        << r.err;
+    r = Run({"set", tr1, "0", "--chance", "0"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the smallest a TR1 level stores is 0.006%"), std::string::npos) << r.err;
+    EXPECT_TRUE(fx::ReadFile(tr1) == before);
+    r = Run({"set", tr1, "0", "--mode", "loop"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("mode loop"), std::string::npos) << r.out;
+    EXPECT_EQ(Load(tr1).SoundDetails[0].Flags, (1 << 2) | 2);
 }
 
 TEST_F(Cli, Tr1SamplesPlayExtractAddAndReplace) {
@@ -625,13 +869,13 @@ TEST_F(Cli, MainSfxSamplesPlayAndExtract) {
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("File not found"), std::string::npos) << r.err;
 
-        // Never written.
+        // Nothing beside the level to add to; other.sfx, never named, is not written.
         const std::string wav = Write("a.wav", fx::Wav());
         for (auto args : {std::vector<std::string>{"add", level, "1", wav},
                           std::vector<std::string>{"replace", level, "0", wav}}) {
             r = Run(args);
             EXPECT_EQ(r.status, 1);
-            EXPECT_NE(r.err.find("its sounds are in MAIN.SFX"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(MainSfxNotFoundInEnglish), std::string::npos) << r.err;
         }
         EXPECT_TRUE(fx::ReadFile(level) == before);
         EXPECT_TRUE(fx::ReadFile(dir / "other.sfx") == fx::MainSfx(wavs));

@@ -115,13 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A MIDI sample dump: no container sounds are kept in.
         WavCase{"sds-193-bytes.wav",
                 false,
-                {"no es un archivo WAV que se pueda reproducir (Format not recognised)"}},
+                {"is not a WAV file that can be played (Format not recognised)"}},
         WavCase{"wav-100hz-3000s.wav",
                 true,
-                {"el sonido dura 3000,000 s, más que el límite de 10 minutos"}},
+                {"the sound lasts 3000.000 s, more than the limit of 10 minutes"}},
         WavCase{"flac-933-bytes-87hz.wav",
                 true,
-                {"el sonido dura ", "más que el límite de 10 minutos"}}),
+                {"the sound lasts ", "more than the limit of 10 minutes"}}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));

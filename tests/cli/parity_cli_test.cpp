@@ -126,7 +126,9 @@ TEST_F(Parity, RemoveRefusesAndWritesNothing) {
     ExpectRefusals(
         Level(fx::TypicalTR4()),
         {
-            {{"remove", "L", "0", "0", "-o", dir / "out.tr4"}, 1, "única muestra"},
+            {{"remove", "L", "0", "0", "-o", dir / "out.tr4"},
+             1,
+             "The only sample of slot 0 cannot be removed"},
             {{"remove", "L", "1", "4"}, 1, "sample 4 is not one of slot 1's samples (1-3)"},
             {{"remove", "L", "1", "0"}, 1, "sample 0 is not one of slot 1's samples"},
             {{"remove", "L", "2", "0"}, 1, "slot 2 is empty (vacio)"},

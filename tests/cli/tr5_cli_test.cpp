@@ -54,12 +54,12 @@ TEST_F(Tr5Cli, DumpShowsTheLayoutAndItsUncompressedLevelData) {
     EXPECT_EQ(j["sound_map"].get<std::vector<int>>(),
               std::vector<int>(spec.SoundMap.begin(), spec.SoundMap.end()));
     const fx::Detail& d = spec.Details[25];
-    EXPECT_EQ(j["sound_details"][25], (Json{{"sample", d.Sample},
-                                            {"volume", d.Volume},
-                                            {"radius", d.Radius},
-                                            {"chance", d.Chance},
-                                            {"pitch", d.Pitch},
-                                            {"flags", d.Flags}}));
+    EXPECT_EQ(StoredDetail(j["sound_details"][25]), (Json{{"sample", d.Sample},
+                                                          {"volume", d.Volume},
+                                                          {"radius", d.Radius},
+                                                          {"chance", d.Chance},
+                                                          {"pitch", d.Pitch},
+                                                          {"flags", d.Flags}}));
     EXPECT_EQ(j["samples"][2], (Json{{"uncompressed_size", spec.UncompressedSizes[2]},
                                      {"compressed_size", spec.Samples[2].size()}}));
 
@@ -80,8 +80,9 @@ TEST_F(Tr5Cli, SlotsListFourHundredFiftySlotsWithTheTr5Names) {
     // Slot 410 (record 20: byte volume 212, radius 28, loop and variable, samples 33 to 35)
     // is PORTAL_LOOP in TR5; TR4 has no slot 410.
     EXPECT_EQ(lines[410].rfind("410  PORTAL_LOOP ", 0), 0u) << lines[410];
-    EXPECT_NE(lines[410].find("vol  83%  chance   0%  radius  28  loop=1 radio=0 variable=1 "
-                              "pitch=0  samples 33-35"),
+    EXPECT_NE(lines[410].find("vol  83% (game  41.4%)  chance always  radius  28 (29 blocks)  "
+                              "pitch    0 (x1.00)  mode wait  random-pitch=0 random-volume=1 "
+                              "no-panning=0  samples 33-35"),
               std::string::npos)
         << lines[410];
     EXPECT_EQ(lines[409].rfind("409  GGOD_ATTACK ", 0), 0u) << lines[409];
@@ -98,12 +99,43 @@ TEST_F(Tr5Cli, SlotsListFourHundredFiftySlotsWithTheTr5Names) {
     EXPECT_EQ(j[19]["empty"], true);
 }
 
+// lake.trc, a real TR5 level without sounds: dump and slots read it, and resave writes it
+// back the same but for the texture chunks' streams, whose contents stay the same.
+TEST_F(Tr5Cli, VerbsReadAndResaveARealLevel) {
+    const std::string lake = fx::RealLevelCopy("lake.trc", dir);
+    const fx::Bytes original = fx::ReadFile(lake);
+
+    Result dump = Run({"dump", lake, "--json"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const Json j = Json::parse(dump.out);
+    EXPECT_EQ(j["kind"], 5);
+    EXPECT_EQ(j["num_rooms"], 5);
+    EXPECT_EQ(j["num_sound_details"], 0);
+    EXPECT_EQ(j["num_samples"], 0);
+    EXPECT_EQ(j["sound_map"], Json(std::vector<int>(450, -1)));
+
+    Result slots = Run({"slots", lake});
+    ASSERT_EQ(slots.status, 0) << slots.err;
+    const std::vector<std::string> lines = Lines(slots.out);
+    ASSERT_EQ(lines.size(), 450u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.substr(line.size() - 7), "  vacio") << line;
+
+    const std::string out = dir / "resaved.trc";
+    Result resave = Run({"resave", lake, out});
+    ASSERT_EQ(resave.status, 0) << resave.err;
+    const fx::TR5Parts want = fx::SplitTR5(original), got = fx::SplitTR5(fx::ReadFile(out));
+    EXPECT_TRUE(got.Chunks == want.Chunks);
+    EXPECT_TRUE(got.Rest == want.Rest);
+    EXPECT_EQ(fx::ReadFile(lake), original);
+}
+
 TEST_F(Tr5Cli, SamplesListTheRecordsAfterTheLevelData) {
     Result r = Run({"samples", level, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j["layout"], "TR5");
-    EXPECT_EQ(j["level_format"]["description"], "22050 Hz mono 16 bits");
+    EXPECT_EQ(j["level_format"]["description"], "22050 Hz mono 16-bit");
     ASSERT_EQ(j["samples"].size(), 60u);
     EXPECT_EQ(j["samples"][0]["rate"], 11025);
     EXPECT_EQ(j["samples"][0]["slots"], Json::array({0, 150}));  // record 0 is shared
@@ -148,7 +180,7 @@ TEST_F(Tr5Cli, EditsRoundTripThroughFiles) {
     EXPECT_TRUE(l.Samples[1].Data == Block(newWav.data(), newWav.size()));
     const TR2_SoundDetail& d = l.SoundDetails[0];  // slots 0 and 150 share record 0
     EXPECT_EQ(d.Volume, 128);
-    EXPECT_EQ(d.Chance, 26);
+    EXPECT_EQ(d.Chance, 25);  // 26 draws in 256: 10 %
     EXPECT_EQ(d.Radius, 77);
     EXPECT_EQ(d.Flags, (1 << 2) | FlagRadio | FlagVariable | FlagPitch);
 
@@ -240,7 +272,8 @@ TEST_F(Tr5Cli, CopyExportAndImport) {
     const fx::Bytes before = fx::ReadFile(level);
     r = Run({"import", level, dir / "tr4sounds"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("la carpeta describe un nivel TR4 y este nivel es TR5"), std::string::npos)
+    EXPECT_NE(r.err.find("the folder describes a TR4 level and this level is TR5"),
+              std::string::npos)
         << r.err;
     EXPECT_TRUE(fx::ReadFile(level) == before);
 }

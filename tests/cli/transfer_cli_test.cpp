@@ -1,9 +1,12 @@
 // quenvar-cli's copy, export and import run as a program on level files built by the
 // fixtures: the levels they write, the folders, their messages and exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -20,8 +23,9 @@ using Json = nlohmann::ordered_json;
 using clitest::Result;
 using clitest::Text;
 
-Result RunCli(const std::vector<std::string>& args, const fx::TempDir& dir) {
-    return clitest::RunProgram(QUENVAR_CLI, args, dir);
+Result RunCli(const std::vector<std::string>& args, const fx::TempDir& dir,
+              const std::map<std::string, std::string>& env = {}) {
+    return clitest::RunProgram(QUENVAR_CLI, args, dir, env);
 }
 
 using clitest::ExpectLevel;
@@ -35,6 +39,10 @@ class Transfer : public ::testing::Test {
   protected:
     fx::TempDir dir;
     Result Run(const std::vector<std::string>& args) { return RunCli(args, dir); }
+    // The program as a Spanish environment runs it: its messages and the core's in Spanish.
+    Result RunInSpanish(const std::vector<std::string>& args) {
+        return RunCli(args, dir, {{"LC_ALL", "es_ES.UTF-8"}});
+    }
     std::string Level(const fx::Spec& spec, const std::string& name) {
         const std::string path = dir / name;
         fx::WriteFile(path, fx::Build(spec).Bytes);
@@ -177,39 +185,47 @@ TEST_F(Transfer, CopyBetweenTr1LevelsMovesTheEmbeddedSamples) {
     EXPECT_TRUE(fx::ReadFile(b) == fx::Build(expected).Bytes);
 }
 
-// TR2 and TR3 samples are in the MAIN.SFX every level shares: only details move.
-TEST_F(Transfer, CopyBetweenMainSfxLevelsMovesDetailsOnly) {
+// TR2 and TR3 samples are in the MAIN.SFX every level of a game shares: a copy between two
+// levels of one game takes the images already there; a level without MAIN.SFX is refused.
+TEST_F(Transfer, CopyBetweenMainSfxLevelsOfOneGame) {
     for (int kind : {2, 3}) {
         SCOPED_TRACE(testing::Message() << "kind " << kind);
+        fx::TempDir game;
+        const std::vector<fx::Bytes> images = {Tone(20, 1), Tone(25, 2), Tone(30, 3)};
+        fx::WriteFile(game / "MAIN.SFX", fx::MainSfx(images));
         fx::Spec src;
         src.Kind = kind;
         src.SoundMap.assign(370, -1);
         src.SoundMap[4] = 0;
-        src.Details = {{3, 0x34, 0x12, 0x78, 0x56, (1 << 2) | FlagLoop | FlagVariable}};
+        src.Details = {{1, 0x34, 0x12, 0x78, 0x56, (1 << 2) | FlagLoop | FlagVariable}};
+        src.SampleIndices = std::vector<std::uint32_t>{0, 2};
         fx::Spec dst = src;
         dst.SoundMap[4] = -1, dst.SoundMap[9] = 0;
-        dst.Details = {{7, 1, 2, 3, 4, (3 << 2) | FlagPitch}};
-        const std::string a = Level(src, "a.tr2"), b = Level(dst, "b.tr2");
-        const fx::Bytes before = fx::ReadFile(b);
+        dst.Details = {{0, 1, 2, 3, 4, (2 << 2) | FlagPitch}};
+        dst.SampleIndices = std::vector<std::uint32_t>{1, 0};
+        const std::string a = game / "a.tr2", b = game / "b.tr2";
+        fx::WriteFile(a, fx::Build(src).Bytes);
+        fx::WriteFile(b, fx::Build(dst).Bytes);
 
         Result r = Run({"copy", a, "4", b, "--to", "9"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("details copied (volume, chance, radius, pitch, flags) onto record "
-                             "0; its samples 7-9 stay"),
+        EXPECT_NE(r.out.find("record 0 replaced in place, sample 0 added; 2 old samples removed"),
                   std::string::npos)
             << r.out;
         fx::Spec expected = dst;
-        expected.Details[0] = {7, 0x34, 0x12, 0x78, 0x56, (3 << 2) | FlagLoop | FlagVariable};
+        expected.Details[0] = {0, 0x34, 0x12, 0x78, 0x56, (1 << 2) | FlagLoop | FlagVariable};
+        expected.SampleIndices = std::vector<std::uint32_t>{2};
         EXPECT_TRUE(fx::ReadFile(b) == fx::Build(expected).Bytes);
+        EXPECT_TRUE(fx::ReadFile(game / "MAIN.SFX") == fx::MainSfx(images));
 
-        fx::WriteFile(b, before);
+        fx::WriteFile(b, fx::Build(dst).Bytes);
+        fs::remove(game / "MAIN.SFX");
         r = Run({"copy", a, "4", b});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("El slot 4 del nivel de destino está vacío: en un nivel TR" +
-                             std::to_string(kind) + " los sonidos están en MAIN.SFX"),
+        EXPECT_NE(r.err.find(clitest::MainSfxNotFoundInEnglish + " (in " + game.Path() + ")"),
                   std::string::npos)
             << r.err;
-        EXPECT_TRUE(fx::ReadFile(b) == before);
+        EXPECT_TRUE(fx::ReadFile(b) == fx::Build(dst).Bytes);
     }
 }
 
@@ -257,19 +273,12 @@ TEST_F(Transfer, CopyOntoASharedRecordLeavesTheOtherSlotsAsTheyWere) {
         expected.Details.push_back(src.Details[0]);
         const std::string head = "slot 3 of " + a + " -> slot 150 of " + b + ": ";
         const std::string kept = "; slots 0, 153 keep record 0 as it was\nwrote " + out + "\n";
-        if (kind == 2) {
-            // Only the details: the new record names record 0's samples.
-            expected.Details.back().Flags = (2 << 2) | FlagLoop | FlagVariable;
-            EXPECT_EQ(r.out, head +
-                                 "details copied (volume, chance, radius, pitch, flags) onto new "
-                                 "record 2; its samples 0-1 stay (this layout's samples live in "
-                                 "MAIN.SFX)" +
-                                 kept);
-        } else {
-            expected.Details.back().Sample = 3;
+        expected.Details.back().Sample = 3;
+        if (kind == 2)  // the image MAIN.SFX has already
+            expected.SampleIndices->push_back(3);
+        else
             expected.Samples.push_back(src.Samples[0]);
-            EXPECT_EQ(r.out, head + "new record 2, sample 3 added" + kept);
-        }
+        EXPECT_EQ(r.out, head + "new record 2, sample 3 added" + kept);
         if (kind == 4) {
             for (const fx::Bytes& w : dst.Samples)
                 expected.UncompressedSizes.push_back(std::uint32_t(w.size()));
@@ -323,17 +332,18 @@ TEST_F(Transfer, CopyRefusalsWriteNothing) {
         {{"copy", a, "3", b, "--convert", "--as-is"}, 2, "--as-is"},
         {{"copy", a, "3"}, 2, "DST"},
     };
+    // In Spanish: the core's refusals and the program's own words around them.
     for (const auto& c : cases) {
         std::string shown;
         for (const auto& s : c.args) shown += s + ' ';
-        Result r = Run(c.args);
+        Result r = RunInSpanish(c.args);
         EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << "\n" << r.err;
     }
     EXPECT_TRUE(fx::ReadFile(b) == before);
 
     // The same sample goes in converted, or as it is.
-    Result r = Run({"copy", a, "11", b, "--convert", "-o", dir / "converted.tr4"});
+    Result r = RunInSpanish({"copy", a, "11", b, "--convert", "-o", dir / "converted.tr4"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("la muestra 0 del slot 11 del nivel de origen: se convirtió de 11025 Hz "
                          "mono 16 bits a 22050 Hz mono 16 bits\n"),
@@ -385,10 +395,10 @@ TEST_F(Transfer, CopyTakesListsOfSlotsInOneSave) {
     const Case cases[] = {
         {{"copy", a, "3,4", b, "--to", "20,21"},
          1,
-         "Copia del slot 4 al slot 21: El slot 4 del nivel de origen está vacío"},
+         "Copy of slot 4 to slot 21: Slot 4 of the source level is empty"},
         {{"copy", a, "3,450", b, "--to", "20"}, 2, "--to has 1 slot and SLOTS 2"},
         {{"copy", a, "3,450", b, "--to", "20,20"}, 2, "--to: slot 20 is listed twice"},
-        {{"copy", a, "3,450", b}, 1, "Copia del slot 450 al slot 450: El slot 450 no existe"},
+        {{"copy", a, "3,450", b}, 1, "Copy of slot 450 to slot 450: Slot 450 does not exist"},
     };
     for (const Case& c : cases) {
         r = Run(c.args);
@@ -458,28 +468,46 @@ TEST_F(Transfer, ExportWritesTheJsonAndEverySampleOfEverySlot) {
         (Json{{"slot", 1},
               {"name", "LARA_CLIMB2"},
               {"volume_percent", 50},
+              {"volume_in_game_percent", 25.0},  // 128 x 64 of 32767
               {"chance_percent", 39},
+              {"chance_in_game_percent", 39},  // 101 in 256 draws
               {"radius", 8},
+              {"range_blocks", 9},
               {"pitch", 12},
-              {"flags", {{"loop", true}, {"radio", false}, {"variable", false}, {"pitch", false}}},
+              {"speed", 1.09375},
+              {"mode", "wait"},  // Loop Sound alone
+              {"flags",
+               {{"loop", true},
+                {"radio", false},
+                {"variable", false},
+                {"pitch", false},
+                {"no_panning", false}}},
               {"files", {"001_LARA_CLIMB2/0.wav", "001_LARA_CLIMB2/1.wav"}},
               {"shared",
                {{{"file", "001_LARA_CLIMB2/1.wav"}, {"sample", 2}, {"also_in_slots", {5}}}}}}))
         << j["slots"][1].dump(2);
     EXPECT_EQ(j["slots"][2]["shared"][0]["also_in_slots"], Json::array({1}));
+    EXPECT_EQ(j["slots"][2]["mode"], "rewind");  // Radio alone
+    EXPECT_EQ(j["slots"][3]["chance_percent"], 0);
+    EXPECT_EQ(j["slots"][3]["chance_in_game_percent"], 100);  // stored 0: every time
     EXPECT_FALSE(j["slots"][0].contains("shared"));
 }
 
+// Every level has a record with no samples (sample count 0, its Sample naming none of
+// the level's samples), which the export lists with "files": [].
 TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
     // TR4: the sound set (and the rest of the level) as it was.
     {
-        const fx::Spec spec = ExportLevel();
+        fx::Spec spec = ExportLevel();
+        spec.SoundMap[9] = 4;
+        spec.Details.push_back({9, 90, 4, 100, 0, FlagLoop});
         const std::string level = Level(spec, "level.tr4");
         ASSERT_EQ(Run({"export", level, dir / "tr4"}).status, 0);
+        EXPECT_EQ(ReadJson(dir / "tr4/sounds.json")["slots"][3]["files"], Json::array());
         Result r = Run({"import", level, dir / "tr4", "-o", dir / "back.tr4"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out,
-                  "0 slots changed, 4 listed slots unchanged\nwrote " + dir / "back.tr4" + "\n");
+                  "0 slots changed, 5 listed slots unchanged\nwrote " + dir / "back.tr4" + "\n");
         ExpectLevel(dir / "back.tr4", spec, dir);
     }
     // TR1 to TR3: the file byte for byte, also with 16-bit values the percentages cannot
@@ -491,8 +519,10 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
         spec.Kind = kind;
         spec.SoundMap.assign(kind == 1 ? 256 : 370, -1);
         spec.SoundMap[0] = 0, spec.SoundMap[20] = 1, spec.SoundMap[21] = 1;
+        spec.SoundMap[30] = 2;
         spec.Details = {{0, 0x01, 0x7F, 0xFF, 0x7F, (2 << 2) | 0x0100},
-                        {2, 0x5E, 0xC9, 0x10, 0x00, (1 << 2) | FlagLoop}};
+                        {2, 0x5E, 0xC9, 0x10, 0x00, (1 << 2) | FlagLoop},
+                        {7, 0x20, 0x30, 0x40, 0x00, FlagRadio}};
         const std::vector<fx::Bytes> wavs = {fx::Wav8(31, 22050, 1), fx::Wav8(40, 22050, 2),
                                              fx::Wav8(9, 22050, 3)};
         if (kind == 1) {
@@ -508,14 +538,28 @@ TEST_F(Transfer, ImportOfAnUntouchedFolderChangesNothing) {
         ASSERT_EQ(r.status, 0) << r.err;
         r = Run({"import", level, folder, "-o", dir / "back.phd"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("0 slots changed, 3 listed slots unchanged\n"), std::string::npos)
+        EXPECT_NE(r.out.find("0 slots changed, 4 listed slots unchanged\n"), std::string::npos)
             << r.out;
         EXPECT_TRUE(fx::ReadFile(dir / "back.phd") == fx::ReadFile(level));
+        if (kind == 1) {  // TR1 has no normal mode: its bits 0-1 clear mean "wait"
+            Json j = ReadJson(folder + "/sounds.json");
+            EXPECT_EQ(j["slots"][0]["mode"], "wait");
+            j["slots"][0]["mode"] = "normal";
+            WriteJson(folder + "/sounds.json", j);
+            r = Run({"import", level, folder, "-o", dir / "normal.phd"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("key \"slots[0].mode\": TR1 levels have no Normal mode: their "
+                                 "modes are Wait, Rewind and Loop"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(dir / "normal.phd"));
+        }
     }
 }
 
-// TR2 levels: 16-bit volume and chance, samples in MAIN.SFX that only details may change.
-TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
+// TR2 levels: 16-bit volume and chance; a changed file is appended to MAIN.SFX, or, when
+// MAIN.SFX cannot be written, refused while details still import.
+TEST_F(Transfer, ImportIntoAMainSfxLevel) {
     fx::TempDir game;
     fx::Spec spec;
     spec.Kind = 2;
@@ -523,24 +567,29 @@ TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
     spec.SoundMap[3] = 0, spec.SoundMap[4] = 0;
     spec.Details = {{0, 0x01, 0x7F, 0xFF, 0x7F, (2 << 2) | FlagLoop}};
     spec.SampleIndices = std::vector<std::uint32_t>{1, 0};
-    fx::WriteFile(game / "MAIN.SFX", fx::MainSfx({Tone(20, 1), Tone(30, 2)}));
+    const std::vector<fx::Bytes> images = {Tone(20, 1), Tone(30, 2)};
+    fx::WriteFile(game / "MAIN.SFX", fx::MainSfx(images));
     const std::string level = game / "level.tr2", folder = dir / "sounds";
     fx::WriteFile(level, fx::Build(spec).Bytes);
     ASSERT_EQ(Run({"export", level, folder}).status, 0);
     Json j = ReadJson(folder + "/sounds.json");
     EXPECT_FALSE(j["slots"][0].contains("radius"));
     EXPECT_FALSE(j["slots"][0].contains("pitch"));
+    // Loop Sound and the playing mode describe the same bits: both are edited, so that the
+    // import after the refusal below finds the file agreeing with itself.
     for (Json& slot : j["slots"]) {
         slot["volume_percent"] = 50;
         slot["flags"]["loop"] = false;
+        slot["mode"] = "normal";
     }
     WriteJson(folder + "/sounds.json", j);
 
+    ::chmod((game / "MAIN.SFX").c_str(), 0444);
     Result r = Run({"import", level, folder});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "slot 3: volume_percent 99 -> 50; flags.loop 1 -> 0; slot 4 shares it and changes "
-              "too\n1 slot changed, 0 listed slots unchanged\nwrote " +
+              "slot 3: volume_percent 99 -> 50; mode wait -> normal; flags.loop 1 -> 0; slot 4 "
+              "shares it and changes too\n1 slot changed, 0 listed slots unchanged\nwrote " +
                   level + "\n");
     fx::Spec expected = spec;
     expected.Details[0] = {0, 0x00, 0x40, 0xFF, 0x7F, 2 << 2};  // 16384: 50 % of 0x7FFF
@@ -548,16 +597,23 @@ TEST_F(Transfer, ImportIntoAMainSfxLevelChangesDetailsOnly) {
 
     const fx::Bytes before = fx::ReadFile(level);
     for (const char* file : {"/003_LARA_SLIPPING/1.wav", "/004_LARA_LAND/1.wav"})
-        fx::WriteFile(folder + file, Tone(40, 3));  // would change MAIN.SFX
+        fx::WriteFile(folder + file, Tone(40, 3));
     r = Run({"import", level, folder});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(
-        r.err.find("clave \"slots[0].files\": los archivos deben ser las muestras del "
-                   "slot tal como están: No se pueden agregar, reemplazar ni quitar sonidos en un "
-                   "nivel TR2"),
-        std::string::npos)
+    EXPECT_NE(r.err.find("key \"slots[0].files\": the files must be the slot's samples as they "
+                         "are: The sounds of this level are in " +
+                         (game / "MAIN.SFX") + ", which cannot be written"),
+              std::string::npos)
         << r.err;
     EXPECT_TRUE(fx::ReadFile(level) == before);
+
+    ::chmod((game / "MAIN.SFX").c_str(), 0644);
+    r = Run({"import", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expected.SampleIndices = std::vector<std::uint32_t>{1, 2};
+    EXPECT_TRUE(fx::ReadFile(level) == fx::Build(expected).Bytes);
+    EXPECT_TRUE(fx::ReadFile(game / "MAIN.SFX") ==
+                fx::MainSfx({images[0], images[1], Tone(40, 3)}));
 }
 
 TEST_F(Transfer, ImportChangesExactlyWhatWasEdited) {
@@ -581,6 +637,50 @@ TEST_F(Transfer, ImportChangesExactlyWhatWasEdited) {
     fx::Spec expected = spec;
     expected.Samples[0] = edited;
     expected.Details[3].Volume = PercentToByte(10);
+    ExpectLevel(level, expected, dir);
+}
+
+// The keys of the game's meanings are read back; a file without them (written before they
+// existed) still means what it meant.
+TEST_F(Transfer, ImportTakesTheGamesChanceModeAndPanning) {
+    const fx::Spec spec = ExportLevel();
+    const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";
+    ASSERT_EQ(Run({"export", level, folder}).status, 0);
+    Json j = ReadJson(folder + "/sounds.json");
+    j["slots"][1]["chance_in_game_percent"] = 100;
+    j["slots"][1]["mode"] = "loop";
+    j["slots"][1]["flags"]["no_panning"] = true;
+    j["slots"][2]["chance_in_game_percent"] = 50;
+    j["slots"][2]["range_blocks"] = 3;  // written for the reader only
+    WriteJson(folder + "/sounds.json", j);
+    Result r = Run({"import", level, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "slot 1: chance_in_game_percent 39 -> 100; mode wait -> loop; flags.no_panning 0 "
+              "-> 1\nslot 5: chance_in_game_percent 20 -> 50\n2 slots changed, 2 listed slots "
+              "unchanged\nwrote " +
+                  level + "\n");
+    fx::Spec expected = spec;
+    expected.Details[1].Chance = 0;
+    expected.Details[1].Flags |= FlagRadio | FlagNoPanning;
+    expected.Details[2].Chance = 127;  // 128 in 256 draws
+    ExpectLevel(level, expected, dir);
+
+    // A file as exports wrote it before: chance_percent is a share of 255, as ever.
+    ASSERT_EQ(Run({"export", level, dir / "again"}).status, 0);
+    j = ReadJson(dir / "again/sounds.json");
+    for (Json& slot : j["slots"]) {
+        for (const char* key :
+             {"chance_in_game_percent", "volume_in_game_percent", "range_blocks", "speed", "mode"})
+            slot.erase(key);
+        slot["flags"].erase("no_panning");
+    }
+    j["slots"][3]["chance_percent"] = 50;
+    WriteJson(dir / "again/sounds.json", j);
+    r = Run({"import", level, dir / "again"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("slot 369: chance_percent 0 -> 50\n1 slot changed", 0), 0u) << r.out;
+    expected.Details[3].Chance = PercentToByte(50);
     ExpectLevel(level, expected, dir);
 }
 
@@ -728,7 +828,7 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
     };
     const Case cases[] = {
         {"a missing comma", edit("\"radius\": 8,", "\"radius\": 8"),
-         "sounds.json, línea " + lineOf("\"pitch\": 12") +
+         "sounds.json, línea " + lineOf("\"range_blocks\": 9") +
              ", clave \"slots[1].radius\": no es JSON válido"},
         {"a cut file", good.substr(0, good.size() / 2), "no es JSON válido"},
         {"an unknown key", edit("\"radius\": 8,", "\"radious\": 8,"),
@@ -743,6 +843,17 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
              ", clave \"slots[1].volume_percent\": debe ser un número entero"},
         {"a volume out of range", edit("\"volume_percent\": 50", "\"volume_percent\": 101"),
          "clave \"slots[1].volume_percent\": El valor de Volume debe estar entre 0 y 100"},
+        {"a chance of 0 %", edit("\"chance_in_game_percent\": 39", "\"chance_in_game_percent\": 0"),
+         "sounds.json, línea " + lineOf("\"chance_in_game_percent\": 39") +
+             ", clave \"slots[1].chance_in_game_percent\": La chance debe estar entre 1 y 100 % "
+             "(100 es siempre): 0 % no existe en el juego, y la más pequeña que guarda un nivel "
+             "TR4 es 0,78 %"},
+        {"an unknown mode", edit("\"mode\": \"wait\"", "\"mode\": \"sideways\""),
+         "sounds.json, línea " + lineOf("\"mode\": \"wait\"") +
+             ", clave \"slots[1].mode\": el modo debe ser \"normal\", \"wait\", \"rewind\" o "
+             "\"loop\""},
+        {"a shown value as text", edit("\"range_blocks\": 9", "\"range_blocks\": \"9\""),
+         "clave \"slots[1].range_blocks\": debe ser un número"},
         {"a slot twice", edit("\"slot\": 5,", "\"slot\": 1,"),
          "clave \"slots[2].slot\": el slot 1 ya figura antes"},
         {"another layout", edit("\"TR4\"", "\"TR3\""),
@@ -760,7 +871,7 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
          "sounds.json, línea " + emptyFilesLine +
              ", clave \"slots[1].files\": un slot con sonido tiene al menos una muestra"},
         {"a missing file", edit("\"001_LARA_CLIMB2/0.wav\"", "\"nothere.wav\""),
-         "nothere.wav: File not found"},
+         "nothere.wav: el archivo no existe"},
         {"a file in another format", edit("\"001_LARA_CLIMB2/0.wav\"", "\"slow.wav\""),
          "clave \"slots[1].files[0]\": slow.wav es 11025 Hz mono 16 bits; las muestras de este "
          "nivel son 22050 Hz mono 16 bits"},
@@ -768,7 +879,7 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fx::WriteFile(json, fx::Bytes(c.text.begin(), c.text.end()));
-        Result r = Run({"import", level, folder, "-o", dir / "out.tr4"});
+        Result r = RunInSpanish({"import", level, folder, "-o", dir / "out.tr4"});
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
@@ -782,8 +893,8 @@ TEST_F(Transfer, ImportRefusesBadFoldersAndWritesNothing) {
     fx::WriteFile(json, fx::Bytes(text.begin(), text.end()));
     Result r = Run({"import", level, folder, "--convert", "-o", dir / "out.tr4"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("slow.wav: se convirtió de 11025 Hz mono 16 bits a 22050 Hz mono 16 "
-                         "bits\nslot 1: replaced by slow.wav\n"),
+    EXPECT_NE(r.out.find("slow.wav: converted from 11025 Hz mono 16-bit to 22050 Hz mono 16-bit\n"
+                         "slot 1: replaced by slow.wav\n"),
               std::string::npos)
         << r.out;
 }
@@ -794,7 +905,7 @@ TEST_F(Transfer, ExportRefusesAFolderThatHoldsSomethingElse) {
     fx::WriteFile(dir / "busy/notes.txt", {'x'});
     Result r = Run({"export", level, dir / "busy"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("la carpeta no está vacía y no tiene sounds.json"), std::string::npos)
+    EXPECT_NE(r.err.find("the folder is not empty and has no sounds.json"), std::string::npos)
         << r.err;
     EXPECT_EQ(fs::directory_iterator(dir / "busy")->path().filename(), "notes.txt");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "busy"), fs::directory_iterator()), 1);
@@ -805,17 +916,21 @@ TEST_F(Transfer, ExportRefusesAFolderThatHoldsSomethingElse) {
 }
 
 // Everything below a folder, without following links: each file's contents, each link's
-// target, "/" for a folder.
+// target, "/" for a folder, the kind and inode of anything else (never opened).
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> all;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         const std::string rel = fs::relative(e.path(), folder).string();
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
         if (e.is_symlink())
             all[rel] = "-> " + fs::read_symlink(e.path()).string();
         else if (e.is_directory())
             all[rel] = "/";
-        else
+        else if (e.is_regular_file())
             all[rel] = Text(fx::ReadFile(e.path()));
+        else
+            all[rel] = "node " + std::to_string(st.st_mode) + " " + std::to_string(st.st_ino);
     }
     return all;
 }
@@ -868,9 +983,7 @@ TEST_F(Transfer, FolderExportsNeverWriteThroughALink) {
 
         Result r = Run(c.args);
         EXPECT_EQ(r.status, 1);
-        const std::string named =
-            into + "/" + c.link +
-            (c.args[0] == "export" ? " es un enlace simbólico" : " is a symbolic link");
+        const std::string named = into + "/" + c.link + " is a symbolic link";
         EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Snapshot(into), before);
@@ -886,7 +999,87 @@ TEST_F(Transfer, FolderExportsNeverWriteThroughALink) {
     EXPECT_TRUE(fx::ReadFile(precious) == ExportLevel().Samples[2]);
 }
 
-// An export that failed half way (a folder stood where a sample file goes) leaves no
+// A folder export writes only regular files (and slot folders): a FIFO, a device, a
+// folder where it would write a file, or a file where a slot folder goes, is refused,
+// naming it, before anything is written, and stays what it was. So does extract's.
+TEST_F(Transfer, FolderExportsReplaceOnlyRegularFiles) {
+    const std::string level = Level(ExportLevel(), "level.tr4");
+    const std::string folder = dir / "sounds", samples = dir / "samples";
+    using Make = std::function<bool(const std::string&)>;
+    const Make fifo = [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; };
+    // A device node of the folder's own, never a system one.
+    const Make device = [](const std::string& p) {
+        return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+    };
+    const Make fullFolder = [](const std::string& p) {
+        fs::create_directory(p);
+        fx::WriteFile(p + "/mine.txt", {'m'});
+        return true;
+    };
+    const Make file = [](const std::string& p) {
+        fx::WriteFile(p, {'f'});
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::string name;  // inside the folder
+        Make make;
+        std::string said;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"a FIFO as sounds.json",
+         "sounds.json",
+         fifo,
+         " is a FIFO (named pipe), and the export writes only folders and regular files",
+         {"export", level, folder}},
+        {"a device as sounds.json",
+         "sounds.json",
+         device,
+         " is a character device",
+         {"export", level, folder}},
+        {"a device as a sample file",
+         "000_LARA_FEET/0.wav",
+         device,
+         " is a character device",
+         {"export", level, folder}},
+        {"a folder with files as sounds.json",
+         "sounds.json",
+         fullFolder,
+         " is a folder",
+         {"export", level, folder}},
+        {"a file where a slot folder goes",
+         "001_LARA_CLIMB2",
+         file,
+         " is a file",
+         {"export", level, folder}},
+        {"a FIFO as a file of extract --all",
+         "sample_0002.wav",
+         fifo,
+         " is a FIFO: extract writes only folders and regular files",
+         {"extract", level, "--all", "-o", samples}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (::geteuid() != 0 && std::string(c.what).find("device") != std::string::npos)
+            continue;  // only the superuser may make device nodes
+        fs::remove_all(folder);
+        fs::remove_all(samples);
+        const std::string into = c.args[0] == "export" ? folder : samples;
+        ASSERT_EQ(Run(c.args).status, 0);
+        fs::remove_all(into + "/" + c.name);
+        ASSERT_TRUE(c.make(into + "/" + c.name));
+        const auto before = Snapshot(into);
+
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(into + "/" + c.name + c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Snapshot(into), before);
+    }
+}
+
+// An export that failed half way (a sample file it may not replace) leaves no
 // sounds.json: nothing describes files it did not write. Once the obstacle is gone, the
 // same export goes through, and the folder imports as the level it came from.
 TEST_F(Transfer, AnExportThatFailedHalfWayCanBeDoneAgain) {
@@ -894,18 +1087,19 @@ TEST_F(Transfer, AnExportThatFailedHalfWayCanBeDoneAgain) {
     const std::string level = Level(spec, "level.tr4"), folder = dir / "sounds";
     ASSERT_EQ(Run({"export", level, folder}).status, 0);
     const std::string blocked = folder + "/001_LARA_CLIMB2/1.wav";
-    fs::remove(blocked);
-    fs::create_directory(blocked);
+    fx::WriteFile(blocked, {'o', 'l', 'd'});
+    ::chmod(blocked.c_str(), 0444);
 
     Result r = Run({"export", level, folder});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quenvar-cli: error: " + blocked + ": File access denied\n");
+    EXPECT_EQ(r.err,
+              "quenvar-cli: error: " + blocked + ": File access denied (the file is read-only)\n");
     EXPECT_FALSE(fs::exists(folder + "/sounds.json"));
     r = Run({"import", level, folder});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(folder + "/sounds.json: File not found"), std::string::npos) << r.err;
 
-    fs::remove(blocked);
+    ::chmod(blocked.c_str(), 0644);
     r = Run({"export", level, folder});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fx::ReadFile(blocked) == spec.Samples[2]);

@@ -28,7 +28,7 @@ TEST(ReplaceFileInside, NeverWritesThroughALink) {
 
     struct Case {
         std::string name;
-        std::string link;  // what FirstLinkInside names
+        std::string link;  // what FirstInTheWay names
         bool written;
     };
     const Case cases[] = {
@@ -42,7 +42,7 @@ TEST(ReplaceFileInside, NeverWritesThroughALink) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FirstLinkInside(folder, {"plain.wav", c.name}), c.link);
+        EXPECT_EQ(FirstInTheWay(folder, {"plain.wav", c.name}).Name, c.link);
         if (c.written) {
             ReplaceFileInside(folder, c.name, {&part, 1});
             EXPECT_TRUE(fx::ReadFile(folder + "/" + c.name) == bytes);

@@ -6,6 +6,11 @@
 // over the length of a whole save, or while the child stands at a stage of the disk write
 // (the file created, written, flushed, under its temporary name), so that every stage is
 // hit whatever the machine's speed and load.
+//
+// A TR2 level whose new sample is appended to MAIN.SFX is saved as two files, MAIN.SFX
+// first: killed anywhere, and in particular between the two writes, the level is the old
+// one with the old or the new MAIN.SFX (which only has an image more), or the new one with
+// the new MAIN.SFX, and it loads and plays as before.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,13 +23,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/recorders.h"
 #include "platform/diskio.h"
+#include "platform/platform.h"
+#include "tr_sonidos/mainsfx.h"
+#include "tr_sonidos/tr_sonidos.h"
 #include "trformato/trformato.h"
 
 namespace {
@@ -66,11 +76,12 @@ struct Child {
     int stages = -1;  // read end of the pipe on which the child names each stage it reaches
 };
 
-// Forks a child that saves level to path and exits 0, or 3 when the save raised. named:
-// the child saves as on a file system without unnamed files. Given a stage, the child
-// stops there, after it has reported it, until it is killed.
-Child StartSave(const TR2_Nivel& level, const std::string& path, int kind, bool named,
-                std::optional<DiskStage> stopAt = std::nullopt) {
+// Forks a child that runs save and exits 0, or 3 when it raised. The child names each
+// stage of the disk writes on the pipe; at the first stage stopHere says yes to, it stops,
+// after naming it, until it is killed. named: the child writes as on a file system without
+// unnamed files.
+Child StartChild(std::function<void()> save, std::function<bool(DiskStage)> stopHere,
+                 bool named = false) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");
     const pid_t pid = ::fork();
@@ -78,17 +89,17 @@ Child StartSave(const TR2_Nivel& level, const std::string& path, int kind, bool 
     if (pid == 0) {
         ::close(fds[0]);
         const int out = fds[1];
-        SetDiskFaultHook([out, named, stopAt](DiskStage s) {
+        SetDiskFaultHook([out, named, stopHere](DiskStage s) {
             const char c = static_cast<char>(s);
             if (::write(out, &c, 1) != 1) {
                 // The parent stopped listening: it has what it needs.
             }
-            while (stopAt == s) ::pause();
+            if (stopHere(s))
+                for (;;) ::pause();
             return named && s == DiskStage::Unnamed ? EOPNOTSUPP : 0;
         });
-        TR2_Nivel copy = level;
         try {
-            SaveLevel(copy, path, kind);
+            save();
         } catch (...) {
             ::_exit(3);
         }
@@ -96,6 +107,17 @@ Child StartSave(const TR2_Nivel& level, const std::string& path, int kind, bool 
     }
     ::close(fds[1]);
     return {pid, fds[0]};
+}
+
+// A child that saves level to path; given a stage, it stops there.
+Child StartSave(const TR2_Nivel& level, const std::string& path, int kind, bool named,
+                std::optional<DiskStage> stopAt = std::nullopt) {
+    return StartChild(
+        [&level, path, kind] {
+            TR2_Nivel copy = level;
+            SaveLevel(copy, path, kind);
+        },
+        [stopAt](DiskStage s) { return stopAt == s; }, named);
 }
 
 // Waits until the child reports the stage (true) or ends without reaching it (false).
@@ -238,5 +260,131 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KilledSave,
                                            KillCase{"TR1NamedTemporary", 1, true},
                                            KillCase{"TR4NamedTemporary", 4, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two levels of one game sharing MAIN.SFX, with 200 KB of images so that writing it takes
+// a while; the level's sample list is out of order, as real ones are.
+fx::Spec SfxLevelToKill() {
+    fx::Spec s;
+    s.Kind = 2;
+    s.SoundMap.assign(370, -1);
+    s.SoundMap[0] = 0;
+    s.SoundMap[1] = 1;
+    s.SoundMap[9] = 1;
+    s.Details = {{0, 0x34, 0x12, 0xFF, 0x7F, 2 << 2}, {2, 0, 0x40, 0, 0x20, 1 << 2}};
+    s.SampleIndices = std::vector<std::uint32_t>{3, 0, 2};
+    return s;
+}
+
+// What a level plays, slot by slot, read through its MAIN.SFX.
+std::vector<fx::Bytes> Plays(const std::string& levelPath) {
+    TR2_Nivel level;
+    TMainSfx sfx;
+    EXPECT_EQ(LoadLevelWithSfx(level, sfx, levelPath), LoadDone);
+    EXPECT_TRUE(sfx.Loaded()) << sfx.Problem();
+    fx::RecordingPlayer player;
+    fx::RecordingBox box;  // slot 20 is empty before the save
+    platform::SetSoundPlayer(&player);
+    platform::SetMessageBox(&box);
+    for (int slot : {0, 1, 9, 20}) PlaySlot(level, slot, &sfx);
+    platform::SetSoundPlayer(nullptr);
+    platform::SetMessageBox(nullptr);
+    std::vector<fx::Bytes> played;
+    for (const auto& p : player.Played) played.emplace_back(p.begin(), p.end());
+    return played;
+}
+
+// A child that adds wav to slot 20 of the level and saves it with MAIN.SFX; with
+// stopAtCreate, it stops at that creation of a temporary file (1: MAIN.SFX's, 2: the
+// level's).
+Child StartSfxSave(const std::string& levelPath, const fx::Bytes& wav, int stopAtCreate) {
+    return StartChild(
+        [levelPath, wav] {
+            TR2_Nivel level;
+            TMainSfx sfx;
+            LoadLevelWithSfx(level, sfx, levelPath);
+            AddWavToSlot(level, 20, Block(wav.data(), wav.size()), &sfx);
+            SaveLevelWithSfx(level, sfx, levelPath);
+        },
+        [stopAtCreate, creates = 0](DiskStage s) mutable {
+            return s == DiskStage::Create && ++creates == stopAtCreate;
+        });
+}
+
+TEST(KilledSaveWithMainSfx, LeavesALevelThatLoadsAndPlaysAsBefore) {
+    fx::TempDir dir(::access("/dev/shm", W_OK | X_OK) == 0
+                        ? std::string("/dev/shm")
+                        : std::filesystem::temp_directory_path().string());
+    std::vector<fx::Bytes> images;
+    for (int i = 0; i < 4; ++i) images.push_back(fx::Wav(25000, 22050, std::uint8_t(i)));
+    const fx::Bytes oldSfx = fx::MainSfx(images);
+    const fx::Bytes wav = fx::Wav(30000, 22050, 9);
+    std::vector<fx::Bytes> more = images;
+    more.push_back(wav);
+    const fx::Bytes newSfx = fx::MainSfx(more);
+    const std::string levelPath = dir / "level.tr2", sfxPath = dir / "MAIN.SFX";
+    const fx::Bytes oldLevel = fx::Build(SfxLevelToKill()).Bytes;
+    auto reset = [&] {
+        fx::WriteFile(levelPath, oldLevel);
+        fx::WriteFile(sfxPath, oldSfx);
+    };
+    reset();
+    const std::vector<fx::Bytes> before = Plays(levelPath);
+    ASSERT_EQ(before.size(), 4u);  // slots 0, 1 and 9; slot 20 is empty
+
+    // The whole save, once, for the files it leaves and how long it takes.
+    const auto start = Clock::now();
+    Child whole = StartSfxSave(levelPath, wav, 0);
+    while (AwaitStage(whole.stages, DiskStage::Rename)) {
+    }
+    ASSERT_TRUE(KillAndReap(whole));
+    const auto took = Clock::now() - start;
+    const fx::Bytes newLevel = fx::ReadFile(levelPath);
+    ASSERT_EQ(fx::ReadFile(sfxPath), newSfx);
+    ASSERT_NE(newLevel, oldLevel);
+    std::vector<fx::Bytes> after = before;
+    after.push_back(wav);
+    ASSERT_EQ(Plays(levelPath), after);
+
+    // Stopped between the two writes: MAIN.SFX has the new image, the level is the old one
+    // and plays as before. A later add of the same WAV takes the image already there.
+    reset();
+    Child between = StartSfxSave(levelPath, wav, 2);
+    ASSERT_TRUE(AwaitStage(between.stages, DiskStage::Create));
+    ASSERT_TRUE(AwaitStage(between.stages, DiskStage::Create));
+    EXPECT_FALSE(KillAndReap(between));
+    EXPECT_EQ(fx::ReadFile(sfxPath), newSfx);
+    EXPECT_EQ(fx::ReadFile(levelPath), oldLevel);
+    EXPECT_EQ(Plays(levelPath), before);
+    Child again = StartSfxSave(levelPath, wav, 0);
+    while (AwaitStage(again.stages, DiskStage::Rename)) {
+    }
+    ASSERT_TRUE(KillAndReap(again));
+    EXPECT_EQ(fx::ReadFile(sfxPath), newSfx);
+    EXPECT_EQ(fx::ReadFile(levelPath), newLevel);
+
+    // Killed at any moment: never the new level without its image.
+    std::mt19937 rng(2);
+    int betweenWrites = 0;
+    for (int k = 0; k < 30; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        reset();
+        Child child = k % 3 == 0 ? StartSfxSave(levelPath, wav, 1 + (k / 3) % 2)
+                                 : StartSfxSave(levelPath, wav, 0);
+        if (k % 3 == 0)
+            for (int n = 0; n <= (k / 3) % 2; ++n)
+                ASSERT_TRUE(AwaitStage(child.stages, DiskStage::Create));
+        else
+            SleepFor(std::chrono::duration_cast<Clock::duration>(
+                took * std::uniform_real_distribution<double>(0, 1.2)(rng)));
+        KillAndReap(child);
+        const fx::Bytes sfx = fx::ReadFile(sfxPath), level = fx::ReadFile(levelPath);
+        ASSERT_TRUE(sfx == oldSfx || sfx == newSfx) << "a mixed MAIN.SFX";
+        ASSERT_TRUE(level == oldLevel || level == newLevel) << "a mixed level";
+        ASSERT_FALSE(level == newLevel && sfx == oldSfx) << "the new level without its image";
+        betweenWrites += level == oldLevel && sfx == newSfx;
+        ASSERT_EQ(Plays(levelPath), level == oldLevel ? before : after);
+    }
+    EXPECT_GT(betweenWrites, 0);
+}
 
 }  // namespace

@@ -152,6 +152,33 @@ TEST(GameSound, TypedChanceComesBackAsItWasShown) {
     }
 }
 
+// Both readings of a stored chance, as sounds.json carries them from another level, give
+// that stored value back, also where the percentage's own value shows another game chance
+// (49 shows 19 % of 255 and 20 % in the game; 48, the value of 19 %, shows 19 % there).
+TEST(GameSound, BothChanceReadingsStoreTheValueThatShowsBoth) {
+    for (int kind : {1, 4}) {
+        const SoundLayout& layout = SoundLayoutOf(kind);
+        const int last = layout.ChanceDraws - 1;
+        for (int stored : {1, 2, 49, 50, 77, 128, 200, 254, 327, 6553, 16383, last}) {
+            if (stored > last) continue;
+            const TR2_SoundDetail source = Record(kind, 100, stored);
+            TR2_SoundDetail d = Record(kind, 100, 0);
+            ApplyDetailChanges(layout, d,
+                               {.ChancePercent = ChancePercent(layout, source),
+                                .GameChance = GameChancePercent(layout, source)});
+            EXPECT_EQ(ChancePercent(layout, d), ChancePercent(layout, source))
+                << kind << ' ' << stored;
+            EXPECT_EQ(GameChancePercent(layout, d), GameChancePercent(layout, source))
+                << kind << ' ' << stored;
+        }
+    }
+    // Readings no value shows both of: the game's chance wins.
+    const SoundLayout& tr4 = SoundLayoutOf(4);
+    TR2_SoundDetail d = Record(4, 100, 0);
+    ApplyDetailChanges(tr4, d, {.ChancePercent = 10, .GameChance = 90});
+    EXPECT_EQ(GameChancePercent(tr4, d), 90);
+}
+
 TEST(GameSound, RefusesChancesAndModesTheLayoutHasNot) {
     struct Case {
         int kind;

@@ -2,8 +2,8 @@
 // it: TR1's WAV images inside the level (play, extract, add, replace, remove, with every
 // offset and record renumbered), TR2 and TR3 samples read from MAIN.SFX (scanned RIFF by
 // RIFF, found beside the level in any case of its name, damaged or missing files refused
-// clearly, never written). Saved levels are compared with the file the fixtures build
-// for the expected contents, byte for byte.
+// clearly; changed through it in mainsfx_test.cpp). Saved levels are compared with the file the
+// fixtures build for the expected contents, byte for byte.
 #include "tr_sonidos/samplestore.h"
 
 #include <gtest/gtest.h>
@@ -376,10 +376,10 @@ TEST_P(MainSfxLevel, PlaysAndExtractsEverySlotsSamplesFromTheFileBesideIt) {
     EXPECT_EQ(player.Played, (std::vector<Bytes>{wavs[2], wavs[0], wavs[3], wavs[1]}));
     EXPECT_TRUE(box.Calls.empty());
 
-    // Never written: adding, replacing and removing are refused, saying why.
+    // Without its MAIN.SFX, adding, replacing and removing are refused, saying why
+    // (mainsfx_test.cpp changes samples through it).
     const TR2_Nivel before = level;
     fx::WriteFile(dir / "a.wav", fx::Wav());
-    const std::string kind = GetParam() == 2 ? "TR2" : "TR3";
     for (auto op : std::vector<std::function<void()>>{
              [&] { AddWavToSlot(level, 1, dir / "a.wav"); },
              [&] { AddWavToSlot(level, 2, dir / "a.wav"); },
@@ -389,10 +389,7 @@ TEST_P(MainSfxLevel, PlaysAndExtractsEverySlotsSamplesFromTheFileBesideIt) {
             op();
             ADD_FAILURE() << "not refused";
         } catch (const ESoundError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "No se pueden agregar, reemplazar ni quitar sonidos en un nivel " + kind +
-                          ": sus sonidos están en MAIN.SFX, que comparten todos los niveles del "
-                          "juego");
+            EXPECT_EQ(std::string(e.what()), MainSfxNotFound);
         }
     }
     EXPECT_TRUE(level == before);

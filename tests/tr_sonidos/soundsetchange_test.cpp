@@ -1,5 +1,5 @@
 // Changes to a level's sound set taken back and made again: every kind of change, on the
-// layouts that keep samples in records (TR4), in one block (TR1) or elsewhere (TR3), comes
+// layouts that keep samples in records (TR4), in one block (TR1) or in MAIN.SFX (TR3), comes
 // back to exactly the level before and after; a change keeps only what differs, and the
 // samples it gives back are the very bytes the level had, not copies.
 #include "tr_sonidos/soundsetchange.h"
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fixtures/fixtures.h"
+#include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/samplestore.h"
 #include "tr_sonidos/soundmeaning.h"
 #include "tr_sonidos/tr_sonidos.h"
@@ -51,6 +52,16 @@ fx::Spec LevelSpec(int kind, std::uint8_t seed = 1) {
     else
         s.Samples = Wavs(seed);
     return s;
+}
+
+// The MAIN.SFX of the TR3 levels: Wavs(1) as its images.
+TMainSfx& GameSfx() {
+    static fx::TempDir dir;
+    static TMainSfx sfx = [] {
+        fx::WriteFile(dir / "MAIN.SFX", fx::MainSfx(Wavs(1)));
+        return TMainSfx::Load(dir / "MAIN.SFX");
+    }();
+    return sfx;
 }
 
 TR2_Nivel Load(const fx::TempDir& dir, const fx::Spec& spec, const std::string& name) {
@@ -114,8 +125,15 @@ const Case kCases[] = {
      7600 * 2},
     {"TR1CopySlotFromOtherLevel", 1, [](TR2_Nivel& l, const TR2_Nivel& o) { CopySlot(o, 1, l, 5); },
      7600 * 2},
-    {"TR3CopyDetailsFromOtherLevel", 3,
-     [](TR2_Nivel& l, const TR2_Nivel& o) { CopySlot(o, 5, l, 1); }, -1},
+    // TR3: the samples are images of MAIN.SFX, which keeps them: a step holds numbers only.
+    {"TR3CopySlotFromLevelOfTheGame", 3,
+     [](TR2_Nivel& l, const TR2_Nivel& o) { CopySlot(o, 1, l, 5, {}, &GameSfx(), &GameSfx()); },
+     -1},
+    {"TR3AddThroughMainSfx", 3,
+     [](TR2_Nivel& l, const TR2_Nivel&) {
+         AddWavToSlot(l, 1, BlockOf(fx::Wav(900, 22050, 77)), &GameSfx());
+     },
+     -1},
     // Two changes far apart: the first record and the last sample.
     {"TR4EditAndReplaceFarApart", 4,
      [](TR2_Nivel& l, const TR2_Nivel&) {

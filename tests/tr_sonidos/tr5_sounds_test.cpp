@@ -4,6 +4,7 @@
 // those exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,51 @@ TEST_F(Tr5Sounds, ExtractWritesTheSampleAsStored) {
     EXPECT_EQ(fx::ReadFile(dir / "seven.wav"), spec.Samples[7]);
     ExtractSample(SampleForExtract(level, 59), dir / "last.wav");
     EXPECT_EQ(fx::ReadFile(dir / "last.wav"), spec.Samples[59]);
+}
+
+// lake.trc, a real TR5 level without sounds: a WAV added to an empty slot, as quenvar-cli
+// add does it, is saved after the level data and read back; the level data up to the sound
+// map stays byte for byte.
+TEST(Tr5RealLevel, ASoundAddedToLakeIsSavedAndReadBack) {
+    fx::TempDir dir;
+    const std::string path = fx::RealLevelCopy("lake.trc", dir);
+    const fx::TR5Parts before = fx::SplitTR5(fx::ReadFile(path));
+    TR2_Nivel level = fx::LoadOrFail(path);
+    ASSERT_EQ(level.FormatKind, 5);
+    ASSERT_EQ(level.SoundMap[108], -1);
+    const Bytes wav = fx::Wav(300, 22050, 7);
+    AddWavToSlot(level, 108, Block(wav.data(), wav.size()));
+    SaveLevel(level, path, level.FormatKind);
+
+    const TR2_Nivel again = fx::LoadOrFail(path);
+    EXPECT_TRUE(again == level);
+    for (int slot = 0; slot < 450; ++slot)
+        EXPECT_EQ(again.SoundMap.at(static_cast<std::size_t>(slot)), slot == 108 ? 0 : -1) << slot;
+    ASSERT_EQ(again.SoundDetails.size(), 1u);
+    EXPECT_EQ(again.SoundDetails[0].Sample, 0);
+    EXPECT_EQ(SampleCount(again.SoundDetails[0]), 1);
+    ASSERT_EQ(SamplesOf(again)->Count(), 1u);
+    const auto stored = SamplesOf(again)->Read(0);
+    EXPECT_EQ(Bytes(stored.begin(), stored.end()), wav);
+
+    // After the chunks: LaraType to the two sizes, the level data up to its sound map (two
+    // bytes each of 450 slots, after which come the empty records, the empty sample
+    // indices and the trailer), then the one sample record as the file's last bytes.
+    const fx::TR5Parts after = fx::SplitTR5(fx::ReadFile(path));
+    EXPECT_TRUE(after.Chunks == before.Chunks);
+    const std::size_t mapEnd = before.Rest.size() - 4 - 6 - 4 - 4;
+    const std::size_t unchanged = mapEnd - 450 * 2;
+    ASSERT_GT(after.Rest.size(), unchanged + wav.size());
+    EXPECT_TRUE(std::equal(before.Rest.begin(), before.Rest.begin() + 32, after.Rest.begin()));
+    EXPECT_TRUE(std::equal(before.Rest.begin() + 40,
+                           before.Rest.begin() + static_cast<std::ptrdiff_t>(unchanged),
+                           after.Rest.begin() + 40))
+        << "the level data before the sound map changed";
+    EXPECT_TRUE(std::equal(wav.begin(), wav.end(), after.Rest.end() - wav.size()));
+    EXPECT_EQ(Bytes(after.Rest.end() - static_cast<std::ptrdiff_t>(wav.size()) - 12,
+                    after.Rest.end() - static_cast<std::ptrdiff_t>(wav.size()) - 8),
+              (Bytes{1, 0, 0, 0}))
+        << "NumSamples";
 }
 
 }  // namespace

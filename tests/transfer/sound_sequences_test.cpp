@@ -4,7 +4,8 @@
 // samples as plain lists, with its own idea of where samples go and which records move.
 // After every step the level must agree with the model, and a refusal must leave the
 // level exactly as it was; every few steps the level is saved, read back and compared
-// again, the parts outside the sound set included.
+// again, the parts outside the sound set included. TR2 and TR3 levels change their samples
+// through the MAIN.SFX beside them, which a save may only append to.
 //
 // A failing sequence is shrunk to a short list of steps that still fails, and printed with
 // its seed. QUENVAR_MODEL_SEED and QUENVAR_MODEL_STEPS replay or lengthen a run;
@@ -50,14 +51,15 @@ struct ModelLayout {
     bool Wide;    // volume and chance are 16-bit (the radius and pitch bytes are their high bytes)
     bool Radius;  // the radius byte is a field of its own
     bool Pitch;   // the pitch byte is a field of its own
-    bool Writable;  // samples can go in and out (TR2/TR3 keep them in the shared MAIN.SFX)
+    bool Writable;                                         // samples can go in and out
+    bool InSfx() const { return Kind == 2 || Kind == 3; }  // in the MAIN.SFX beside the level
     bool Decoded;   // each sample records a decoded size beside its image
     int NewRadius;  // the radius byte of a record made for an empty slot (10 blocks)
 };
 
 constexpr ModelLayout kTR1{"TR1", 1, true, false, false, true, false, 0};
-constexpr ModelLayout kTR2{"TR2", 2, true, false, false, false, false, 0};
-constexpr ModelLayout kTR3{"TR3", 3, false, true, true, false, false, 10};
+constexpr ModelLayout kTR2{"TR2", 2, true, false, false, true, false, 0};
+constexpr ModelLayout kTR3{"TR3", 3, false, true, true, true, false, 10};
 constexpr ModelLayout kTR4{"TR4", 4, false, true, true, true, true, 9};
 
 constexpr int kMaxPerRecord = 63;
@@ -304,18 +306,6 @@ struct Model {
         const int to = Map[dstSlot];
         const bool own = to < 0 || !OtherSlotsOf(to, dstSlot).empty();
         if (own && Recs.size() >= kMaxIndex) return Outcome::Refused;
-        if (!L.Writable) {
-            if (to < 0) return Outcome::Refused;
-            MRecord d = from;
-            d.Sample = Recs[to].Sample;
-            d.Flags =
-                static_cast<std::uint16_t>((from.Flags & ~0x00FC) | (Recs[to].Flags & 0x00FC));
-            if (own)
-                AppendRecord(dstSlot, d);
-            else
-                Recs[to] = d;
-            return Outcome::Done;
-        }
         if (!src.InStore(from)) return Outcome::Refused;
         std::vector<MSample> copies = src.RunOf(from);
         if (Size() + int(copies.size()) > int(kMaxIndex)) return Outcome::Refused;
@@ -523,7 +513,7 @@ Fixture WithSounds(std::string name, const ModelLayout& l, const SoundSet& s, in
     for (const fx::Detail& d : s.Details) f.Spec.Details.push_back(d);
     std::vector<Bytes> wavs;
     for (int i = 0; i < s.Samples; ++i) wavs.push_back(WavFor(l, firstWav + i));
-    if (l.Writable) {
+    if (!l.InSfx()) {
         f.Spec.Samples = wavs;
     } else {
         // MAIN.SFX holds more images than the level names, in another order.
@@ -622,7 +612,7 @@ Model ModelOf(const Fixture& f) {
         m.Map[s] = f.Spec.SoundMap[s];
     for (const fx::Detail& d : f.Spec.Details)
         m.Recs.push_back({d.Sample, d.Volume, d.Radius, d.Chance, d.Pitch, d.Flags});
-    if (f.L.Writable) {
+    if (!f.L.InSfx()) {
         for (std::size_t i = 0; i < f.Spec.Samples.size(); ++i)
             m.Samples.push_back({f.Spec.Samples[i], i < f.Spec.UncompressedSizes.size()
                                                         ? f.Spec.UncompressedSizes[i]
@@ -637,7 +627,7 @@ Model ModelOf(const Fixture& f) {
 // ---------------------------------------------------------------------------------------
 // Comparing a level with the model, reading the level's fields directly.
 
-std::string Diff(const TR2_Nivel& l, const Model& m, const Bytes& sampleIndices) {
+std::string Diff(const TR2_Nivel& l, const Model& m, const TMainSfx& sfx) {
     std::ostringstream out;
     const bool tr1 = m.L.Kind == 1;
     if (l.FormatKind != m.L.Kind) out << "FormatKind " << l.FormatKind << "; ";
@@ -705,9 +695,21 @@ std::string Diff(const TR2_Nivel& l, const Model& m, const Bytes& sampleIndices)
                 out << "first offset " << at[0] << "; ";
         }
     } else {
-        // TR2/TR3: the samples stay in MAIN.SFX; the level's list of them does not change.
-        if (!(Bytes(l.SampleIndices.begin(), l.SampleIndices.end()) == sampleIndices))
-            out << "SampleIndices changed; ";
+        // TR2/TR3: the level's list of numbers of MAIN.SFX's images.
+        if (std::size_t{l.NumSampleIndices} * 4 != l.SampleIndices.size()) {
+            out << "NumSampleIndices " << l.NumSampleIndices << "; ";
+        } else {
+            for (std::size_t i = 0; i < l.NumSampleIndices; ++i) {
+                const std::uint8_t* b = l.SampleIndices.data() + 4 * i;
+                const std::size_t n = std::size_t(b[0]) | std::size_t(b[1]) << 8 |
+                                      std::size_t(b[2]) << 16 | std::size_t(b[3]) << 24;
+                if (n >= sfx.Count()) {
+                    out << "sample " << i << " names image " << n << " of " << sfx.Count() << "; ";
+                    break;
+                }
+                images.emplace_back(sfx.Image(n).begin(), sfx.Image(n).end());
+            }
+        }
     }
     if (m.L.Writable) {
         if (images.size() != m.Samples.size())
@@ -890,12 +892,12 @@ class Runner {
         level_ = TR2_Nivel();
         if (LoadLevel(level_, path) != LoadDone) return Failure{0, "the fixture did not load"};
         original_ = level_;
-        indices_.assign(level_.SampleIndices.begin(), level_.SampleIndices.end());
         model_ = ModelOf(f_);
-        if (std::string d = Diff(level_, model_, indices_); !d.empty())
+        if (std::string d = Diff(level_, model_, sfx_); !d.empty())
             return Failure{0, "the level as read differs from its description: " + d};
         sourceLevels_.clear();
         sourceModels_.clear();
+        sourceSfx_.clear();
         for (const Fixture& s : sources_) {
             const std::string p = dir / ("source" + std::to_string(sourceLevels_.size()));
             fx::WriteFile(p, fx::Build(s.Spec).Bytes);
@@ -903,15 +905,23 @@ class Runner {
             if (LoadLevel(l, p) != LoadDone) return Failure{0, "a source did not load"};
             sourceLevels_.push_back(std::move(l));
             sourceModels_.push_back(ModelOf(s));
+            sourceSfx_.emplace_back();
+            if (!s.SfxImages.empty()) {  // the source's own game
+                fx::WriteFile(p + ".sfx", fx::MainSfx(s.SfxImages));
+                sourceSfx_.back() = TMainSfx::Load(p + ".sfx");
+            }
         }
         for (std::size_t i = 0; i < steps.size(); ++i) {
             if (Trace())
                 std::fprintf(stderr, "step %zu: %s\n", i, StepText(steps[i], sources_).c_str());
             if (std::optional<std::string> why = Do(steps[i])) return Failure{i, *why};
         }
-        // MAIN.SFX is shared by every level of a game: nothing may have written it.
-        if (!f_.SfxImages.empty() && fx::ReadFile(dir / "MAIN.SFX") != fx::MainSfx(f_.SfxImages))
-            return Failure{steps.size(), "MAIN.SFX changed"};
+        // MAIN.SFX is shared by every level of a game: images may only have been appended.
+        if (!f_.SfxImages.empty()) {
+            const Bytes was = fx::MainSfx(f_.SfxImages), now = fx::ReadFile(dir / "MAIN.SFX");
+            if (now.size() < was.size() || !std::equal(was.begin(), was.end(), now.begin()))
+                return Failure{steps.size(), "MAIN.SFX changed other than by appending"};
+        }
         return std::nullopt;
     }
 
@@ -991,18 +1001,22 @@ class Runner {
             case Op::Add: {
                 const Bytes wav = WavFor(f_.L, s.Wav);
                 expected = m.Add(s.Slot, wav);
-                act = [&, wav] { AddWavToSlot(level_, s.Slot, Block(wav.data(), wav.size())); };
+                act = [&, wav] {
+                    AddWavToSlot(level_, s.Slot, Block(wav.data(), wav.size()), &sfx_);
+                };
                 break;
             }
             case Op::Replace: {
                 const Bytes wav = WavFor(f_.L, s.Wav);
                 expected = m.Replace(s.Index, wav);
-                act = [&, wav] { ReplaceSample(level_, Block(wav.data(), wav.size()), s.Index); };
+                act = [&, wav] {
+                    ReplaceSample(level_, Block(wav.data(), wav.size()), s.Index, &sfx_);
+                };
                 break;
             }
             case Op::Remove:
                 expected = m.Remove(s.Slot, s.Place);
-                act = [&] { RemoveSampleFromSlot(level_, s.Slot, s.Place); };
+                act = [&] { RemoveSampleFromSlot(level_, s.Slot, s.Place, &sfx_); };
                 break;
             case Op::Copy: {
                 // The level itself is copied as it is before the step, as another window would
@@ -1012,7 +1026,11 @@ class Runner {
                 const Model srcModel =
                     s.Source == 0 ? model_ : sourceModels_[std::size_t(s.Source - 1)];
                 expected = m.Copy(srcModel, s.SrcSlot, s.Slot);
-                act = [&, srcLevel] { CopySlot(*srcLevel, s.SrcSlot, level_, s.Slot); };
+                const TMainSfx* srcSfx =
+                    s.Source == 0 ? &sfx_ : &sourceSfx_[std::size_t(s.Source - 1)];
+                act = [&, srcLevel, srcSfx] {
+                    CopySlot(*srcLevel, s.SrcSlot, level_, s.Slot, {}, srcSfx, &sfx_);
+                };
                 break;
             }
             case Op::Import: {
@@ -1045,34 +1063,38 @@ class Runner {
             return std::nullopt;
         }
         if (expected == Outcome::Refused) {
-            std::string d = Diff(level_, model_, indices_);
+            std::string d = Diff(level_, model_, sfx_);
             return "the core did what the model expected it to refuse" +
                    (d.empty() ? std::string(" (and changed nothing)") : ": " + d);
         }
         model_ = std::move(m);
-        if (std::string d = Diff(level_, model_, indices_); !d.empty()) return d;
+        if (std::string d = Diff(level_, model_, sfx_); !d.empty()) return d;
         return std::nullopt;
     }
 
     std::optional<std::string> SaveAndCompare() {
         const std::string saved = *dir_ / (f_.L.Kind == 4 ? "saved.tr4" : "saved.phd");
         try {
-            SaveLevel(level_, saved, level_.FormatKind);
+            SaveLevelWithSfx(level_, sfx_, saved);
         } catch (const std::exception& e) {
             return std::string("the save failed: ") + e.what();
         }
         TR2_Nivel again;
+        TMainSfx againSfx;  // TR2/TR3: MAIN.SFX as the save left it on disk
         try {
-            if (LoadLevel(again, saved) != LoadDone)
+            if (LoadLevelWithSfx(again, againSfx, saved) != LoadDone || again.FormatKind == 0)
                 return std::string("the saved level was refused");
         } catch (const std::exception& e) {
             return std::string("the saved level did not load: ") + e.what();
         }
-        if (std::string d = Diff(again, model_, indices_); !d.empty())
+        if (f_.L.InSfx() && !againSfx.Loaded())
+            return "the saved MAIN.SFX did not load: " + againSfx.Problem();
+        if (std::string d = Diff(again, model_, againSfx); !d.empty())
             return "after reading back: " + d;
         if (!(OutsideSounds(again, original_) == original_))
             return std::string("after reading back, a part outside the sound set changed");
         level_ = std::move(again);
+        sfx_ = std::move(againSfx);
         return std::nullopt;
     }
 
@@ -1082,10 +1104,10 @@ class Runner {
     std::string path_;
     TMainSfx sfx_;
     TR2_Nivel level_, original_;
-    Bytes indices_;
     Model model_;
     std::vector<TR2_Nivel> sourceLevels_;
     std::vector<Model> sourceModels_;
+    std::vector<TMainSfx> sourceSfx_;
     int imports_ = 0;
     int done_ = 0, refused_ = 0;
     std::array<int, 8> doneBy_{}, refusedBy_{};

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -266,13 +267,21 @@ TEST_F(ImportCore, DroppingASharedSampleKeepsItAndAddingInsideAnotherRunIsRefuse
     EXPECT_TRUE(l == level);
 }
 
-TEST_F(ImportCore, AnExportCutShortLeavesNoSoundsJsonBehind) {
-    // Slot 5's folder cannot be made: a file of that name is in the way.
+// Something in the way of the export (a file where slot 5's folder goes) is refused
+// before anything is written: the earlier export stays whole and imports as before.
+TEST_F(ImportCore, AnExportRefusedForSomethingInItsWayLeavesTheEarlierOne) {
     fs::remove_all(folder + "/005");
     Put("005", {'x'});
-    EXPECT_NE(fx::Refusal([&] { ExportSounds(level, {}, folder); }), "");
-    EXPECT_FALSE(fs::exists(folder + "/" + SoundsJsonName));
-    EXPECT_NE(fx::Refusal([&] { ImportSounds(level, folder); }).find("File not found"),
+    const auto json = fx::ReadFile(folder + "/" + SoundsJsonName);
+    EXPECT_EQ(fx::Refusal([&] { ExportSounds(level, {}, folder); }),
+              "No se puede exportar a " + folder + ": " + folder +
+                  "/005 es un archivo, y la exportación solo escribe carpetas y archivos normales");
+    EXPECT_EQ(fx::ReadFile(folder + "/" + SoundsJsonName), json);
+    EXPECT_EQ(fx::ReadFile(folder + "/005"), (Bytes{'x'}));
+    fs::remove(folder + "/005");
+    EXPECT_NE(fx::Refusal([&] {
+                  ImportSounds(level, folder);
+              }).find(folder + "/005/0.wav: el archivo no existe"),
               std::string::npos);
 }
 
@@ -310,8 +319,11 @@ TEST_F(ImportCore, AFolderWithoutSoundsJsonMustHoldOnlyWhatAnExportWrites) {
         std::vector<std::string> files;
         std::string refused;  // the entry named, or "" when the export goes through
     };
+    // Temporary files are known by their names, which check the folder they lie in.
     const Case cases[] = {
-        {{"005/0.wav", "005/.quenvar-Ab12Cd", ".quenvar-x1y2z3"}, ""},
+        {{"005/0.wav", "005/<temporary>", "<temporary>"}, ""},
+        {{"005/0.wav", ".quenvar-backup"}, ".quenvar-backup"},
+        {{"005/.quenvar-Ab12Cd"}, "005/.quenvar-Ab12Cd"},
         {{"123_OTHER_NAME/7.wav"}, ""},
         {{"005/notes.txt"}, "005/notes.txt"},
         {{"005/0.wav.bak"}, "005/0.wav.bak"},
@@ -323,8 +335,11 @@ TEST_F(ImportCore, AFolderWithoutSoundsJsonMustHoldOnlyWhatAnExportWrites) {
         SCOPED_TRACE(c.files.front());
         fx::TempDir own;
         const std::string into = own / "into";
-        for (const std::string& f : c.files) {
-            fs::create_directories(fs::path(into + "/" + f).parent_path());
+        for (std::string f : c.files) {
+            const fs::path in = fs::path(into + "/" + f).parent_path();
+            fs::create_directories(in);
+            if (f.ends_with("<temporary>"))
+                f = fs::relative(in / TemporaryNameIn(in.string()), into).string();
             fx::WriteFile(into + "/" + f, {'x'});
         }
         const std::string message = fx::Refusal([&] { ExportSounds(level, {}, into); });
@@ -465,5 +480,73 @@ TEST(SoundsJson, HostileFilesAreRefusedAtOnceInLittleMemory) {
                   ": el archivo pasa de 64 MiB, mucho más de lo que ocupa la descripción de un "
                   "nivel");
 }
+
+// One long list of 16 MB, in the places a list can stand: where the format wants a text
+// (refused at its first element), as the slot numbers a "shared" note lists (checked, not
+// kept), and as slots or file names past what any level or export has (refused at the
+// first too many). The reader's peak memory stays a small multiple of the file: it once
+// took 17 times the file for such a list before refusing it. Each case is its own test,
+// so that it is measured alone when ctest runs it.
+struct LongList {
+    const char* Name;
+    std::string Head, Element, Tail;
+    std::string Refusal;  // after "PATH, "; empty: the file is read
+};
+
+void PrintTo(const LongList& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SoundsJsonLongList : public ::testing::TestWithParam<LongList> {};
+
+TEST_P(SoundsJsonLongList, TakesMemoryInProportionToTheFile) {
+    const LongList& c = GetParam();
+    std::string text = c.Head;
+    const std::size_t size = 16u << 20;
+    text.reserve(size + c.Element.size() + c.Tail.size());
+    while (text.size() < size) text += c.Element;
+    text.pop_back();  // the last element's comma
+    text += c.Tail;
+    fx::TempDir dir;
+    const std::string path = dir / "sounds.json";
+    fx::WriteFile(path, Bytes(text.begin(), text.end()));
+    text = std::string();
+
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    std::string message;
+    try {
+        const SoundsFile f = ReadSoundsFile(path);
+        EXPECT_EQ(f.Slots.Value.size(), 1u);
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    getrusage(RUSAGE_SELF, &after);
+    if (c.Refusal.empty())
+        EXPECT_EQ(message, "");
+    else
+        EXPECT_EQ(message.rfind(path + ", " + c.Refusal, 0), 0u) << message;
+    // The file itself, what its slots hold at the most (65535 of them) and room for the
+    // sanitizers' redzones and quarantine; the old reader took 330 MB to 1.4 GB here.
+    const long rise = after.ru_maxrss - before.ru_maxrss;  // KiB
+    EXPECT_LT(rise, 4 * 16 * 1024 + 64 * 1024) << "KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SoundsJson, SoundsJsonLongList,
+    ::testing::Values(
+        LongList{"NumbersForANote", "{\"layout\": \"TR4\", \"slots\": [], \"note\": [", "0,", "]}",
+                 "línea 1, clave \"note\": debe ser un texto entre comillas"},
+        LongList{"SlotNumbersOfASharedNote",
+                 "{\"layout\": \"TR4\", \"slots\": [{\"slot\": 1, \"shared\": [{\"file\": "
+                 "\"a.wav\", \"sample\": 0, \"also_in_slots\": [",
+                 "7,", "]}]}]}", ""},
+        LongList{"Slots", "{\"layout\": \"TR4\", \"slots\": [", "{\"slot\": 1},", "]}",
+                 "línea 1, clave \"slots[65535]\": hay más de 65535 slots"},
+        LongList{"FileNames", "{\"layout\": \"TR4\", \"slots\": [{\"slot\": 1, \"files\": [",
+                 "\"a.wav\",", "]}]}",
+                 "línea 1, clave \"slots[0].files[65536]\": las listas \"files\" nombran más de "
+                 "65536 archivos"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

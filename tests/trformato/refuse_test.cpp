@@ -291,7 +291,7 @@ TEST_F(RefusalTest, ChunksInflatingPast32BitsTogetherAreRefused) {
         LoadLevel(open, Put(file, "four-bombs.tr4"));
         ADD_FAILURE() << "no exception";
     } catch (const EDecompressionError& e) {
-        EXPECT_STREQ(e.what(), "error");
+        EXPECT_STREQ(e.what(), "error (zlib stream of more than 2147483647 bytes of contents)");
     }
     EXPECT_TRUE(open == before);
     EXPECT_TRUE(box.Calls.empty());
@@ -309,25 +309,34 @@ TEST_F(RefusalTest, FailuresOfTheFileAndOfItsStreamsLeaveTheLevelAsItWas) {
     wrapped.at(13) = 0;
     fx::Bytes shortContainer = fx::ZlibContainer(tr4.Bytes);
     shortContainer.resize(shortContainer.size() - 10);  // stream shorter than CompressedSize
+    const std::size_t streamLength = shortContainer.size() + 10 - 12;
+    const std::string damagedStream = "damaged zlib stream: unknown compression method)";
     struct Case {
         const char* Name;
         std::string Path;
-        const char* Message;
+        std::string Message;
         int OpenFault = 0;  // errno the file's open fails with
     } cases[] = {
         {"missing file", dir / "no-such-level.tr4", "File not found"},
-        {"a folder", dir.Path(), "File access denied"},
+        {"a folder", dir.Path(), "File access denied (it is a folder, not a file)"},
         {"unreadable file", Put(tr4.Bytes, "unreadable.tr4"), "File access denied", EACCES},
         {"container shorter than its stream", Put(shortContainer, "short-container.bin"),
-         "Read beyond end of file"},
-        {"container inflating past 32 bits", Put(InflatesPast32Bits(), "bomb.bin"), "error"},
+         "Read beyond end of file (the \"ZLIB\" container's stream is " +
+             std::to_string(streamLength) + " bytes long, and " +
+             std::to_string(streamLength - 10) + " follow its header)"},
+        {"container inflating past 32 bits", Put(InflatesPast32Bits(), "bomb.bin"),
+         "error (the \"ZLIB\" container holds a zlib stream of more than 2147483647 bytes of "
+         "contents)"},
         {"empty file", Put({}, "empty.bin"), "Read beyond end of file"},
         {"shorter than a tag", Put({0x20, 0}, "short.bin"), "Read beyond end of file"},
         {"damaged texture chunk",
-         Put(zeroStreamHeader(tr4.Bytes, tr4.Offset("Textiles16Chunk")), "t16.bin"), "error"},
+         Put(zeroStreamHeader(tr4.Bytes, tr4.Offset("Textiles16Chunk")), "t16.bin"),
+         "error (" + damagedStream},
         {"damaged geometry chunk",
-         Put(zeroStreamHeader(tr4.Bytes, tr4.Offset("GeometryChunk")), "geo.bin"), "error"},
-        {"damaged container", Put(wrapped, "wrapped.bin"), "error"},
+         Put(zeroStreamHeader(tr4.Bytes, tr4.Offset("GeometryChunk")), "geo.bin"),
+         "error (" + damagedStream},
+        {"damaged container", Put(wrapped, "wrapped.bin"),
+         "error (the \"ZLIB\" container holds a " + damagedStream},
     };
     for (const Case& c : cases) {
         SetDiskFaultHook(
@@ -336,8 +345,8 @@ TEST_F(RefusalTest, FailuresOfTheFileAndOfItsStreamsLeaveTheLevelAsItWas) {
             LoadLevel(open, c.Path);
             ADD_FAILURE() << c.Name << ": no exception";
         } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), c.Message) << c.Name;
-            if (std::string(c.Message) == "error") {
+            EXPECT_EQ(e.what(), c.Message) << c.Name;
+            if (c.Message.starts_with("error")) {
                 EXPECT_NE(dynamic_cast<const EDecompressionError*>(&e), nullptr) << c.Name;
             } else {
                 EXPECT_NE(dynamic_cast<const EInOutError*>(&e), nullptr) << c.Name;

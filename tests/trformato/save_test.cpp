@@ -145,11 +145,12 @@ TEST_F(LevelTest, SaveOverTheOpenedFileReplacesIt) {
     for (const Layout& lay : kLayouts) {
         fx::Spec spec = SoundSpec(lay);
         fx::Built clean = fx::Build(spec);
-        if (lay.Kind < 4) spec.Trailing = fx::Bytes(5000, 0xEE);  // ignored by the reader
+        if (lay.Kind < 4) spec.Trailing = fx::Bytes(5000, 0xEE);
         std::string path = Put(fx::Build(spec).Bytes, std::string(lay.Name) + ".lvl");
         TR2_Nivel L;
         ASSERT_EQ(LoadLevel(L, path), LoadDone) << lay.Name;
         L.SoundDetails.at(1).Volume = 17;  // an edit, so the file must really change
+        L.Appended.clear();                // and the file gets shorter
         SaveLevel(L, path, L.FormatKind);
         fx::Bytes saved = fx::ReadFile(path);
         TR2_Nivel again;
@@ -166,6 +167,41 @@ TEST_F(LevelTest, SaveOverTheOpenedFileReplacesIt) {
     }
     EXPECT_TRUE(box.Calls.empty());
 }
+
+// Bytes after the last section of a TR1 to TR3 level (tools for newer engines append data
+// there) are read with the level and saved after it byte for byte, also through an edit
+// and from inside the "ZLIB" container; the sections before them read as they would
+// without them.
+class BytesAfterTheLevel : public LevelTestP<Layout> {};
+
+TEST_P(BytesAfterTheLevel, AreSavedAfterItByteForByte) {
+    fx::Spec spec = SoundSpec(GetParam());
+    const fx::Built clean = fx::Build(spec);
+    const TR2_Nivel plain = LoadOk(clean.Bytes);
+    fx::Bytes after(5000);
+    for (std::size_t i = 0; i < after.size(); ++i) after[i] = static_cast<std::uint8_t>(i * 7);
+    spec.Trailing = after;
+    for (bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "in the container" : "raw");
+        spec.Wrapped = wrapped;
+        TR2_Nivel L = LoadOk(fx::Build(spec).Bytes);
+        TR2_Nivel without = L;
+        without.Appended.clear();
+        EXPECT_TRUE(without == plain) << "the level's own sections differ";
+        L.SoundDetails.at(1).Volume = 17;
+        const std::string out = dir / "saved.lvl";
+        SaveLevel(L, out, L.FormatKind);
+
+        fx::Bytes expected = clean.Bytes;
+        expected.at(DataView(clean, GetParam().Kind).At("SoundDetails") + 4 + 8 + 2) = 17;
+        expected.insert(expected.end(), after.begin(), after.end());
+        EXPECT_EQ(fx::ReadFile(out), expected);
+        EXPECT_TRUE(LoadOk(fx::ReadFile(out)) == L);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BytesAfterTheLevel, ::testing::ValuesIn(kClassicLayouts),
+                         LayoutName);
 
 // A save that cannot complete leaves the previous file as it was.
 TEST_F(LevelTest, FailedSaveKeepsThePreviousFile) {
@@ -203,7 +239,8 @@ TEST_F(LevelTest, SaveOverAFifoIsRefused) {
             SaveLevel(L, fifo, L.FormatKind);
             ADD_FAILURE() << lay.Name << ": no exception";
         } catch (const EInOutError& e) {
-            EXPECT_STREQ(e.what(), "File access denied") << lay.Name;
+            EXPECT_STREQ(e.what(), "File access denied (it is a FIFO, not a regular file)")
+                << lay.Name;
         }
         EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << lay.Name;
         std::filesystem::remove(fifo);
@@ -253,7 +290,14 @@ TEST_F(LevelTest, LevelTooLargeForItsSizeFieldsIsRefused) {
             L.MiscTextilesChunk.CompressedSize, L.GeometryChunk.CompressedSize,
             L.GeometryChunk.UncompressedSize};
         const std::string path = Put(previous, "saved.bin");
-        EXPECT_THROW(SaveLevel(L, path, L.FormatKind), EOutOfMemory);
+        // Said as a size past the limit, not as memory that ran out.
+        try {
+            SaveLevel(L, path, L.FormatKind);
+            ADD_FAILURE() << "saved";
+        } catch (const ETooLarge& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Level too large to save: ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find("2147483647"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(fx::ReadFile(path), previous);
         EXPECT_EQ(dir.Entries(), (std::set<std::string>{"level.bin", "saved.bin"}));
         const std::array<std::uint32_t, 5> after = {
@@ -272,7 +316,17 @@ TEST_F(LevelTest, TR4FileTooLargeForTheMemoryFileIsRefused) {
     L.Samples.at(0).CompressedSize = 1u << 31;
     const fx::Bytes previous = {'o', 'l', 'd'};
     const std::string path = Put(previous, "saved.bin");
-    EXPECT_THROW(SaveLevel(L, path, 4), EOutOfMemory);
+    try {
+        SaveLevel(L, path, 4);
+        ADD_FAILURE() << "saved";
+    } catch (const ETooLarge& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Level too large to save: a size of ", 0), 0u)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(" bytes would pass 2147483647, the most its file "
+                                             "can hold"),
+                  std::string::npos)
+            << e.what();
+    }
     EXPECT_EQ(fx::ReadFile(path), previous);
 }
 

@@ -173,6 +173,70 @@ INSTANTIATE_TEST_SUITE_P(TR5, TR5SavedAsOpened, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------------------
+// lake.trc, a real TR5 level made by none of our code: five rooms, no sounds. Taken apart
+// here by hand, it must read to the byte and save back to the same bytes.
+
+class LakeLevel : public LevelTest {
+  protected:
+    const std::string path = fx::RealLevelCopy("lake.trc", dir);
+    const fx::Bytes bytes = fx::ReadFile(path);
+    const TR5File file = ParseTR5(bytes);
+};
+
+TEST_F(LakeLevel, ReadsEverySectionToTheByte) {
+    // The level data as the file holds it: a 32-bit zero, a 32-bit room count, the rooms.
+    ASSERT_EQ(file.DataSize[0], file.DataSize[1]);
+    const fx::Bytes data = Slice(bytes, file.DataAt, file.DataSize[0]);
+    ASSERT_EQ(U32(data, 0), 0u);
+    ASSERT_EQ(U32(data, 4), 5u);
+    std::vector<std::uint32_t> roomSizes;
+    for (std::size_t at = 8; roomSizes.size() < 5; at += 8 + roomSizes.back()) {
+        ASSERT_EQ(Slice(data, at, 4), (fx::Bytes{'X', 'E', 'L', 'A'})) << at;
+        roomSizes.push_back(U32(data, at + 4));
+    }
+
+    TR2_Nivel L;
+    ASSERT_EQ(LoadLevel(L, path), LoadDone);
+    ASSERT_TRUE(box.Calls.empty()) << box.Calls.front().Text;
+    EXPECT_EQ(L.FormatKind, 5);
+    EXPECT_EQ(L.NumRooms, 5u);
+    ASSERT_EQ(L.RoomsTR5.size(), 5u);
+    for (std::size_t r = 0; r < 5; ++r) EXPECT_EQ(L.RoomsTR5[r].DataSize, roomSizes[r]) << r;
+    EXPECT_EQ(ToBytes(L.SpriteMarkerTR5), (fx::Bytes{'S', 'P', 'R', 0}));
+    EXPECT_EQ(Slice(ToBytes(L.TextureMarkerTR5), 1, 4), (fx::Bytes{'T', 'E', 'X', 0}));
+    EXPECT_EQ(L.NumMoveables, 138u);
+    EXPECT_EQ(L.NumObjectTextures, 2044u);
+    EXPECT_EQ(L.NumItems, 104u);
+    EXPECT_EQ(L.SoundMap, std::vector<std::int16_t>(450, -1));
+    EXPECT_TRUE(L.SoundDetails.empty());
+    EXPECT_EQ(L.NumSampleIndices, 0u);
+    EXPECT_EQ(ToBytes(L.Trailer), fx::Bytes(6, 0xCD));
+    EXPECT_EQ(L.NumSamples, 0u);
+    // Every section read gives back the level data byte for byte.
+    EXPECT_EQ(ToBytes(SerializeLevelData(L, 5)), data);
+    EXPECT_EQ(fx::ReadFile(path), bytes);  // reading changed nothing
+}
+
+TEST_F(LakeLevel, SavedAsOpenedIsTheSameFileOutsideTheStreams) {
+    TR2_Nivel L;
+    ASSERT_EQ(LoadLevel(L, path), LoadDone);
+    SaveLevel(L, path, L.FormatKind);
+    const fx::Bytes saved = fx::ReadFile(path);
+    const TR5File got = ParseTR5(saved);
+    EXPECT_EQ(Slice(saved, 0, 10), Slice(bytes, 0, 10));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(got.Chunks[i].Contents, file.Chunks[i].Contents) << "chunk " << i;
+        EXPECT_EQ(got.Chunks[i].UncompressedSize, file.Chunks[i].UncompressedSize) << i;
+    }
+    EXPECT_TRUE(got.Rest == file.Rest) << "the bytes after the chunks differ";
+
+    TR2_Nivel again;
+    ASSERT_EQ(LoadLevel(again, path), LoadDone);
+    EXPECT_TRUE(again == L);
+    EXPECT_TRUE(box.Calls.empty());
+}
+
+// ---------------------------------------------------------------------------------------
 // Damaged TR5 files. The level open when one is read is a TR5 level too; it stays as it
 // was whatever the refusal.
 
@@ -345,7 +409,7 @@ TEST_F(TR5Refusal, SizesPastTheEndAreReadBeyondEnd) {
     };
     const Case cases[] = {
         {"LevelDataSize", 0, 8, 0xFFFFFFFF},  // both sizes, alike
-        {"LevelDataSize", 0, 8, 0x7FFFFFF0},     {"Rooms", 0, 2, 0xFFFF},
+        {"LevelDataSize", 0, 8, 0x7FFFFFF0},     {"Rooms", 0, 4, 0xFFFFFFFF},
         {"Rooms[3]", 4, 4, 0xFFFFFFF0},  // the last room's size, past the level data
         {"Moveables", 0, 4, 0xFFFFFFFF},         {"ObjectTexturesTR4", 0, 4, 0x7FFFFFFF},
         {"AIObjects", 0, 4, 0xFFFFFFFF},         {"SoundDetails", 0, 4, 0xFFFFFFFF},

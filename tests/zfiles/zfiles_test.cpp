@@ -20,13 +20,15 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "base/le.h"
 #include "fixtures/fixtures.h"
 #include "platform/diskio.h"
-#include "base/le.h"
 
 namespace {
 
@@ -149,7 +151,10 @@ TEST(ZReset, ContainerWithStreamShorterThanCompressedSize) {
     fx::WriteFile(dir / "f", Container(s, static_cast<std::uint32_t>(s.size() + 1), 300));
     TZfile f;
     ZAssign(f, dir / "f");
-    ExpectInOutError([&] { ZReset(f, 1); }, "Read beyond end of file");
+    ExpectInOutError([&] { ZReset(f, 1); },
+                     "Read beyond end of file (the \"ZLIB\" container's stream is " +
+                         std::to_string(s.size() + 1) + " bytes long, and " +
+                         std::to_string(s.size()) + " follow its header)");
 }
 
 TEST(ZReset, DamagedContainerStream) {
@@ -159,7 +164,15 @@ TEST(ZReset, DamagedContainerStream) {
     fx::WriteFile(dir / "f", Container(s, static_cast<std::uint32_t>(s.size()), 300));
     TZfile f;
     ZAssign(f, dir / "f");
-    EXPECT_THROW(ZReset(f, 1), EDecompressionError);
+    try {
+        ZReset(f, 1);
+        ADD_FAILURE() << "a damaged stream was read";
+    } catch (const EDecompressionError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "error (the \"ZLIB\" container holds a damaged zlib stream: ", 0),
+                  0u)
+            << e.what();
+    }
 }
 
 TEST(ZReset, MissingFile) {
@@ -186,7 +199,7 @@ TEST(ZReset, ReadOnlyFileOpensForReadingAndKeepsItsPermissions) {
     // Writing it back is refused and leaves it alone.
     ZReset(f, 1);
     ZBlockWrite(f, "xyz", 3);
-    ExpectInOutError([&] { ZClose(f, true); }, "File access denied");
+    ExpectInOutError([&] { ZClose(f, true); }, "File access denied (the file is read-only)");
     EXPECT_EQ(Mode(dir / "f"), 0444u);
     EXPECT_EQ(fx::ReadFile(dir / "f"), data);
     EXPECT_EQ(dir.Entries(), std::set<std::string>{"f"});
@@ -197,7 +210,11 @@ TEST(ZReset, DirectoryAndFifoFailWithoutHanging) {
     fx::TempDir dir;
     ::mkdir((dir / "sub").c_str(), 0755);
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-    for (const char* name : {"sub", "fifo"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"sub", "File access denied (it is a folder, not a file)"},
+        {"fifo", "File access denied (it is a FIFO, not a regular file)"},
+    };
+    for (const auto& [name, said] : cases) {
         std::string path = dir / name;
         auto result = std::async(std::launch::async, [path] {
             TZfile f;
@@ -217,7 +234,7 @@ TEST(ZReset, DirectoryAndFifoFailWithoutHanging) {
             result.wait();
             continue;
         }
-        EXPECT_EQ(result.get(), "File access denied") << name;
+        EXPECT_EQ(result.get(), said) << name;
     }
 }
 
@@ -530,16 +547,17 @@ TEST(ZRewrite, RefusesReadOnlyTargetAndMissingFolder) {
     ::chmod((dir / "ro").c_str(), 0444);
     TZfile f;
     ZAssign(f, dir / "ro");
-    ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+    ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied (the file is read-only)");
     EXPECT_EQ(fx::ReadFile(dir / "ro"), Text("keep"));
     EXPECT_EQ(Mode(dir / "ro"), 0444u);
 
     ZAssign(f, dir / "missing/f");
-    ExpectInOutError([&] { ZRewrite(f, 1); }, "File not found");
+    ExpectInOutError([&] { ZRewrite(f, 1); },
+                     "File not found (the folder " + dir / "missing" + " does not exist)");
 
     ::mkdir((dir / "d").c_str(), 0755);
     ZAssign(f, dir / "d");
-    ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+    ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied (it is a folder, not a file)");
 
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{"ro", "d"}));
     EXPECT_TRUE(fs::is_empty(dir / "d"));
@@ -580,6 +598,14 @@ TEST(ZRewrite, RefusesTargetsThatAreNoRegularFile) {
                     ::symlink((p + ".d").c_str(), p.c_str()) == 0;
          }},
     };
+    // What the message says each is (a link: what it leads to).
+    const std::map<std::string, std::string> said = {
+        {"fifo", "a FIFO"},
+        {"socket", "a socket"},
+        {"device", "a character device"},
+        {"link to a device", "a character device"},
+        {"link to a folder", "a folder"},
+    };
     for (const auto& [name, make] : cases) {
         SCOPED_TRACE(name);
         fx::TempDir dir;
@@ -593,7 +619,10 @@ TEST(ZRewrite, RefusesTargetsThatAreNoRegularFile) {
 
         TZfile f;
         ZAssign(f, path);
-        ExpectInOutError([&] { ZRewrite(f, 1); }, "File access denied");
+        const std::string refused =
+            "File access denied (it is " + said.at(name) +
+            (said.at(name) == "a folder" ? ", not a file)" : ", not a regular file)");
+        ExpectInOutError([&] { ZRewrite(f, 1); }, refused);
 
         // A regular file when the save began, the node by the time of the flush.
         fs::rename(path, dir / "node");
@@ -602,7 +631,7 @@ TEST(ZRewrite, RefusesTargetsThatAreNoRegularFile) {
         ZBlockWrite(f, "new", 3);
         fs::remove(path);
         fs::rename(dir / "node", path);
-        ExpectInOutError([&] { ZClose(f, true); }, "File access denied");
+        ExpectInOutError([&] { ZClose(f, true); }, refused);
 
         struct stat after {};
         ASSERT_EQ(::lstat(path.c_str(), &after), 0);
@@ -648,10 +677,10 @@ TEST(ZClose, FailedFlushLeavesTheOldFileIntact) {
         {DiskStage::Create, ENOSPC, "Disk full"},
         {DiskStage::Create, EACCES, "File access denied"},
         {DiskStage::Write, ENOSPC, "Disk full"},
-        {DiskStage::Sync, EDQUOT, "Disk full"},
+        {DiskStage::Sync, EDQUOT, "Disk full (the disk quota is used up)"},
         {DiskStage::Link, ENOSPC, "Disk full"},  // only an unnamed file is linked
         {DiskStage::Rename, EACCES, "File access denied"},
-        {DiskStage::Rename, EXDEV, "I/O error 18"},
+        {DiskStage::Rename, EXDEV, "I/O error 18 (Invalid cross-device link)"},
     };
     Bytes raw = Pattern(2000, 1);
     Bytes wrapped = fx::ZlibContainer(Pattern(2000, 2));
@@ -735,38 +764,80 @@ TEST(ZClose, NewContentsHaveNoNameUntilTheyReplaceTheTarget) {
 }
 
 // A save removes the temporary files that saves cut short left in its folder: regular
-// files of this user with the temporary files' names, that no running save holds.
-// Everything else stays.
-TEST(ZClose, RemovesTheTemporaryFilesOfSavesCutShort) {
-    fx::TempDir dir;
+// files of this user, named as the saves into this folder name them, that no running save
+// holds. Everything else stays: a user's files that only look alike (".quenvar-" and six
+// letters or digits, as temporary names once were), a temporary name of another folder,
+// and temporary files held by a running save, with a second name, or not regular files.
+TEST(ZClose, RemovesTheTemporaryFilesOfSavesCutShortAndNothingElse) {
+    fx::TempDir dir, other;
+    const std::string stale[] = {TemporaryNameIn(dir.Path()), TemporaryNameIn(dir.Path())};
+    const std::string held = TemporaryNameIn(dir.Path()), folder = TemporaryNameIn(dir.Path()),
+                      link = TemporaryNameIn(dir.Path()), twice = TemporaryNameIn(dir.Path()),
+                      otherUser = TemporaryNameIn(dir.Path()),
+                      elsewhere = TemporaryNameIn(other.Path());
     fx::WriteFile(dir / "f", Pattern(100, 5));
-    std::vector<std::string> kept = {".quenvar-held01", ".quenvar-x",     ".quenvar-toolong1",
-                                     ".quenvar-a.b-cd", "quenvar-abcdef", ".quenvar-dir123",
-                                     ".quenvar-link12", ".quenvar-twice1"};
-    for (const char* stale : {".quenvar-AbC123", ".quenvar-zz9Q0x"})
-        fx::WriteFile(dir / stale, Pattern(300, 6));
+    std::string wrongCheck = held;
+    wrongCheck.back() = wrongCheck.back() == '0' ? '1' : '0';
+    for (const std::string& name : stale) fx::WriteFile(dir / name, Pattern(300, 6));
+    std::vector<std::string> kept = {".quenvar-backup",
+                                     ".quenvar-level1",
+                                     ".quenvar-AbC123",
+                                     ".quenvar-x",
+                                     "quenvar-abcdef",
+                                     wrongCheck,
+                                     elsewhere,
+                                     held,
+                                     twice};
     for (const std::string& name : kept) fx::WriteFile(dir / name, Pattern(30, 7));
     if (::geteuid() == 0) {  // only the superuser can make a file of another user
-        kept.push_back(".quenvar-other2");
+        kept.push_back(otherUser);
         fx::WriteFile(dir / kept.back(), Pattern(30, 7));
         ASSERT_EQ(::chown((dir / kept.back()).c_str(), 65534, 65534), 0);
     }
     // Held by a save that still runs (its lock), a folder, a link, a file with a second name.
-    const int held = ::open((dir / ".quenvar-held01").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    fs::remove(dir / ".quenvar-dir123");
-    fs::create_directory(dir / ".quenvar-dir123");
-    fs::remove(dir / ".quenvar-link12");
-    fs::create_symlink(".quenvar-toolong1", dir / ".quenvar-link12");
-    fs::create_hard_link(dir / ".quenvar-twice1", dir / "second-name");
+    const int holder = ::open((dir / held).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    fs::create_directory(dir / folder);
+    fs::create_symlink(".quenvar-x", dir / link);
+    fs::create_hard_link(dir / twice, dir / "second-name");
+    kept.insert(kept.end(), {folder, link});
 
     ReplaceFileContents(dir / "f", {std::span<const std::uint8_t>(Pattern(200, 8))});
-    ::close(held);
+    ::close(holder);
 
     std::set<std::string> expected(kept.begin(), kept.end());
     expected.insert({"f", "second-name"});
     EXPECT_EQ(dir.Entries(), expected);
     EXPECT_EQ(fx::ReadFile(dir / "f"), Pattern(200, 8));
+    EXPECT_EQ(fx::ReadFile(dir / ".quenvar-backup"), Pattern(30, 7));
+}
+
+// Where the file system makes no unnamed files and refuses locks (a network file system
+// without a lock manager), a save still replaces the file and leaves nothing of its own
+// behind, the file existing or new; since it cannot tell a running save's temporary file
+// from a left one there, it removes none.
+TEST(ZClose, SavesWhereLocksAreRefused) {
+    for (bool unnamed : {true, false}) {
+        for (bool existing : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (unnamed ? "unnamed" : "named") << " temporary, "
+                                            << (existing ? "existing" : "new") << " target");
+            fx::TempDir dir;
+            if (existing) fx::WriteFile(dir / "f", Pattern(100, 3));
+            const std::string left = TemporaryNameIn(dir.Path());
+            fx::WriteFile(dir / left, Pattern(30, 4));
+            int locks = 0;
+            SetDiskFaultHook([&](DiskStage s) {
+                if (s == DiskStage::Lock) return ++locks, ENOLCK;
+                return !unnamed && s == DiskStage::Unnamed ? EOPNOTSUPP : 0;
+            });
+            EXPECT_NO_THROW(
+                ReplaceFileContents(dir / "f", {std::span<const std::uint8_t>(Pattern(5000, 4))}));
+            SetDiskFaultHook({});
+            EXPECT_GT(locks, 0);
+            EXPECT_EQ(fx::ReadFile(dir / "f"), Pattern(5000, 4));
+            EXPECT_EQ(dir.Entries(), (std::set<std::string>{"f", left}));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -821,20 +892,24 @@ TEST(ZDecompress, DamagedStreamRaisesError) {
     flipped[flipped.size() / 2] ^= 0x55;
     Bytes badChecksum = good;
     badChecksum.back() ^= 0x01;
-    const std::pair<const char*, Bytes> cases[] = {
-        {"not zlib", Text("this is not a zlib stream at all")},
-        {"empty", {}},
-        {"cut short", Bytes(good.begin(), good.end() - 10)},
-        {"header only", Bytes(good.begin(), good.begin() + 2)},
-        {"flipped byte", flipped},
-        {"bad checksum", badChecksum},
+    // The message is "error" and what was wrong (the words after "damaged zlib stream: "
+    // are zlib's own, which a flipped byte in the middle may make any of).
+    const std::string damaged = "error (damaged zlib stream: ";
+    const std::string cutShort = "error (zlib stream cut short before its end)";
+    const std::tuple<const char*, Bytes, std::string> cases[] = {
+        {"not zlib", Text("this is not a zlib stream at all"), damaged + "incorrect header check)"},
+        {"empty", {}, cutShort},
+        {"cut short", Bytes(good.begin(), good.end() - 10), cutShort},
+        {"header only", Bytes(good.begin(), good.begin() + 2), cutShort},
+        {"flipped byte", flipped, damaged},
+        {"bad checksum", badChecksum, damaged + "incorrect data check)"},
     };
-    for (const auto& [name, input] : cases) {
+    for (const auto& [name, input, said] : cases) {
         try {
             ZDecompressBuffer(input.data(), static_cast<std::int32_t>(input.size()), 0);
             ADD_FAILURE() << name << ": no exception";
         } catch (const EDecompressionError& e) {
-            EXPECT_STREQ(e.what(), "error") << name;
+            EXPECT_EQ(std::string(e.what()).rfind(said, 0), 0u) << name << ": " << e.what();
             EXPECT_NE(dynamic_cast<const EZlibError*>(&e), nullptr);
         }
     }

@@ -4,6 +4,7 @@
 // entry function is exported.
 #include "audio_module.h"
 
+#include "audio/gamepreview.h"
 #include "audio/sdl_player.h"
 #include "audio/wavformat.h"
 
@@ -34,6 +35,8 @@ cli::AudioModule MakeTable() {
     t.NewPlayer = &NewPlayer;
     t.LastFailure = &LastFailure;
     t.SetTranslator = &platform::SetTranslator;
+    t.MakeGamePreview = &audio::MakeGamePreview;
+    t.RenderPreviewWav = &audio::RenderPreviewWav;
     return t;
 }
 
@@ -43,7 +46,9 @@ extern "C" __attribute__((visibility("default"))) const cli::AudioModule* quenva
     const cli::AudioModuleRequest* request) {
     const cli::AudioModuleRequest mine = cli::ThisBuildsRequest();
     if (request == nullptr || request->Version != mine.Version || request->Size != mine.Size ||
-        request->WavInfoSize != mine.WavInfoSize || request->WavFormatSize != mine.WavFormatSize)
+        request->WavInfoSize != mine.WavInfoSize || request->WavFormatSize != mine.WavFormatSize ||
+        request->GameSoundSize != mine.GameSoundSize ||
+        request->PreviewPlanSize != mine.PreviewPlanSize)
         return nullptr;
     static const cli::AudioModule table = MakeTable();
     return &table;

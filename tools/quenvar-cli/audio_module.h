@@ -1,6 +1,7 @@
 // quenvar-cli's audio work (libsndfile, libsamplerate and SDL2) lives in a module of its
-// own, quenvar-audio.so, which the program loads the first time a command needs it: play,
-// samples, and add and replace when they inspect or convert a file. Every other command
+// own, quenvar-audio.so, which the program loads the first time a command needs it: play
+// (also as the game plays it), samples, and add and replace when they inspect or convert
+// a file. Every other command
 // starts without any audio library.
 //
 // Commands reach the audio functions through Audio(), which loads the module on first use
@@ -17,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "audio/gamepreview.h"
 #include "audio/sdl_player.h"
 #include "audio/wavformat.h"
 #include "platform/platform.h"
@@ -60,6 +62,12 @@ struct AudioModule {
     // that the texts made inside the module (formats, refusals) are in the program's
     // language.
     void (*SetTranslator)(platform::Translator translator);
+    // The game preview (gamepreview.h): made from a slot's sample images, and rendered
+    // whole into a WAV image. A player from NewPlayer plays it as a source.
+    std::unique_ptr<audio::GamePreview> (*MakeGamePreview)(
+        std::span<const std::span<const std::uint8_t>> images, const GameSound& sound,
+        const audio::PreviewPlan& plan);
+    std::vector<std::uint8_t> (*RenderPreviewWav)(audio::GamePreview& preview);
 };
 
 // The ABI check the entry function makes: what the caller was built with.
@@ -68,11 +76,13 @@ struct AudioModuleRequest {
     std::uint32_t Size;
     std::uint32_t WavInfoSize;
     std::uint32_t WavFormatSize;
+    std::uint32_t GameSoundSize;
+    std::uint32_t PreviewPlanSize;
 };
 
 inline AudioModuleRequest ThisBuildsRequest() {
-    return {AudioModuleVersion, sizeof(AudioModule), sizeof(audio::WavInfo),
-            sizeof(audio::WavFormat)};
+    return {AudioModuleVersion,       sizeof(AudioModule), sizeof(audio::WavInfo),
+            sizeof(audio::WavFormat), sizeof(GameSound),   sizeof(audio::PreviewPlan)};
 }
 
 // The loaded module's table (loaded on the first call; later calls return the same).

@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
+#include <sstream>
 
 #include "platform/diskio.h"
 #include "platform/exceptions.h"
@@ -42,6 +44,28 @@ std::size_t Width(const std::string& s) {
     return n;
 }
 
+// A number with a fixed count of decimals.
+std::string Fixed(double value, int decimals) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+// What the game makes of the record: the keys slots --json and dump --json add to the
+// stored values.
+void AddGameMeaning(Json& j, const SoundLayout& layout, const TR2_SoundDetail& d) {
+    const GameSound g = GameSoundOf(layout, d);
+    j["volume_in_game_percent"] = std::round(g.Gain * 1000) / 10;
+    j["chance_in_game_percent"] = GameChancePercent(layout, d);
+    j["always"] = g.Always;
+    j["range_blocks"] = g.RangeBlocks;
+    if (layout.HasPitch) j["speed"] = g.Speed;
+    j["mode"] = ModeWord(g.Mode);
+    j["random_pitch"] = g.RandomPitch;
+    j["random_volume"] = g.RandomVolume;
+    j["no_panning"] = g.NoPanning;
+}
+
 bool gDryRun = false;
 
 std::string SampleFileName(std::int32_t index) {
@@ -64,9 +88,22 @@ TR2_Nivel LoadOrRefuse(const std::string& path) {
     return level;
 }
 
-void WriteLevel(TR2_Nivel& level, const std::string& path) {
+void WriteLevel(TR2_Nivel& level, const std::string& path, TMainSfx* sfx) {
     if (gDryRun) return;
-    AboutFile(path, [&] { SaveLevel(level, path, level.FormatKind); });
+    AboutFile(path, [&] {
+        if (sfx != nullptr)
+            SaveLevelWithSfx(level, *sfx, path);
+        else
+            SaveLevel(level, path, level.FormatKind);
+    });
+}
+
+TFileLock HoldForWriting(const std::string& path) {
+    try {
+        return TFileLock(path);
+    } catch (const EFileLocked& e) {
+        throw Exception(Format(Tr("cli", "%1: %2; nothing was written"), path, e.what()));
+    }
 }
 
 void AddDryRunFlag(CLI::App* cmd) {
@@ -98,8 +135,9 @@ TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std:
                  << '\n';
         return {};
     }
-    if (sfxPath.empty()) return MainSfxBeside(level, levelPath);
-    return AboutFile(sfxPath, [&] { return TMainSfx::Load(sfxPath); });
+    // Mapped: a command holds MAIN.SFX for moments and looks at a few of its images.
+    if (sfxPath.empty()) return MainSfxBeside(level, levelPath, SfxHold::Map);
+    return AboutFile(sfxPath, [&] { return TMainSfx::Load(sfxPath, SfxHold::Map); });
 }
 
 Json DumpJson(const TR2_Nivel& L) {
@@ -158,6 +196,8 @@ Json DumpJson(const TR2_Nivel& L) {
     j["num_sample_indices"] = L.NumSampleIndices;
     if (tr4Family) j["num_samples"] = L.NumSamples;
 
+    // TR1 to TR3: the bytes after the level's end, carried as they are.
+    if (kind >= 1 && kind <= 3) j["bytes_after_level"] = L.Appended.size();
     if (kind == 4) {
         // Community levels: the engine-extension block carried after the last sample.
         j["extension_block"] = !L.ExtensionBlock.empty();
@@ -177,6 +217,7 @@ Json DumpJson(const TR2_Nivel& L) {
         e["chance"] = ChanceValue(layout, d);
         if (layout.HasPitch) e["pitch"] = d.Pitch;
         e["flags"] = d.Flags;
+        AddGameMeaning(e, layout, d);
         details.push_back(std::move(e));
     }
     j["sound_details"] = std::move(details);
@@ -281,6 +322,8 @@ Json SlotsJson(const std::vector<SlotRow>& rows) {
             j["first_sample"] = d->Sample;
             j["sample_count"] = SampleCount(*d);
             j["flags"] = d->Flags;
+            if (r.Layout->HasPitch) j["pitch_value"] = PitchOf(*d);
+            AddGameMeaning(j, *r.Layout, *d);
         }
         list.push_back(std::move(j));
     }
@@ -300,13 +343,19 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows) {
             out << "vacio\n";
             continue;
         }
-        out << "vol " << std::setw(3) << VolumePercent(*r.Layout, *d) << "%  chance "
-            << std::setw(3) << ChancePercent(*r.Layout, *d) << "%  radius " << std::setw(3)
-            << (r.Layout->HasRadius ? std::to_string(d->Radius) : std::string("-"))
-            << "  loop=" << ((d->Flags & FlagLoop) != 0)
-            << " radio=" << ((d->Flags & FlagRadio) != 0)
-            << " variable=" << ((d->Flags & FlagVariable) != 0)
-            << " pitch=" << ((d->Flags & FlagPitch) != 0) << "  samples ";
+        // The stored values with what the game makes of them.
+        const SoundLayout& layout = *r.Layout;
+        const GameSound g = GameSoundOf(layout, *d);
+        const std::string chance =
+            g.Always ? "always" : std::to_string(GameChancePercent(layout, *d)) + "%";
+        out << "vol " << std::setw(3) << VolumePercent(layout, *d) << "% (game " << std::setw(5)
+            << Fixed(g.Gain * 100, 1) << "%)  chance " << std::setw(6) << chance << "  radius "
+            << std::setw(3) << (layout.HasRadius ? std::to_string(d->Radius) : std::string("-"))
+            << " (" << g.RangeBlocks << " blocks)  pitch " << std::setw(4)
+            << (layout.HasPitch ? std::to_string(PitchOf(*d)) : std::string("-"));
+        if (layout.HasPitch) out << " (x" << Fixed(g.Speed, 2) << ')';
+        out << "  mode " << ModeWord(g.Mode) << "  random-pitch=" << g.RandomPitch
+            << " random-volume=" << g.RandomVolume << " no-panning=" << g.NoPanning << "  samples ";
         int count = SampleCount(*d);
         if (count == 0)
             out << "none";
@@ -318,8 +367,8 @@ void PrintSlots(std::ostream& out, const std::vector<SlotRow>& rows) {
 }
 
 bool NoChanges(const SlotChanges& c) {
-    return !c.VolumePercent && !c.ChancePercent && !c.Radius && !c.Loop && !c.Radio &&
-           !c.Variable && !c.Pitch && !c.PitchValue;
+    return !c.VolumePercent && !c.ChancePercent && !c.GameChance && !c.Radius && !c.Loop &&
+           !c.Radio && !c.Variable && !c.Pitch && !c.PitchValue && !c.Mode && !c.NoPanning;
 }
 
 namespace {
@@ -347,12 +396,30 @@ void RequireStorable(const SoundLayout& layout, const SlotChanges& c) {
                                        "chance are 16-bit)"),
                                     layout.Name));
         case SoundField::Pitch:
-            if (refused->Exists) throw UsageError("--pitch-shift must lie from -128 to 127");
-            throw UsageError(std::string("--pitch-shift: ") + layout.Name +
-                             " levels have no pitch byte (their volume and chance are 16-bit)");
+            if (refused->Exists)
+                throw UsageError(Tr("cli", "--pitch-shift must lie from -128 to 127"));
+            throw UsageError(Format(Tr("cli",
+                                       "--pitch-shift: %1 levels have no pitch byte (their volume "
+                                       "and chance are 16-bit)"),
+                                    layout.Name));
         case SoundField::GameChance:
-            throw UsageError("--chance must be a percentage from 1 to 100");
+            throw UsageError(Format(
+                Tr("cli",
+                   "--chance must be a percentage from 1 to 100 (100 is always): 0% is no chance "
+                   "the game has; the smallest a %1 level stores is %2%"),
+                layout.Name,
+                Fixed(SmallestChance(layout) * 100, SmallestChance(layout) < 0.001 ? 3 : 2)));
     }
+}
+
+// Refuses, with the option's name, a playing mode the layout does not have.
+void RequirePlayMode(const SoundLayout& layout, const SlotChanges& c) {
+    if (!c.Mode || ChangesRefusal(layout, {.Mode = c.Mode}).empty()) return;
+    std::string modes;
+    for (PlayMode m : ModesOf(layout))
+        modes += std::string(modes.empty() ? "" : ", ") + ModeWord(m);
+    throw UsageError(Format(Tr("cli", "--mode %1: %2 levels have no such mode; theirs are %3"),
+                            ModeWord(*c.Mode), layout.Name, modes));
 }
 
 }  // namespace
@@ -397,6 +464,7 @@ SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>&
                               const SlotChanges& c) {
     const SoundLayout& layout = SoundLayoutOf(level);
     RequireStorable(layout, c);
+    RequirePlayMode(layout, c);
     SetResult r;
     std::vector<std::size_t> records;
     for (std::int32_t s : slots) RequireSlot(level, s);
@@ -429,37 +497,51 @@ SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>&
     return r;
 }
 
-SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index) {
-    RequireWritableSamples(level);  // TR2/TR3: the store's reason before anything else
+SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index, TMainSfx* sfx) {
+    RequireWritableSamples(level, sfx);  // TR2/TR3: the store's reason before anything else
     RequireSlot(level, slot);
     const TR2_SoundDetail* d = SlotEntry(level, slot);
     if (d == nullptr)
         throw Exception(Format(Tr("cli", "slot %1 is empty (vacio): no sample to remove"), slot));
     const std::int64_t place = std::int64_t{index} - d->Sample;
     if (place < 0 || place >= SampleCount(*d))
-        throw Exception("sample " + std::to_string(index) + " is not one of slot " +
-                        std::to_string(slot) + "'s samples (" +
-                        (SampleCount(*d) == 0
-                             ? std::string("it has none")
-                             : std::to_string(d->Sample) + "-" +
-                                   std::to_string(d->Sample + SampleCount(*d) - 1)) +
-                        ")");
-    return RemoveSampleFromSlot(level, slot, static_cast<std::int32_t>(place));
+        throw Exception(
+            SampleCount(*d) == 0
+                ? Format(Tr("cli", "sample %1 is not one of slot %2's samples (it has none)"),
+                         index, slot)
+                : Format(Tr("cli", "sample %1 is not one of slot %2's samples (%3-%4)"), index,
+                         slot, d->Sample, d->Sample + SampleCount(*d) - 1));
+    return RemoveSampleFromSlot(level, slot, static_cast<std::int32_t>(place), sfx);
 }
 
 std::string RemovalLine(std::int32_t slot, const SampleRemoval& r) {
     std::string line =
-        "slot " + std::to_string(slot) + ": sample " + std::to_string(r.Sample) + " removed " +
-        (r.RemovedFromLevel ? "(it left the level; the samples behind it are renumbered)"
-                            : "from the slot (it stays in the level for the records that use it)");
+        Format(r.RemovedFromLevel
+                   ? Tr("cli",
+                        "slot %1: sample %2 removed (it left the level; the samples behind it are "
+                        "renumbered)")
+                   : Tr("cli",
+                        "slot %1: sample %2 removed from the slot (it stays in the level for the "
+                        "records that use it)"),
+               slot, r.Sample);
     if (r.NewEntry)
-        line += "; " + std::string(r.KeptBy.size() == 1 ? "slot " : "slots ") +
-                NumberRanges(r.KeptBy) + (r.KeptBy.size() == 1 ? " keeps" : " keep") +
-                " the shared record, slot " + std::to_string(slot) + " has record " +
-                std::to_string(r.Entry) + " of its own";
+        line += "; " + Format(r.KeptBy.size() == 1
+                                  ? Tr("cli",
+                                       "slot %1 keeps the shared record, slot %2 has record %3 "
+                                       "of its own")
+                                  : Tr("cli",
+                                       "slots %1 keep the shared record, slot %2 has record %3 "
+                                       "of its own"),
+                              NumberRanges(r.KeptBy), slot, r.Entry);
     if (r.Copied)
-        line += "; " + std::to_string(r.Copied) + (r.Copied == 1 ? " sample" : " samples") +
-                " copied so that the slot's samples stay one run";
+        line +=
+            "; " + Format(r.Copied == 1 ? Tr("cli",
+                                             "%1 sample copied so that the slot's samples stay "
+                                             "one run")
+                                        : Tr("cli",
+                                             "%1 samples copied so that the slot's samples stay "
+                                             "one run"),
+                          r.Copied);
     return line;
 }
 
@@ -500,9 +582,13 @@ std::vector<std::string> Extract(const TR2_Nivel& level, ExtractWhat what, std::
     }
     std::vector<std::string> names;
     for (std::int32_t i : indexes) names.push_back(SampleFileName(i));
-    if (const std::string link = FirstLinkInside(target, names); !link.empty())
-        throw Exception(Format(Tr("cli", "%1 is a symbolic link: extract writes only inside %2"),
-                               (fs::path(target) / link).string(), target));
+    if (const InTheWay in = FirstInTheWay(target, names); !in.Name.empty())
+        throw Exception(Format(
+            in.Kind == NodeKind::Link ? Tr("cli", "%1 is %2: extract writes only inside %3")
+                                      : Tr("cli",
+                                           "%1 is %2: extract writes only folders and regular "
+                                           "files"),
+            (fs::path(target) / in.Name).string(), NodeKindText(in.Kind), target));
     AboutFile(target, [&] { fs::create_directories(target); });
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const std::string name = (fs::path(target) / names[k]).string();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diskio.h"
 #include "platform/exceptions.h"
 #include "tr_sonidos/mainsfx.h"
 #include "tr_sonidos/soundmeaning.h"
@@ -43,8 +44,15 @@ auto AboutFile(const std::string& file, Step step) -> decltype(step());
 TR2_Nivel LoadOrRefuse(const std::string& path);
 
 // Writes the level in its own layout (safely: the old file survives a failure). Every
-// error names the file. In a dry run it writes nothing.
-void WriteLevel(TR2_Nivel& level, const std::string& path);
+// error names the file. sfx: the level's MAIN.SFX, written first with the images the
+// level names that it lacks (SaveLevelWithSfx). In a dry run it writes nothing.
+void WriteLevel(TR2_Nivel& level, const std::string& path, TMainSfx* sfx = nullptr);
+
+// Holds the file a command is going to write (TFileLock), taken before the command reads
+// anything and kept until it is done, so that two commands changing one level at once
+// cannot both start from the same contents: the second waits, and after a while is
+// refused with nothing written, naming the file.
+TFileLock HoldForWriting(const std::string& path);
 
 // --dry-run, which every command that writes a level takes: the command does all its work
 // and prints its lines, but writes nothing (WriteLevel does nothing).
@@ -54,9 +62,10 @@ bool DryRun();
 // write FILE (dry run: nothing written)".
 std::string Wrote(const std::string& path);
 
-// The MAIN.SFX that play and extract read for a level that keeps its samples there: the
-// file given with --sfx (read, or refused naming it), or the one beside the level. For other
-// layouts an empty one, with a warning on warn when --sfx was given.
+// The MAIN.SFX that a command reads (and writes, when it adds samples) for a level that
+// keeps its samples there: the file given with --sfx (read, or refused naming it), or the
+// one beside the level. For other layouts an empty one, with a warning on warn when --sfx
+// was given.
 TMainSfx SfxFor(const TR2_Nivel& level, const std::string& levelPath, const std::string& sfxPath,
                 std::ostream& warn);
 
@@ -100,18 +109,22 @@ struct SetResult {
     std::vector<std::int32_t> Empty;        // listed slots without sound, left as they are
     std::vector<std::int32_t> AlsoChanged;  // slots not listed that share a changed record
 };
-// Changes the records of the listed slots that have sound as the details panel does
-// (percentages of the layout's full scale), each record once; empty slots are left as they
-// are, never given a record. Refuses, storing nothing: values outside 0..100, 0..255 and
-// -128..127, a radius or pitch for a layout that has none, a slot outside the map, and a
-// list none of whose slots has sound ("slot N is empty" for a list of one).
+// Changes the records of the listed slots that have sound as the details panel does (the
+// volume in percent of the layout's full scale, the chance as the game reads it: 100 is
+// always), each record once; empty slots are left as they are, never given a record.
+// Refuses, storing nothing: values outside 0..100, 0..255 and -128..127, a chance outside
+// 1..100 (naming the smallest chance the layout stores), a radius or pitch for a layout
+// that has none, a playing mode the layout lacks, a slot outside the map, and a list none
+// of whose slots has sound ("slot N is empty" for a list of one).
 SetResult ApplyChangesToSlots(TR2_Nivel& level, const std::vector<std::int32_t>& slots,
                               const SlotChanges& changes);
 
 // Takes sample `index` (a number of the level's store, as "slots" lists them) out of the
 // slot through the core's RemoveSampleFromSlot, which refuses the slot's last sample and
 // samples that cannot change. Refuses an index that is not one of the slot's samples.
-SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index);
+// sfx: the level's MAIN.SFX (TR2, TR3), which the sample only leaves the list of.
+SampleRemoval RemoveSample(TR2_Nivel& level, std::int32_t slot, std::int32_t index,
+                           TMainSfx* sfx = nullptr);
 // What a removal did, as one line: "slot 8: sample 7 removed (it left the level; the
 // samples behind it are renumbered)".
 std::string RemovalLine(std::int32_t slot, const SampleRemoval& r);

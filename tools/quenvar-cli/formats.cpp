@@ -161,8 +161,8 @@ void PrintSamples(std::ostream& out, const SamplesReport& r) {
     out << '\n';
 }
 
-audio::WavFormat LevelWavFormat(const TR2_Nivel& level) {
-    auto store = SamplesOf(level);
+audio::WavFormat LevelWavFormat(const TR2_Nivel& level, const TMainSfx* sfx) {
+    auto store = SamplesOf(level, sfx);
     return Audio().LevelSampleFormat(*store, level.FormatKind);
 }
 
@@ -219,10 +219,10 @@ std::optional<Block> ConvertedTo(const Block& file, const audio::WavFormat& leve
     }
 }
 
-Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level, WavPolicy policy,
-                    std::string& note) {
+Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level,
+                    const TMainSfx* sfx, WavPolicy policy, std::string& note) {
     const audio::WavFormat format =
-        policy == WavPolicy::AsIs ? audio::WavFormat{} : LevelWavFormat(level);
+        policy == WavPolicy::AsIs ? audio::WavFormat{} : LevelWavFormat(level, sfx);
     return FitWav(name, std::move(file), format, policy, note);
 }
 

@@ -52,9 +52,9 @@ enum class WavPolicy {
     AsIs,     // store it byte for byte without looking inside
 };
 
-// The format of the level's samples (LevelSampleFormat), the layout's default when none of
-// them is audio.
-audio::WavFormat LevelWavFormat(const TR2_Nivel& level);
+// The format of the level's samples (LevelSampleFormat; sfx: the MAIN.SFX of a TR2/TR3
+// level, whose samples are read there), the layout's default when none of them is audio.
+audio::WavFormat LevelWavFormat(const TR2_Nivel& level, const TMainSfx* sfx = nullptr);
 
 // What a file becomes before it is stored in a level whose samples are levelFormat: the
 // same bytes when it fits or the policy is AsIs (which looks at nothing and loads no audio
@@ -71,8 +71,8 @@ Block FitWav(const std::string& name, Block file, const audio::WavFormat& levelF
 // it fits already, is no sound or cannot be converted.
 std::optional<Block> ConvertedTo(const Block& file, const audio::WavFormat& levelFormat);
 // FitWav against the level's own format, worked out only when the policy looks at files.
-Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level, WavPolicy policy,
-                    std::string& note);
+Block FitWavToLevel(const std::string& name, Block file, const TR2_Nivel& level,
+                    const TMainSfx* sfx, WavPolicy policy, std::string& note);
 
 // The options that choose the policy, --convert and --as-is (they exclude each other), and
 // the policy they chose.

@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/translate.h"
+#include "preview_verb.h"
 #include "tr_sonidos/tr_sonidos.h"
 #include "transfer_verbs.h"
 #include "version/version.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
                 outputs = cli::OutputsFor(levels, into, "--into", true);
             }
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 cli::WriteLevel(l, outputs[i]);
                 o << cli::Wrote(outputs[i]) << '\n';
@@ -259,21 +261,24 @@ int main(int argc, char** argv) {
     add->add_option("WAV", wav, Tr("cli", "WAV file"))->required();
     formatFlags(add);
     output(add, false);
+    sfxOption(add);
     add->callback([&] {
         run = [&] {
+            const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            RequireRoomForSample(l, slot);  // before the file is read
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
+            RequireRoomForSample(l, slot, &sfx);  // before the file is read
             std::string note;
-            AddWavToSlot(
-                l, slot,
+            Block file =
                 cli::FitWavToLevel(wav, cli::AboutFile(wav, [&] { return ZReadWhole(wav); }), l,
-                                   cli::PolicyOf(convert, asIs), note));
+                                   &sfx, cli::PolicyOf(convert, asIs), note);
+            cli::AboutFile(wav, [&] { AddWavToSlot(l, slot, std::move(file), &sfx); });
             const TR2_SoundDetail* d = SlotEntry(l, slot);
             int index = d->Sample + SampleCount(*d) - 1;
-            cli::WriteLevel(l, Target(level, out));
+            cli::WriteLevel(l, Target(level, out), &sfx);
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << Format(Tr("cli", "slot %1: added sample %2 (%3 bytes)"), slot, index,
-                                SampleImage(l, index).size())
+                                SampleImage(l, index, &sfx).size())
                       << "; " << cli::Wrote(Target(level, out)) << '\n';
             return 0;
         };
@@ -286,21 +291,23 @@ int main(int argc, char** argv) {
     replace->add_option("WAV", wav, Tr("cli", "WAV file"))->required();
     formatFlags(replace);
     output(replace, false);
+    sfxOption(replace);
     replace->callback([&] {
         run = [&] {
+            const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            RequireWritableSamples(l);  // before the file is read
-            SampleImage(l, sample);     // refuses a sample the level does not have
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
+            RequireWritableSamples(l, &sfx);  // before the file is read
+            SampleImage(l, sample, &sfx);     // refuses a sample the level does not have
             std::string note;
-            ReplaceSample(
-                l,
+            Block file =
                 cli::FitWavToLevel(wav, cli::AboutFile(wav, [&] { return ZReadWhole(wav); }), l,
-                                   cli::PolicyOf(convert, asIs), note),
-                sample);
-            cli::WriteLevel(l, Target(level, out));
+                                   &sfx, cli::PolicyOf(convert, asIs), note);
+            cli::AboutFile(wav, [&] { ReplaceSample(l, std::move(file), sample, &sfx); });
+            cli::WriteLevel(l, Target(level, out), &sfx);
             if (!note.empty()) std::cout << wav << ": " << note << '\n';
             std::cout << Format(Tr("cli", "replaced sample %1 (%2 bytes)"), sample,
-                                SampleImage(l, sample).size())
+                                SampleImage(l, sample, &sfx).size())
                       << "; " << cli::Wrote(Target(level, out)) << '\n';
             return 0;
         };
@@ -317,11 +324,14 @@ int main(int argc, char** argv) {
                      Tr("cli", "Sample index, as slots lists it: one of the slot's"))
         ->required();
     output(remove, false);
+    sfxOption(remove);
     remove->callback([&] {
         run = [&] {
+            const TFileLock held = cli::HoldForWriting(Target(level, out));
             TR2_Nivel l = cli::LoadOrRefuse(level);
-            const SampleRemoval r = cli::RemoveSample(l, slot, sample);
-            cli::WriteLevel(l, Target(level, out));
+            TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
+            const SampleRemoval r = cli::RemoveSample(l, slot, sample, &sfx);
+            cli::WriteLevel(l, Target(level, out), &sfx);
             std::cout << cli::RemovalLine(slot, r) << '\n'
                       << cli::Wrote(Target(level, out)) << '\n';
             return 0;
@@ -331,19 +341,39 @@ int main(int argc, char** argv) {
     CLI::App* set = app.add_subcommand(
         "set",
         Tr("cli",
-           "Change the volume, chance, radius, pitch and flags of a slot or a list of slots"));
+           "Change the volume, chance, radius, pitch, playing mode and flags of a slot or a list "
+           "of slots"));
     set->add_option("LEVEL", args,
                     Tr("cli",
                        "Level files, then the slot or a list of slots (LEVEL... SLOTS), such as "
                        "8 or 10-20,35,40"))
         ->required();
     int volume = 0, chance = 0, radius = 0, pitchShift = 0;
-    CLI::Option* volumeOpt = set->add_option("--volume", volume, Tr("cli", "Volume in percent"))
-                                 ->check(CLI::Range(0, 100));
-    CLI::Option* chanceOpt = set->add_option("--chance", chance, Tr("cli", "Chance in percent"))
-                                 ->check(CLI::Range(0, 100));
+    std::string mode;
+    CLI::Option* volumeOpt =
+        set->add_option("--volume", volume,
+                        Tr("cli", "Volume in percent of the layout's loudest value"))
+            ->check(CLI::Range(0, 100));
+    // 0 is refused with the smallest chance the level's layout has, once it is read.
+    CLI::Option* chanceOpt = set->add_option(
+        "--chance", chance,
+        Tr("cli", "Chance in percent as the game reads it, 1 to 100 (100: always)"));
     CLI::Option* radiusOpt =
-        set->add_option("--radius", radius, Tr("cli", "Radius"))->check(CLI::Range(0, 255));
+        set->add_option("--radius", radius,
+                        Tr("cli", "Radius byte (TR3: blocks; TR4, TR5: blocks - 1)"))
+            ->check(CLI::Range(0, 255));
+    CLI::Option* modeOpt =
+        set->add_option("--mode", mode,
+                        Tr("cli",
+                           "Playing mode: normal, wait (not again while playing), rewind (start "
+                           "again) or loop (TR1: no normal)"))
+            ->check(CLI::IsMember({"normal", "wait", "rewind", "loop"}));
+    CLI::Option* noPanningOpt =
+        set->add_flag("--no-panning")
+            ->description(Tr("cli", "Heard in the middle whatever its direction (flag 0x1000)"));
+    CLI::Option* panningOpt =
+        set->add_flag("--panning")->description(Tr("cli", "Clear the no panning flag"));
+    noPanningOpt->excludes(panningOpt);
     CLI::Option* pitchShiftOpt =
         set->add_option("--pitch-shift", pitchShift,
                         Tr("cli",
@@ -362,8 +392,10 @@ int main(int argc, char** argv) {
         p.on->excludes(p.off);
         return p;
     };
-    FlagPair loop = flagPair("loop", "Loop Sound"), radio = flagPair("radio", "Radio"),
-             variable = flagPair("variable", "Variable"), pitch = flagPair("pitch", "Pitch");
+    FlagPair loop = flagPair("loop", Tr("cli", "Loop Sound (bit 0 of the playing mode)")),
+             radio = flagPair("radio", Tr("cli", "Radio (bit 1 of the playing mode)")),
+             variable = flagPair("variable", Tr("cli", "Variable (random volume)")),
+             pitch = flagPair("pitch", Tr("cli", "Pitch (random pitch)"));
     output(set, true);
     set->callback([&] {
         run = [&] {
@@ -379,19 +411,22 @@ int main(int argc, char** argv) {
                 throw cli::UsageError(Tr("cli", "set: give LEVEL... SLOTS (see set --help)"));
             const std::vector<std::int32_t> setSlots = cli::SlotList(args.back(), "SLOT");
             levels.assign(args.begin(), args.end() - 1);
-            cli::SlotChanges c{value(volumeOpt, volume),
-                               value(chanceOpt, chance),
-                               value(radiusOpt, radius),
-                               flag(loop),
-                               flag(radio),
-                               flag(variable),
-                               flag(pitch),
-                               value(pitchShiftOpt, pitchShift)};
+            cli::SlotChanges c{.VolumePercent = value(volumeOpt, volume),
+                               .Radius = value(radiusOpt, radius),
+                               .Loop = flag(loop),
+                               .Radio = flag(radio),
+                               .Variable = flag(variable),
+                               .Pitch = flag(pitch),
+                               .PitchValue = value(pitchShiftOpt, pitchShift),
+                               .GameChance = value(chanceOpt, chance),
+                               .Mode = modeOpt->count() ? ModeFromWord(mode) : std::nullopt,
+                               .NoPanning = flag({noPanningOpt, panningOpt})};
             if (cli::NoChanges(c))
                 throw cli::UsageError(Tr("cli", "set: nothing to change (see set --help)"));
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             const bool several = levels.size() > 1;
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 const cli::SetResult r = cli::ApplyChangesToSlots(l, setSlots, c);
                 cli::WriteLevel(l, outputs[i]);
@@ -437,6 +472,7 @@ int main(int argc, char** argv) {
         run = [&] {
             const std::vector<std::string> outputs = cli::OutputsFor(levels, out, "-o");
             return cli::ForEachLevel(levels, [&](std::size_t i, std::ostream& o) {
+                const TFileLock held = cli::HoldForWriting(outputs[i]);
                 TR2_Nivel l = cli::LoadOrRefuse(levels[i]);
                 std::size_t n = SilenceAll(l);
                 cli::WriteLevel(l, outputs[i]);
@@ -446,13 +482,18 @@ int main(int argc, char** argv) {
         };
     });
 
-    CLI::App* play =
-        app.add_subcommand("play", Tr("cli", "Play a slot's samples one after the other"));
+    CLI::App* play = app.add_subcommand(
+        "play", Tr("cli",
+                   "Play a slot's samples one after the other, or as the game plays it "
+                   "(--as-game)"));
     play->add_option("LEVEL", level, Tr("cli", "Level file"))->required();
     play->add_option("SLOT", slot, Tr("cli", "Slot number"))->required();
     sfxOption(play);
+    cli::PreviewOptions preview;
+    cli::AddPreviewOptions(play, preview);
     play->callback([&] {
         run = [&] {
+            if (preview.AsGame) return cli::PlayAsGame(level, slot, sfxPath, preview);
             TR2_Nivel l = cli::LoadOrRefuse(level);
             TMainSfx sfx = cli::SfxFor(l, level, sfxPath, std::cerr);
             const TR2_SoundDetail* d = SlotEntry(l, slot);  // refuses a slot outside the map

@@ -30,11 +30,12 @@ struct FormatRules {
     WavConversion Conversion;
 };
 
-FormatRules FormatRulesFor(const TR2_Nivel& level, WavPolicy policy, std::ostream& log) {
-    if (!SamplesOf(level)->Writable()) return {};  // nothing goes in: only details move
+FormatRules FormatRulesFor(const TR2_Nivel& level, const TMainSfx* sfx, WavPolicy policy,
+                           std::ostream& log) {
+    if (!SamplesOf(level, sfx)->Writable()) return {};  // no sample can go in
     auto known = std::make_shared<std::optional<audio::WavFormat>>();
-    auto format = [known, &level]() -> const audio::WavFormat& {
-        if (!*known) *known = LevelWavFormat(level);
+    auto format = [known, &level, sfx]() -> const audio::WavFormat& {
+        if (!*known) *known = LevelWavFormat(level, sfx);
         return **known;
     };
     FormatRules r;
@@ -94,24 +95,6 @@ std::string Count(std::size_t n, const std::string& one, const std::string& many
 void PrintCopy(std::ostream& out, const TransferArgs& a, std::int32_t from, std::int32_t to,
                const CopyResult& r) {
     out << Format(Tr("cli", "slot %1 of %2 -> slot %3 of %4: "), from, a.Src, to, a.Dst);
-    if (r.DetailsOnly) {
-        const std::string samples = r.SampleCount == 0 ? Tr("cli", "its samples")
-                                    : r.SampleCount == 1
-                                        ? Format(Tr("cli", "its sample %1"), r.FirstSample)
-                                        : Format(Tr("cli", "its samples %1-%2"), r.FirstSample,
-                                                 r.FirstSample + r.SampleCount - 1);
-        out << Format(r.NewRecord ? Tr("cli",
-                                       "details copied (volume, chance, radius, pitch, "
-                                       "flags) onto new record %1; %2 stay (this "
-                                       "layout's samples live in MAIN.SFX)")
-                                  : Tr("cli",
-                                       "details copied (volume, chance, radius, pitch, "
-                                       "flags) onto record %1; %2 stay (this layout's "
-                                       "samples live in MAIN.SFX)"),
-                      r.Entry, samples)
-            << KeptBy(r) << '\n';
-        return;
-    }
     out << Format(
                r.NewRecord ? Tr("cli", "new record %1") : Tr("cli", "record %1 replaced in place"),
                r.Entry)
@@ -133,7 +116,7 @@ void PrintImport(std::ostream& out, const ImportResult& r) {
         if (s.NewRecord) parts.push_back(Tr("cli", "new record"));
         // The field as sounds.json names it.
         for (const DetailChange& c : s.Details)
-            parts.push_back(c.Field + " " + std::to_string(c.Old) + " -> " + std::to_string(c.New));
+            parts.push_back(c.Field + " " + c.Old + " -> " + c.New);
         if (!s.Replaced.empty())
             parts.push_back(Format(Tr("cli", "replaced by %1"), List(s.Replaced)));
         if (!s.Added.empty()) parts.push_back(Format(Tr("cli", "added %1"), List(s.Added)));
@@ -192,23 +175,35 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
         Tr("cli", "Slots of DST, as many as SLOTS, in the same order (default: the same numbers)"));
     output(copy, "DST");
     wavModes(copy);
+    copy->add_option("--sfx", a->SfxPath,
+                     Tr("cli",
+                        "TR2/TR3: the MAIN.SFX of DST, to which the copied samples are appended "
+                        "(default: the one in DST's folder)"));
     copy->callback([a, &run] {
         run = [a] {
             const std::vector<std::int32_t> from = SlotList(a->Slots, "SLOTS");
             const std::vector<std::int32_t> to =
                 a->ToOption->count() ? SlotList(a->To, "--to") : from;
             if (to.size() != from.size())
-                throw UsageError("--to has " + std::to_string(to.size()) +
-                                 (to.size() == 1 ? " slot" : " slots") + " and SLOTS " +
-                                 std::to_string(from.size()) + ": give as many, in the same order");
+                throw UsageError(Format(to.size() == 1 ? Tr("cli",
+                                                            "--to has %1 slot and SLOTS %2: give "
+                                                            "as many, in the same order")
+                                                       : Tr("cli",
+                                                            "--to has %1 slots and SLOTS %2: give "
+                                                            "as many, in the same order"),
+                                        to.size(), from.size()));
             std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
             for (std::size_t i = 0; i < from.size(); ++i) pairs.emplace_back(from[i], to[i]);
+            const TFileLock held = HoldForWriting(a->Target(a->Dst));
             TR2_Nivel src = LoadOrRefuse(a->Src);
             TR2_Nivel dst = LoadOrRefuse(a->Dst);
+            const TMainSfx srcSfx = MainSfxBeside(src, a->Src, SfxHold::Map);
+            TMainSfx dstSfx = SfxFor(dst, a->Dst, a->SfxPath, std::cerr);
             std::ostringstream conversions;  // told once the level is written
-            const std::vector<CopyResult> results =
-                CopySlots(src, pairs, dst, FormatRulesFor(dst, a->Policy(), conversions).Rule);
-            WriteLevel(dst, a->Target(a->Dst));
+            const std::vector<CopyResult> results = CopySlots(
+                src, pairs, dst, FormatRulesFor(dst, &dstSfx, a->Policy(), conversions).Rule,
+                &srcSfx, &dstSfx);
+            WriteLevel(dst, a->Target(a->Dst), &dstSfx);
             std::cout << conversions.str();
             for (std::size_t i = 0; i < pairs.size(); ++i)
                 PrintCopy(std::cout, *a, pairs[i].first, pairs[i].second, results[i]);
@@ -251,12 +246,13 @@ void AddTransferVerbs(CLI::App& app, std::function<int()>& run) {
     sfxOption(imp);
     imp->callback([a, &run] {
         run = [a] {
+            const TFileLock held = HoldForWriting(a->Target(a->Level));
             TR2_Nivel l = LoadOrRefuse(a->Level);
             TMainSfx sfx = SfxFor(l, a->Level, a->SfxPath, std::cerr);
             std::ostringstream conversions;  // told once the level is written
-            const FormatRules rules = FormatRulesFor(l, a->Policy(), conversions);
+            const FormatRules rules = FormatRulesFor(l, &sfx, a->Policy(), conversions);
             ImportResult r = ImportSounds(l, a->Dir, rules.Rule, &sfx, rules.Conversion);
-            WriteLevel(l, a->Target(a->Level));
+            WriteLevel(l, a->Target(a->Level), &sfx);
             std::cout << conversions.str();
             PrintImport(std::cout, r);
             std::cout << Wrote(a->Target(a->Level)) << '\n';
