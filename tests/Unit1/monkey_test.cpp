@@ -12,10 +12,10 @@
 // Each run prints its seed first. QUENVAR_MONKEY_SEED and QUENVAR_MONKEY_EVENTS replay or
 // lengthen a run (where the window itself goes by the clock, as a list's search for typed
 // letters does, a replay may part from the first run); QUENVAR_MONKEY_TRACE=1 prints every
-// event as it is sent and how each message box and file dialog was answered. Without a seed given, QUENVAR_MONKEY_RUN chooses it: run 0 (the
-// default) takes a fixed seed, every other run a new one each time, so that several runs
-// together look at the window anew every time they are run; scripts/monkey runs many
-// long ones.
+// event as it is sent and how each message box and file dialog was answered. Without a
+// seed given, QUENVAR_MONKEY_RUN chooses it: run 0 (the default) takes a fixed seed, every
+// other run a new one each time, so that several runs together look at the window anew
+// every time they are run; scripts/monkey runs many long ones.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
