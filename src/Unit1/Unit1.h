@@ -350,6 +350,9 @@ class TForm1 : public QMainWindow {
     // remembered view and size at start.
     void BuildViews();
     void ShowView(bool table);
+    // Resizes the window to `wanted`, or to as much of it as the screen holds, and moves
+    // it so that all of it is on the screen.
+    void GrowOnScreen(QSize wanted);
     // Reads the level into the table again: a new level (newLevel) or a change.
     void RefreshTable(bool newLevel);
     // While the table is shown, its current row, when selected, selects its slot in the

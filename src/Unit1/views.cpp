@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <algorithm>
@@ -126,6 +127,23 @@ void TForm1::BuildViews() {
     SyncTableSide();
 }
 
+void TForm1::GrowOnScreen(QSize wanted) {
+    const QScreen* on = screen();
+    if (on == nullptr) {
+        resize(wanted);
+        return;
+    }
+    const QRect room = on->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();  // the window manager's decorations
+    resize(wanted.boundedTo(room.size() - frame).expandedTo(minimumSize()));
+    const QRect outer(frameGeometry().topLeft(), size() + frame);
+    const int x =
+        std::clamp(outer.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
+    const int y =
+        std::clamp(outer.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != outer.topLeft()) move(x, y);
+}
+
 bool TForm1::TableShown() const {
     return Views->currentWidget() == TablePage;
 }
@@ -134,9 +152,10 @@ void TForm1::ShowView(bool table) {
     if (table == TableShown()) return;
     const int slot = ListBox2->ItemIndex();
     if (table) {
-        // The classic size is too small for a table: the window grows once.
+        // The classic size is too small for a table: the window grows once, within the
+        // screen, moved back onto it where growing from its place would run past an edge.
         if (!isMaximized() && !isFullScreen() && width() <= minimumWidth() + 8)
-            resize(std::max(width(), TableWidth), std::max(height(), TableHeight));
+            GrowOnScreen(QSize(std::max(width(), TableWidth), std::max(height(), TableHeight)));
         Views->setCurrentWidget(TablePage);
         TablePage->SelectSlot(slot);
         TablePage->Table->setFocus();

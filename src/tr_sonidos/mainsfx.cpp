@@ -213,6 +213,17 @@ Block TMainSfx::WriteImagesOf(const TR2_Nivel& level) {
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     if (!wanted.empty()) {
         if (std::string why = WhyNotWritable(); !why.empty()) throw ESoundError(why);
+        // Held from the look at the file to its replacement: another of our programs
+        // appending to it meanwhile (a save of another level of the game) would otherwise
+        // write its own new file over this one, and the images this save numbered would
+        // then be that program's, or none.
+        TFileLock held = [&] {
+            try {
+                return TFileLock(path_);
+            } catch (const EFileLocked& e) {
+                throw EFileLocked(path_ + ": " + e.what());
+            }
+        }();
         OnDisk next = Current();
         std::uint64_t bytes = next.Bytes;
         for (std::uint32_t n : wanted) bytes += images_[n].Bytes.size();

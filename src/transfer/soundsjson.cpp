@@ -91,6 +91,9 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
     // Why the reading stopped early, where (line and key path), when it did.
     std::string StopWhat, StopKey;
     int StopLine = 0;
+    // The objects in the top-level "slots" list, so that the second reading stores the
+    // slots without growing its list step by step.
+    std::size_t Slots = 0;
 
     bool null() override { return Value(); }
     bool boolean(bool) override { return Value(); }
@@ -175,6 +178,9 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
         // A frame stays in place when its list or object closes, so that the next one to
         // open reuses it and its strings instead of allocating anew.
         if (depth_ == frames_.size()) frames_.emplace_back();
+        if (object && depth_ == 2 && frames_[0].Object && frames_[0].Key == "slots" &&
+            !frames_[1].Object)
+            ++Slots;
         Frame& f = frames_[depth_++];
         f.Object = object;
         f.Elements = 0;
@@ -543,6 +549,7 @@ SoundsFile ReadSoundsFile(const std::string& path) {
     }
     const char* text = reinterpret_cast<const char*>(bytes.data());
     const char* end = text + bytes.size();
+    std::size_t slots = 0;
     {
         Cursor cursor;
         BoundsCheck check(cursor);
@@ -550,9 +557,11 @@ SoundsFile ReadSoundsFile(const std::string& path) {
                                           CountingIterator(end, &cursor), &check);
         if (!read || !check.StopWhat.empty())
             throw ESoundError(WhereText(path, check.StopLine, check.StopKey, check.StopWhat));
+        slots = check.Slots;
     }
     Cursor cursor;
     ShapeReader shape(cursor, path);
+    shape.File.Slots.Value.reserve(std::min(slots, kMaxSlots));
     Json::sax_parse(CountingIterator(text, &cursor), CountingIterator(end, &cursor), &shape);
     if (!shape.Refusal.empty()) throw ESoundError(shape.Refusal);
     return std::move(shape.File);

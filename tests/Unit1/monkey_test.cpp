@@ -12,10 +12,10 @@
 // Each run prints its seed first. QUENVAR_MONKEY_SEED and QUENVAR_MONKEY_EVENTS replay or
 // lengthen a run (where the window itself goes by the clock, as a list's search for typed
 // letters does, a replay may part from the first run); QUENVAR_MONKEY_TRACE=1 prints every
-// event as it is sent. Without a seed given, QUENVAR_MONKEY_RUN chooses it: run 0 (the
-// default) takes a fixed seed, every other run a new one each time, so that several runs
-// together look at the window anew every time they are run; scripts/monkey runs many
-// long ones.
+// event as it is sent and how each message box and file dialog was answered. Without a
+// seed given, QUENVAR_MONKEY_RUN chooses it: run 0 (the default) takes a fixed seed, every
+// other run a new one each time, so that several runs together look at the window anew
+// every time they are run; scripts/monkey runs many long ones.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -40,6 +41,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/le.h"
+#include "tr_sonidos/mainsfx.h"
 #include "trformato/trformato.h"
 #include "window_harness.h"
 
@@ -109,9 +112,12 @@ class RandomMessageBox final : public IMessageBox {
         if (text.empty()) ++empty;
         const unsigned buttons = type & MB_TYPEMASK;
         const int pick = std::uniform_int_distribution<int>(0, 2)(rng_);
-        if (buttons == MB_YESNO) return pick == 0 ? IDNO : IDYES;
-        if (buttons == MB_YESNOCANCEL) return pick == 0 ? IDYES : pick == 1 ? IDNO : IDCANCEL;
-        return IDOK;
+        int answer = IDOK;
+        if (buttons == MB_YESNO) answer = pick == 0 ? IDNO : IDYES;
+        if (buttons == MB_YESNOCANCEL) answer = pick == 0 ? IDYES : pick == 1 ? IDNO : IDCANCEL;
+        if (Tracing())
+            std::fprintf(stderr, "  box \"%s\" -> %d\n", text.substr(0, 120).c_str(), answer);
+        return answer;
     }
     int shown = 0, empty = 0;
 
@@ -160,6 +166,9 @@ class RandomFileDialogs final : public IFileDialogRunner {
             names.push_back(dir_ + "/saved1.tr4");
         }
         dialog.FileName = names[std::size_t(Pick(int(names.size())))];
+        if (Tracing())
+            std::fprintf(stderr, "  file dialog (%s) -> %s\n",
+                         mode == FileDialogMode::Save ? "save" : "open", dialog.FileName.c_str());
         return true;
     }
     int shown = 0, answered = 0;
@@ -524,10 +533,45 @@ class Monkey {
             if (e.is_regular_file()) into[e.path().string()] = fx::ReadFile(e.path().string());
     }
 
-    static bool SameSounds(const TR2_Nivel& a, const TR2_Nivel& b) {
-        return a.SoundMap == b.SoundMap && a.SoundDetails == b.SoundDetails &&
-               a.Samples == b.Samples && a.RawSamples == b.RawSamples &&
-               a.SampleIndices == b.SampleIndices;
+    // The parts of the sound set in which the level read back from `path` differs from the
+    // window's; empty when it holds what the window holds. A TR2/TR3 level in memory names
+    // MAIN.SFX images by the window's own numbers, which a save may write as other numbers
+    // (an image appended and then left unused is not written): its sample indices are
+    // compared by the images they name, in the window's MAIN.SFX and in the one on disk.
+    std::string SoundsDiffer(const TR2_Nivel& saved, const std::string& path) const {
+        const TR2_Nivel& shown = h_.form->Level;
+        std::string parts;
+        auto note = [&](bool same, const char* what) {
+            if (!same) parts += std::string(parts.empty() ? "" : ", ") + what;
+        };
+        note(saved.SoundMap == shown.SoundMap, "the sound map");
+        note(saved.SoundDetails == shown.SoundDetails, "the sound records");
+        note(saved.Samples == shown.Samples, "the samples");
+        note(saved.RawSamples == shown.RawSamples, "the raw samples");
+        const TMainSfx& sfx = h_.form->LevelSfx;
+        if (!sfx.Loaded()) {
+            note(saved.SampleIndices == shown.SampleIndices, "the sample indices");
+            return parts;
+        }
+        TMainSfx disk;
+        try {
+            disk = TMainSfx::Load(FindMainSfx(path));
+        } catch (const std::exception& e) {
+            return parts + (parts.empty() ? "" : ", ") +
+                   "its MAIN.SFX, which cannot be read: " + e.what();
+        }
+        bool same = saved.NumSampleIndices == shown.NumSampleIndices &&
+                    saved.SampleIndices.size() == shown.SampleIndices.size();
+        for (std::size_t i = 0; same && i + 4 <= shown.SampleIndices.size(); i += 4) {
+            const std::uint32_t m = GetU32(saved.SampleIndices.data() + i);
+            const std::uint32_t n = GetU32(shown.SampleIndices.data() + i);
+            if (n >= sfx.Count() || m >= disk.Count())
+                same = m == n;  // names no image: kept as it was
+            else
+                same = std::ranges::equal(disk.Image(m), sfx.Image(n));
+        }
+        note(same, "the MAIN.SFX images its sample indices name");
+        return parts;
     }
 
     // After each event: no temporary file is left, and every level file that changed loads.
@@ -551,8 +595,9 @@ class Monkey {
             }
             // Saved and not changed since: the file holds what the window holds.
             if (path == h_.form->LevelFileName() && !h_.form->Modified()) {
-                if (!SameSounds(again, h_.form->Level))
-                    return Fail("the saved level " + name + " differs from the window's level");
+                if (const std::string parts = SoundsDiffer(again, path); !parts.empty())
+                    return Fail("the saved level " + name + " differs from the window's level in " +
+                                parts);
                 ++savesMatched;
             }
         }

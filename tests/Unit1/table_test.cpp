@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -137,15 +138,26 @@ class TableTest : public QObject {
     void unwritableSettingsFolder();
 };
 
-// Ctrl+T shows the table, grown from the classic size; "Vista clásica" brings the
-// classic controls back exactly as laid out for the window's size.
+// Ctrl+T shows the table, grown from the classic size and kept on the screen however
+// near its edge the classic window stood; "Vista clásica" brings the classic controls back
+// exactly as laid out for the window's size.
 void TableTest::switchViews() {
     OpenTableLevel();
     const QSize classic = form()->size();
+    const QRect room = form()->screen()->availableGeometry();
+    form()->move(room.right() - classic.width() - 20, room.bottom() - classic.height() - 40);
     ShowTable();
     QCOMPARE(form()->Views->currentWidget(), page());
     QVERIFY(form()->Tabla1->isChecked());
     QVERIFY(form()->width() > classic.width() && form()->height() > classic.height());
+    QVERIFY2(room.contains(form()->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(form()->frameGeometry().x())
+                            .arg(form()->frameGeometry().y())
+                            .arg(form()->frameGeometry().width())
+                            .arg(form()->frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
     QCOMPARE(page()->Proxy->rowCount(), SlotCount);
     QVERIFY(table()->hasFocus());
 

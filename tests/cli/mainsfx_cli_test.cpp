@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_harness.h"
 #include "fixtures/fixtures.h"
+#include "platform/diskio.h"
 #include "tr_sonidos/tr_sonidos.h"
 
 namespace {
@@ -238,6 +242,35 @@ TEST_F(Game, AnAddReadsMainSfxOnce) {
     const long long others = static_cast<long long>(fs::file_size(a) + fs::file_size(wav));
     EXPECT_GE(r.readBytes, sfxBytes);
     EXPECT_LT(r.readBytes, sfxBytes + others + (1 << 20)) << "MAIN.SFX is read more than once";
+}
+
+// Another program appending to MAIN.SFX while an add runs (holding the file, as our
+// programs do while they write it): the add waits for it, then appends behind its image,
+// so that both images stay and the level names its own.
+TEST_F(Game, AnAddWaitsForAnotherProgramWritingMainSfx) {
+    std::vector<fx::Bytes> images = GameImages();
+    const fx::Bytes theirs = fx::Wav(60, 22050, 77), ours = fx::Wav(70, 22050, 88);
+    const std::string wav = Write("new.wav", ours);
+    const std::string sfx = dir / "game/MAIN.SFX";
+    Result r;
+    std::thread add;
+    {
+        const TFileLock held(sfx);
+        ASSERT_TRUE(held.Held());
+        add = std::thread([&] { r = Run({"add", a, "20", wav}); });
+        // Long enough for the add to reach its write of MAIN.SFX, which it must not make.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_TRUE(Sfx() == fx::MainSfx(images)) << "the add wrote MAIN.SFX while it was held";
+        images.push_back(theirs);
+        fx::WriteFile(sfx, fx::MainSfx(images));
+    }
+    add.join();
+    ASSERT_EQ(r.status, 0) << r.err;
+    images.push_back(ours);
+    EXPECT_TRUE(Sfx() == fx::MainSfx(images)) << "an image was lost";
+    const Seen seen = Look(a);
+    EXPECT_EQ(std::count(seen.bytes.begin(), seen.bytes.end(), ours), 1);
+    EXPECT_EQ(std::count(seen.bytes.begin(), seen.bytes.end(), theirs), 0);
 }
 
 }  // namespace
