@@ -993,6 +993,16 @@ TEST_F(Cli, MessagesFollowLangThenTheEnvironment) {
         Result core = run({"import", level, folder});
         EXPECT_EQ(core.status, 1);
         EXPECT_NE(core.err.find(c.spanish ? "línea 3" : "line 3"), std::string::npos) << core.err;
+        // A result line of the program's own (nothing written: a dry run).
+        Result removed = run({"remove", level, "1", "1", "--dry-run"});
+        EXPECT_EQ(removed.status, 0) << removed.err;
+        EXPECT_EQ(removed.out.rfind(c.spanish ? "slot 1: muestra 1 quitada (salió del nivel; las "
+                                                "muestras detrás de ella se renumeran)\n"
+                                              : "slot 1: sample 1 removed (it left the level; the "
+                                                "samples behind it are renumbered)\n",
+                                    0),
+                  0u)
+            << removed.out;
     }
     Result r = Run({"--help"}, with({{"LANG", "es_ES.UTF-8"}}));
     EXPECT_NE(r.out.find("Lista y edita los sonidos"), std::string::npos) << r.out;
