@@ -962,8 +962,7 @@ QString TForm1::SampleToolTip(const SampleStore& store, std::int32_t sample) {
                QLatin1Char('\n') + size;
     // Seconds with the language's decimal mark; three places, since game sounds are often
     // short.
-    QString seconds = QString::number(info.Duration(), 'f', 3);
-    if (CurrentLanguage() == Language::Spanish) seconds.replace(u'.', u',');
+    const QString seconds = DecimalText(info.Duration(), 3);
     const QString text = tr("Formato: %1").arg(Utf8(audio::DescribeFormat(info.Format))) +
                          QLatin1Char('\n') + tr("Duración: %1 s").arg(seconds) + QLatin1Char('\n') +
                          size;

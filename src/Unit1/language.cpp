@@ -72,3 +72,9 @@ void RemoveLanguage() {
 Language CurrentLanguage() {
     return Translators().language;
 }
+
+QString DecimalText(double value, int decimals) {
+    QString text = QString::number(value, 'f', decimals);
+    if (CurrentLanguage() == Language::Spanish) text.replace(u'.', u',');
+    return text;
+}

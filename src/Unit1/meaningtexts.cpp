@@ -3,14 +3,7 @@
 #include <QCoreApplication>
 #include <cmath>
 
-namespace {
-
-// A number with a decimal comma.
-QString Decimal(double value, int decimals) {
-    return QString::number(value, 'f', decimals).replace(u'.', u',');
-}
-
-}  // namespace
+#include "Unit1/language.h"
 
 QString ModeText(PlayMode mode) {
     switch (mode) {
@@ -48,7 +41,7 @@ QString ModeToolTip(PlayMode mode) {
 }
 
 QString GameVolumeText(double gain) {
-    return Decimal(gain * 100, 1) + QStringLiteral(" %");
+    return DecimalText(gain * 100, 1) + QStringLiteral(" %");
 }
 
 QString GameChanceText(const SoundLayout& layout, const TR2_SoundDetail& d) {
@@ -62,7 +55,7 @@ QString RangeText(int blocks) {
 }
 
 QString SpeedText(double speed) {
-    return QStringLiteral("×") + Decimal(speed, 2);
+    return QStringLiteral("×") + DecimalText(speed, 2);
 }
 
 QString ModeBitsToolTip(const SoundLayout& layout) {
@@ -82,7 +75,7 @@ QString RandomVolumeToolTip(const SoundLayout& layout) {
     return QCoreApplication::translate(
                "Meaning",
                "Volumen aleatorio: cada vez suena hasta un %1 del máximo del motor más bajo")
-        .arg(Decimal(layout.VolumeDrop * 100, 1) + QStringLiteral(" %"));
+        .arg(DecimalText(layout.VolumeDrop * 100, 1) + QStringLiteral(" %"));
 }
 
 QString RandomPitchToolTip(const SoundLayout& layout) {

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 
 #include "Unit1/Unit1.h"
 #include "Unit1/controls.h"
+#include "Unit1/language.h"
 #include "Unit1/qt_platform.h"
 #include "Unit1/tableview.h"
 #include "audio/gamepreview.h"
@@ -96,6 +98,9 @@ void TPreviewControls::changeEvent(QEvent* event) {
 }
 
 void TPreviewControls::RetranslateUi() {
+    // The distance with the language's decimal mark, as the table shows its numbers.
+    Distance->setLocale(
+        QLocale(CurrentLanguage() == Language::Spanish ? QLocale::Spanish : QLocale::English));
     Distance->setSuffix(tr(" bloques"));
     Times->setToolTip(tr("Cuántas veces se dispara el sonido"));
     Interval->setToolTip(tr("Tiempo entre un disparo y el siguiente"));

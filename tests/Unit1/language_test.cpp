@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,8 +23,10 @@
 #include <map>
 
 #include "Unit1/comparedialog.h"
+#include "Unit1/preview.h"
 #include "Unit1/settings.h"
 #include "Unit1/soundtable.h"
+#include "Unit1/tableview.h"
 #include "Unit1/window_program.h"
 #include "window_harness.h"
 
@@ -219,13 +222,19 @@ void LanguageTest::menuSwitchesAtOnceAndIsRemembered() {
     }
     UseLanguage(Language::English);
 
-    // The table too, though it is not shown.
+    // The table too, though it is not shown, and its numbers with a decimal point.
     QCOMPARE(f.TableModel->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
              QStringLiteral("Volume %"));
+    const QModelIndex speed = f.TableModel->index(1, ColSpeed);
+    QVERIFY2(speed.data().toString().contains(u'.') && !speed.data().toString().contains(u','),
+             qPrintable(speed.data().toString()));
+    QCOMPARE(f.TablePage->Preview->Distance->text(), QStringLiteral("0.0 blocks"));
 
     ClickMenu(f, {f.Ver1, f.Idioma1}, f.Espanol1);
     QCOMPARE(CurrentLanguage(), Language::Spanish);
     QCOMPARE(WindowSettings().ChosenLanguage(), std::optional(Language::Spanish));
+    QVERIFY2(speed.data().toString().contains(u','), qPrintable(speed.data().toString()));
+    QCOMPARE(f.TablePage->Preview->Distance->text(), QStringLiteral("0,0 bloques"));
     h.Open(h.Path("nivel.tr4"));
     h.ClickSlot(1);
     const Texts again = Collect(f);
