@@ -48,14 +48,25 @@ void ExpectHeard(const std::vector<float>& heard, const std::vector<float>& expe
     EXPECT_LT(last - heard.rbegin(), rate);
 }
 
+// The disk driver's output file, in a folder of the test's own that goes when it ends
+// (whether or not the test passed). Set before SDL starts: the player starts it on its
+// first sound.
+struct DiskOutput {
+    explicit DiskOutput(const std::string& tag)
+        : dir(std::filesystem::temp_directory_path() /
+              ("quenvar-" + tag + "-" + std::to_string(::getpid()))),
+          out((dir / "out.raw").string()) {
+        std::filesystem::create_directories(dir);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    }
+    ~DiskOutput() { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string out;
+};
+
 TEST(SdlDiskDriver, PlayedSamplesReachTheOutput) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("quenvar-audio-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string out = (dir / "out.raw").string();
-    // Set before SDL starts: the player starts it on its first sound.
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    const DiskOutput output("audio");
 
     // A short MS ADPCM sound (the driver plays in real time): about 0.1 s at 22050 Hz.
     const int frames = 2345;
@@ -69,19 +80,13 @@ TEST(SdlDiskDriver, PlayedSamplesReachTheOutput) {
     ASSERT_TRUE(player.PlayWav(image.data(), image.size()));
 
     // The device plays the sound's own format, so the decoded values appear unchanged.
-    ExpectHeard(ReadFloats(out), decoded->Samples, 22050);
-    std::filesystem::remove_all(dir);
+    ExpectHeard(ReadFloats(output.out), decoded->Samples, 22050);
 }
 
 // A preview played through the device sounds what the same preview renders: the frames
 // made while it plays reach the output in order, the same for the same seed.
 TEST(SdlDiskDriver, PlayedPreviewMatchesItsRendering) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("quenvar-preview-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string out = (dir / "out.raw").string();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    const DiskOutput output("preview");
 
     auto sample = std::make_shared<audio::PreviewSample>();
     sample->Rate = 22050;
@@ -104,19 +109,13 @@ TEST(SdlDiskDriver, PlayedPreviewMatchesItsRendering) {
     audio::GamePreview played({sample}, sound, plan);
     SdlSoundPlayer player;
     ASSERT_TRUE(player.PlaySource(played)) << player.WhyNotPlayed();
-    ExpectHeard(ReadFloats(out), expected, audio::PreviewRate);
-    std::filesystem::remove_all(dir);
+    ExpectHeard(ReadFloats(output.out), expected, audio::PreviewRate);
 }
 
 // A loop that never ends plays until Stop() from another thread, and then ends at once;
 // longer than the two seconds after which a device that takes nothing counts as stalled.
 TEST(SdlDiskDriver, EndlessLoopPlaysUntilStopped) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("quenvar-loop-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string out = (dir / "out.raw").string();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    const DiskOutput output("loop");
 
     auto sample = std::make_shared<audio::PreviewSample>();
     sample->Rate = 22050;
@@ -140,10 +139,9 @@ TEST(SdlDiskDriver, EndlessLoopPlaysUntilStopped) {
     EXPECT_LT(took, std::chrono::milliseconds(3700));
     // The loop went on past its 0.1 s sample, pass after pass (how many depends on how
     // much processor time the player's thread got on a busy machine).
-    std::vector<float> heard = ReadFloats(out);
+    std::vector<float> heard = ReadFloats(output.out);
     const auto loud = std::count_if(heard.begin(), heard.end(), [](float v) { return v > 0.2f; });
     EXPECT_GT(loud, 3 * 4410);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
