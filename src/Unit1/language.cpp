@@ -74,7 +74,6 @@ Language CurrentLanguage() {
 }
 
 QString DecimalText(double value, int decimals) {
-    QString text = QString::number(value, 'f', decimals);
-    if (CurrentLanguage() == Language::Spanish) text.replace(u'.', u',');
-    return text;
+    return QString::fromStdString(
+        WithDecimalMark(QString::number(value, 'f', decimals).toStdString()));
 }

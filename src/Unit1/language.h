@@ -21,8 +21,8 @@ std::optional<Language> LanguageFromCode(const QString& code);
 void UseLanguage(Language language);
 // The language last installed; Spanish before any.
 Language CurrentLanguage();
-// A number with `decimals` places and the decimal mark of the current language: a comma
-// in Spanish, a point in English.
+// A number with `decimals` places and the decimal mark of the current language (the
+// core's WithDecimalMark): a comma in Spanish, a point in English.
 QString DecimalText(double value, int decimals);
 // Takes the translations and the core's translator out again: the texts as written.
 void RemoveLanguage();
